@@ -1,0 +1,129 @@
+#include "instrument/register_formats.h"
+
+#include "platform/prompter.h"
+#include "resources/string_table.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace pondix {
+
+namespace {
+constexpr double kEntryLimit = 99999999.99999999;
+
+std::string SerialForm(std::string digits) {
+    // At least six digits, then a "-" before the last four.
+    return digits.substr(0, digits.size() - 4) + "-" + digits.substr(digits.size() - 4);
+}
+
+std::string Printf(const char* format, auto... args) {
+    const int size = std::snprintf(nullptr, 0, format, args...);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, args...);
+    return text;
+}
+} // namespace
+
+std::int32_t Int32FromRegisters(std::uint16_t high, std::uint16_t low) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(high) << 16 | low);
+}
+
+void Int32ToRegisters(std::int32_t value, std::uint16_t& high, std::uint16_t& low) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    high = static_cast<std::uint16_t>(bits >> 16);
+    low = static_cast<std::uint16_t>(bits & 0xFFFFU);
+}
+
+float FloatFromRegisters(std::uint16_t first, std::uint16_t second, bool modicon) {
+    const std::uint32_t bits = modicon ? (static_cast<std::uint32_t>(second) << 16 | first)
+                                       : (static_cast<std::uint32_t>(first) << 16 | second);
+    return std::bit_cast<float>(bits);
+}
+
+void FloatToRegisters(float value, std::uint16_t& first, std::uint16_t& second, bool modicon) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const auto high = static_cast<std::uint16_t>(bits >> 16);
+    const auto low = static_cast<std::uint16_t>(bits & 0xFFFFU);
+    first = modicon ? low : high;
+    second = modicon ? high : low;
+}
+
+ScaledResult ScaledValue(std::uint16_t high, std::uint16_t low, std::uint16_t decimals) {
+    if (decimals > 6)
+        return {false, 0.0};
+    return {true, Int32FromRegisters(high, low) / std::pow(10.0, decimals)};
+}
+
+std::string SerialNumberText(std::uint16_t high, std::uint16_t low) {
+    const std::uint32_t number = static_cast<std::uint32_t>(high) << 16 | low;
+    return SerialForm(Printf("%06u", number));
+}
+
+std::string SerialNumberTextFromFloat(float value) {
+    return SerialForm(Printf("%06.0f", static_cast<double>(value)));
+}
+
+std::string FormatSignificant(float value, int digits) {
+    const double v = value;
+    std::string plain = Printf("%f", v);
+    if (!plain.empty() && plain[0] == '-')
+        plain.erase(0, 1);
+    const auto point = plain.find('.');
+    const int integerDigits = static_cast<int>(point == std::string::npos ? plain.size() : point);
+    const int precision = std::max(0, digits - integerDigits);
+    std::string text = Printf("%.*f", precision, v);
+    if (precision > 0) {
+        const std::size_t limit = static_cast<std::size_t>(digits) + (v < 0 ? 2U : 1U);
+        if (text.size() > limit)
+            text.pop_back(); // rounding added an integer digit
+        if (!text.empty() && text.back() == '.')
+            text.pop_back();
+    }
+    return text;
+}
+
+EnteredValue ParseEnteredValue(const std::string& text, Prompter& prompter, OwnerHandle owner) {
+    errno = 0;
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    if (*end != '\0') {
+        prompter.ShowError(owner, LoadString(4000));
+        return {};
+    }
+    // NaN and infinity pass every comparison with the limits; they are no value for an instrument.
+    if (errno == ERANGE || !std::isfinite(value) || value > kEntryLimit || value < -kEntryLimit) {
+        prompter.ShowError(owner, LoadString(4001));
+        return {};
+    }
+    return {true, static_cast<float>(value)};
+}
+
+std::string UnpackText(const std::uint16_t* registers, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const int shift : {8, 0}) {
+            const char c = static_cast<char>((registers[i] >> shift) & 0xFF);
+            if (c == '\0')
+                return text;
+            text += c;
+        }
+    }
+    return text;
+}
+
+std::vector<std::uint16_t> PackText(const std::string& text, std::size_t count) {
+    std::vector<std::uint16_t> registers(count);
+    auto at = [&](std::size_t i) -> unsigned {
+        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0x20U;
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        registers[i] = static_cast<std::uint16_t>(at(2 * i) << 8 | at(2 * i + 1));
+    return registers;
+}
+
+} // namespace pondix

@@ -1,0 +1,55 @@
+#pragma once
+// How register contents become numbers and texts and back.
+#include "platform/owner.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pondix {
+
+class Prompter;
+class CSerialComm;
+
+// Placeholders shown instead of a value.
+inline constexpr const char* kNotRead = "------";
+inline constexpr const char* kIllegalDecimals = "EEEEEE";
+inline constexpr const char* kUnknownName = "??????";
+
+// Two registers, first one high word, as a signed 32-bit number.
+std::int32_t Int32FromRegisters(std::uint16_t high, std::uint16_t low);
+void Int32ToRegisters(std::int32_t value, std::uint16_t& high, std::uint16_t& low);
+
+// IEEE-754 single precision in two registers, high word first ("float") or low word first
+// ("Modicon float").
+float FloatFromRegisters(std::uint16_t first, std::uint16_t second, bool modicon);
+void FloatToRegisters(float value, std::uint16_t& first, std::uint16_t& second, bool modicon);
+
+struct ScaledResult {
+    bool valid = false; // false when the decimals are above 6
+    double value = 0.0;
+};
+// (signed 32-bit of high, low) / 10^decimals for decimals 0-6.
+ScaledResult ScaledValue(std::uint16_t high, std::uint16_t low, std::uint16_t decimals);
+
+// The unsigned 32-bit number high x 65536 + low as "01-2345".
+std::string SerialNumberText(std::uint16_t high, std::uint16_t low);
+// The float rounded to a whole number, in the same form.
+std::string SerialNumberTextFromFloat(float value);
+
+// The value with digits digits in all ("12.3457" for 12.345678 and 6).
+std::string FormatSignificant(float value, int digits);
+
+struct EnteredValue {
+    bool ok = false;
+    float value = 0.0F;
+};
+// Checks a typed number; a refusal is shown (4000 or 4001) in an error box owned by owner.
+EnteredValue ParseEnteredValue(const std::string& text, Prompter& prompter, OwnerHandle owner);
+
+// Text registers: two characters per register, the first in the high byte. Reading ends at the
+// first zero byte; writing pads with blanks and cuts a longer text at 2 x count characters.
+std::string UnpackText(const std::uint16_t* registers, std::size_t count);
+std::vector<std::uint16_t> PackText(const std::string& text, std::size_t count);
+
+} // namespace pondix
