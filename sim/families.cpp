@@ -17,7 +17,8 @@ constexpr int kNoisePeriodMs = 100;
 
 // clang-format off
 const std::vector<TypeProfile> kProfiles = {
-    // key      name      code  program     no.  version weigh  keys   levels normal special options capacity dec weight
+    // key, name, type code, program text, number, version, weighing, keys, level entry,
+    // normal set-up, special set-up offset, options, capacity, decimals, weight
     {"orv3",    "ORV 3",  2001, "ORV3-107", 107, 1.07F, true,  false, true,  46, 132, 0, 1000.0, 1, 412.3},
     {"orv5p",   "ORV 5P", 5003, "ORV5P-21", 521, 2.10F, true,  false, true,  46, 132, 0, 5000.0, 0, 1250.0},
     {"miv3",    "MIV 3",  2003, "MIV3-212", 212, 2.12F, true,  true,  false, 120, 240, 1, 300.0, 2, 85.4},
