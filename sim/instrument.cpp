@@ -61,8 +61,10 @@ std::uint8_t Instrument::WriteHolding(int reg, int count, const std::uint16_t* v
 
 std::uint8_t Instrument::ForceCoil(int coil, bool on) {
     std::lock_guard lock(mutex_);
-    if (commands_.count(coil) == 0)
+    if (commands_.count(coil) == 0) {
+        coils_.push_back({coil, on, false});
         return kIllegalDataAddress;
+    }
     const std::uint16_t refusal = OnCommand(coil, on);
     coils_.push_back({coil, on, refusal == 0});
     if (refusal != 0) {

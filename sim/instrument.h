@@ -51,7 +51,7 @@ struct RegisterWrite {
     bool accepted = false;
 };
 
-// A coil the master forced.
+// A coil the master forced; not accepted when refused or not a command of the instrument.
 struct CoilWrite {
     int coil = 0;
     bool on = false;

@@ -210,9 +210,12 @@ TEST_F(SimOrv, StartCommandLeavesWaitForStartOnly) {
     EXPECT_EQ(Command(bus, 1, 16).exception, 3);
     EXPECT_EQ(Read(bus, 1, 40007, 1).registers.at(0), 100);
     EXPECT_EQ(Command(bus, 1, 7).exception, 2) << "the ORV has no operator keys";
-    ASSERT_EQ(orv->CoilWrites().size(), 2U);
-    EXPECT_TRUE(orv->CoilWrites()[0].accepted);
-    EXPECT_FALSE(orv->CoilWrites()[1].accepted);
+    const auto coils = orv->CoilWrites();
+    ASSERT_EQ(coils.size(), 3U);
+    EXPECT_TRUE(coils[0].accepted);
+    EXPECT_FALSE(coils[1].accepted);
+    EXPECT_EQ(coils[2].coil, 7);
+    EXPECT_FALSE(coils[2].accepted);
 }
 
 TEST(SimZun, OperatorKeysAndTheirRefusals) {

@@ -1,11 +1,14 @@
 // The pseudo-terminal host, driven from the other side with plain POSIX terminal calls, and the
 // framing of the byte stream it serves.
+#include "comm/modbus_crc.h"
 #include "scripted_line.h"
+#include "sim/families.h"
 #include "sim/pty_host.h"
 #include "sim/rtu_framer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include <poll.h>
 #include <string>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace pondix::sim {
@@ -157,6 +161,39 @@ TEST_F(SimPty, VanishedDeviceHangsUpAndComesBackBehindItsLink) {
     EXPECT_EQ(after.Receive(7), readReply);
     host.Stop();
     std::filesystem::remove_all(dir);
+}
+
+// The scenario may change from the test's thread while the host serves from its own.
+TEST(SimPtyScenario, ChangesWhileServingGiveWholeReplies) {
+    Bus bus;
+    auto orv = bus.Add(1, MakeWeighingInstrument("orv3", 1));
+    PtyHost host(bus);
+    std::string error;
+    ASSERT_TRUE(host.Start(error)) << error;
+    Port port(host.DevicePath());
+    ASSERT_TRUE(port.IsOpen());
+
+    std::atomic<bool> stop{false};
+    std::thread scenario([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            orv->SetWeight(i % 1000);
+            orv->SetStatus(static_cast<std::uint16_t>(i % 2 == 0 ? 0 : 5));
+            orv->SetNetMode(i % 3 == 0);
+            bus.SetSilent(2, i % 2 == 0);
+        }
+    });
+    const auto request = HexBytes("01 03 00 00 00 11", true);
+    int whole = 0;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(port.Send(request));
+        const auto reply = HexBytes(port.Receive(5 + 2 * 17));
+        if (reply.size() == 39U && ModbusCrcMatches(reply.data(), reply.size()) &&
+            reply[3] == 0x07 && reply[4] == 0xD1)
+            ++whole;
+    }
+    stop = true;
+    scenario.join();
+    EXPECT_EQ(whole, 40);
 }
 
 TEST(SimFramer, CutsTheStreamIntoFrames) {
