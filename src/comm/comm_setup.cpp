@@ -142,8 +142,8 @@ std::vector<PortEntry> CCommSetup::BuildPortList() {
 #ifdef _WIN32
         const int number = ComPortNumber(port.name);
         if (number > 0 && !Contains(extraPorts_, port.name)) {
-            list.push_back({port.name, "COM" + std::to_string(number) + " (" + port.description +
-                                           ")"});
+            list.push_back(
+                {port.name, "COM" + std::to_string(number) + " (" + port.description + ")"});
             continue;
         }
 #endif
@@ -178,8 +178,8 @@ void CCommSetup::Load() {
         }
     } else {
         const std::string stored = settings_.GetText(kCommSection, kComPortValue, "");
-        portName_ = (Contains(present, stored) || IsTypedDevicePath(stored)) ? stored
-                                                                              : std::string();
+        portName_ =
+            (Contains(present, stored) || IsTypedDevicePath(stored)) ? stored : std::string();
     }
 #endif
 
@@ -197,8 +197,7 @@ void CCommSetup::Store() {
 #else
     settings_.SetText(kCommSection, kComPortValue, portName_.empty() ? kNoPortText : portName_);
 #endif
-    settings_.SetInt(kCommSection, kAdditionalTimeoutValue,
-                     static_cast<int>(additionalTimeoutMs_));
+    settings_.SetInt(kCommSection, kAdditionalTimeoutValue, static_cast<int>(additionalTimeoutMs_));
 }
 
 int CCommSetup::BaudRate() const {

@@ -64,8 +64,8 @@ std::string PortPermissionAdvice(const std::string& device) {
         return "Your user \"" + user + "\" is a member of the group \"" + groupName +
                "\" that owns " + device + ", but not yet in this session: log out and in again.";
     return "Your user \"" + user + "\" needs membership of the group \"" + groupName +
-           "\" that owns " + device + ", for example: sudo usermod -aG " + groupName + " " +
-           user + ", then log out and in again.";
+           "\" that owns " + device + ", for example: sudo usermod -aG " + groupName + " " + user +
+           ", then log out and in again.";
 }
 #else
 std::string PortPermissionAdvice(const std::string&) {

@@ -47,8 +47,8 @@ constexpr const char* kUnknownResultText = "??????";
 
 // Exception codes 1-8 of a reply, in order; any other code is kExceptionOther.
 constexpr int kExceptionResults[] = {
-    kExceptionIllegalFunction, kExceptionIllegalDataAddress, kExceptionIllegalDataValue,
-    kExceptionSlaveFailure,    kExceptionAcknowledge,        kExceptionSlaveBusy,
+    kExceptionIllegalFunction,     kExceptionIllegalDataAddress, kExceptionIllegalDataValue,
+    kExceptionSlaveFailure,        kExceptionAcknowledge,        kExceptionSlaveBusy,
     kExceptionNegativeAcknowledge, kExceptionMemoryParity,
 };
 // Marks an exception reply inside the transaction only.
@@ -217,9 +217,9 @@ int CSerialComm::PollTimeout() const {
 
 int CSerialComm::ReceiveTimeoutMs(std::size_t bytes, int timeoutMs) const {
     const long long base = timeoutMs != 0 ? timeoutMs : kStandardReceiveBaseMs;
-    const long long total = static_cast<long long>(timeoutMultiplierMs_) *
-                                static_cast<long long>(bytes) +
-                            responseAllowanceMs_ + base + additionalTimeoutMs_;
+    const long long total =
+        static_cast<long long>(timeoutMultiplierMs_) * static_cast<long long>(bytes) +
+        responseAllowanceMs_ + base + additionalTimeoutMs_;
     return static_cast<int>(std::min<long long>(total, INT_MAX));
 }
 
@@ -236,11 +236,10 @@ CSerialComm::Attempt CSerialComm::RunAttempt(const std::uint8_t* frame, std::siz
         return {kNoPort, 0};
     WaitInterFrameSilence();
     line_.Purge();
-    const int writeTimeoutMs = static_cast<int>(
-        std::min<long long>(static_cast<long long>(timeoutMultiplierMs_) *
-                                    static_cast<long long>(frameLength) +
-                                kWriteTimeoutConstantMs,
-                            INT_MAX));
+    const int writeTimeoutMs = static_cast<int>(std::min<long long>(
+        static_cast<long long>(timeoutMultiplierMs_) * static_cast<long long>(frameLength) +
+            kWriteTimeoutConstantMs,
+        INT_MAX));
     if (line_.Write(frame, frameLength, writeTimeoutMs) != frameLength)
         return {kTransmitError, 0};
 
@@ -282,8 +281,7 @@ CSerialComm::Attempt CSerialComm::RunAttempt(const std::uint8_t* frame, std::siz
 }
 
 int CSerialComm::Transact(const std::uint8_t* request, std::size_t length, int retries,
-                          int timeoutMs, bool interactive, OwnerHandle owner,
-                          std::uint8_t* reply) {
+                          int timeoutMs, bool interactive, OwnerHandle owner, std::uint8_t* reply) {
     if (!IsPortOpen())
         return kNoPort;
     if (request == nullptr || reply == nullptr || length < 2 || length > kMaxRequestLength ||
@@ -310,13 +308,13 @@ int CSerialComm::Transact(const std::uint8_t* request, std::size_t length, int r
                 last.result == kTransmitError || last.result == kNoPort)
                 break;
         }
-        const bool receiveProblem = last.result == kReceiveError ||
-                                    last.result == kNoResponse || last.result == kChecksumError;
+        const bool receiveProblem = last.result == kReceiveError || last.result == kNoResponse ||
+                                    last.result == kChecksumError;
         if (!interactive || !receiveProblem)
             break;
-        const PromptAnswer answer = prompter_.Ask({owner, ResultText(last.result),
-                                                   PromptIcon::Error, PromptButtons::RetryCancel,
-                                                   PromptCaption::PlatformDefault});
+        const PromptAnswer answer =
+            prompter_.Ask({owner, ResultText(last.result), PromptIcon::Error,
+                           PromptButtons::RetryCancel, PromptCaption::PlatformDefault});
         if (answer != PromptAnswer::Retry)
             break;
     }
@@ -326,8 +324,8 @@ int CSerialComm::Transact(const std::uint8_t* request, std::size_t length, int r
     return last.result;
 }
 
-int CSerialComm::Read(int slave, int firstRegister, int registerCount, int retries,
-                      int timeoutMs, bool interactive, OwnerHandle owner, std::uint8_t* reply) {
+int CSerialComm::Read(int slave, int firstRegister, int registerCount, int retries, int timeoutMs,
+                      bool interactive, OwnerHandle owner, std::uint8_t* reply) {
     const auto address = static_cast<unsigned>(firstRegister - kFirstRegister);
     const std::uint8_t request[] = {static_cast<std::uint8_t>(slave),
                                     kReadHoldingRegisters,
@@ -338,9 +336,8 @@ int CSerialComm::Read(int slave, int firstRegister, int registerCount, int retri
     return Transact(request, sizeof request, retries, timeoutMs, interactive, owner, reply);
 }
 
-int CSerialComm::ReadRegisters(int slave, int firstRegister, int count, int retries,
-                               int timeoutMs, bool interactive, OwnerHandle owner,
-                               std::uint16_t* values) {
+int CSerialComm::ReadRegisters(int slave, int firstRegister, int count, int retries, int timeoutMs,
+                               bool interactive, OwnerHandle owner, std::uint16_t* values) {
     if (!ValidSlave(slave) || !ValidRegister(firstRegister) || count < 1 ||
         count > kMaxRegisterCount || values == nullptr || !ValidCallOptions(retries, timeoutMs))
         return kIllegalTransmitData;
@@ -355,8 +352,9 @@ int CSerialComm::ReadRegisters(int slave, int firstRegister, int count, int retr
     return kModbusOk;
 }
 
-int CSerialComm::ReadFloats(int slave, int firstRegister, int count, int retries, int timeoutMs,
-                            bool interactive, OwnerHandle owner, float* values) {
+int CSerialComm::ReadFloatValues(int slave, int firstRegister, int count, int retries,
+                                 int timeoutMs, bool interactive, OwnerHandle owner, bool modicon,
+                                 float* values) {
     if (!ValidSlave(slave) || !ValidRegister(firstRegister) || count < 1 ||
         count > kMaxFloatCount || values == nullptr || !ValidCallOptions(retries, timeoutMs))
         return kIllegalTransmitData;
@@ -367,35 +365,34 @@ int CSerialComm::ReadFloats(int slave, int firstRegister, int count, int retries
         return result;
     const int stored = std::min(reply[2] / 4, count);
     for (int i = 0; i < stored; ++i)
-        values[i] = GetFloat(reply + 3 + 4 * i, false);
+        values[i] = GetFloat(reply + 3 + 4 * i, modicon);
     return kModbusOk;
+}
+
+int CSerialComm::ReadFloats(int slave, int firstRegister, int count, int retries, int timeoutMs,
+                            bool interactive, OwnerHandle owner, float* values) {
+    return ReadFloatValues(slave, firstRegister, count, retries, timeoutMs, interactive, owner,
+                           false, values);
 }
 
 int CSerialComm::ReadModiconFloats(int slave, int firstRegister, int count, int retries,
                                    int timeoutMs, bool interactive, OwnerHandle owner,
                                    float* values) {
-    if (!ValidSlave(slave) || !ValidRegister(firstRegister) || count < 1 ||
-        count > kMaxFloatCount || values == nullptr || !ValidCallOptions(retries, timeoutMs))
-        return kIllegalTransmitData;
-    std::uint8_t reply[kFirstReadBytes + 4 * kMaxFloatCount];
-    const int result =
-        Read(slave, firstRegister, 2 * count, retries, timeoutMs, interactive, owner, reply);
-    if (result != kModbusOk)
-        return result;
-    const int stored = std::min(reply[2] / 4, count);
-    for (int i = 0; i < stored; ++i)
-        values[i] = GetFloat(reply + 3 + 4 * i, true);
-    return kModbusOk;
+    return ReadFloatValues(slave, firstRegister, count, retries, timeoutMs, interactive, owner,
+                           true, values);
 }
 
-int CSerialComm::WriteRegister(int slave, int reg, std::uint16_t value, int retries,
-                               int timeoutMs, bool interactive, OwnerHandle owner) {
+int CSerialComm::WriteRegister(int slave, int reg, std::uint16_t value, int retries, int timeoutMs,
+                               bool interactive, OwnerHandle owner) {
     if (!ValidSlave(slave) || !ValidRegister(reg) || !ValidCallOptions(retries, timeoutMs))
         return kIllegalTransmitData;
     const auto address = static_cast<unsigned>(reg - kFirstRegister);
-    const std::uint8_t request[] = {
-        static_cast<std::uint8_t>(slave), kWriteSingleRegister, High(address), Low(address),
-        High(value),                      Low(value)};
+    const std::uint8_t request[] = {static_cast<std::uint8_t>(slave),
+                                    kWriteSingleRegister,
+                                    High(address),
+                                    Low(address),
+                                    High(value),
+                                    Low(value)};
     std::uint8_t reply[8];
     return Transact(request, sizeof request, retries, timeoutMs, interactive, owner, reply);
 }
@@ -414,13 +411,11 @@ int CSerialComm::WriteMultiple(int slave, int firstRegister, const std::uint8_t*
                                          static_cast<std::uint8_t>(dataBytes)};
     request.insert(request.end(), data, data + dataBytes);
     std::uint8_t reply[8];
-    return Transact(request.data(), request.size(), retries, timeoutMs, interactive, owner,
-                    reply);
+    return Transact(request.data(), request.size(), retries, timeoutMs, interactive, owner, reply);
 }
 
-int CSerialComm::WriteRegisters(int slave, int firstRegister, int count, int retries,
-                                int timeoutMs, bool interactive, OwnerHandle owner,
-                                const std::uint16_t* values) {
+int CSerialComm::WriteRegisters(int slave, int firstRegister, int count, int retries, int timeoutMs,
+                                bool interactive, OwnerHandle owner, const std::uint16_t* values) {
     if (!ValidSlave(slave) || !ValidRegister(firstRegister) || count < 1 ||
         count > kMaxRegisterCount || values == nullptr || !ValidCallOptions(retries, timeoutMs))
         return kIllegalTransmitData;
@@ -429,33 +424,34 @@ int CSerialComm::WriteRegisters(int slave, int firstRegister, int count, int ret
         data.push_back(High(values[i]));
         data.push_back(Low(values[i]));
     }
-    return WriteMultiple(slave, firstRegister, data.data(), count, retries, timeoutMs,
+    return WriteMultiple(slave, firstRegister, data.data(), count, retries, timeoutMs, interactive,
+                         owner);
+}
+
+int CSerialComm::WriteFloatValues(int slave, int firstRegister, int count, int retries,
+                                  int timeoutMs, bool interactive, OwnerHandle owner, bool modicon,
+                                  const float* values) {
+    if (!ValidSlave(slave) || !ValidRegister(firstRegister) || count < 1 ||
+        count > kMaxFloatCount || values == nullptr || !ValidCallOptions(retries, timeoutMs))
+        return kIllegalTransmitData;
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(4 * count));
+    for (int i = 0; i < count; ++i)
+        PutFloat(values[i], modicon, data.data() + 4 * i);
+    return WriteMultiple(slave, firstRegister, data.data(), 2 * count, retries, timeoutMs,
                          interactive, owner);
 }
 
 int CSerialComm::WriteFloats(int slave, int firstRegister, int count, int retries, int timeoutMs,
                              bool interactive, OwnerHandle owner, const float* values) {
-    if (!ValidSlave(slave) || !ValidRegister(firstRegister) || count < 1 ||
-        count > kMaxFloatCount || values == nullptr || !ValidCallOptions(retries, timeoutMs))
-        return kIllegalTransmitData;
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(4 * count));
-    for (int i = 0; i < count; ++i)
-        PutFloat(values[i], false, data.data() + 4 * i);
-    return WriteMultiple(slave, firstRegister, data.data(), 2 * count, retries, timeoutMs,
-                         interactive, owner);
+    return WriteFloatValues(slave, firstRegister, count, retries, timeoutMs, interactive, owner,
+                            false, values);
 }
 
 int CSerialComm::WriteModiconFloats(int slave, int firstRegister, int count, int retries,
                                     int timeoutMs, bool interactive, OwnerHandle owner,
                                     const float* values) {
-    if (!ValidSlave(slave) || !ValidRegister(firstRegister) || count < 1 ||
-        count > kMaxFloatCount || values == nullptr || !ValidCallOptions(retries, timeoutMs))
-        return kIllegalTransmitData;
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(4 * count));
-    for (int i = 0; i < count; ++i)
-        PutFloat(values[i], true, data.data() + 4 * i);
-    return WriteMultiple(slave, firstRegister, data.data(), 2 * count, retries, timeoutMs,
-                         interactive, owner);
+    return WriteFloatValues(slave, firstRegister, count, retries, timeoutMs, interactive, owner,
+                            true, values);
 }
 
 int CSerialComm::WriteCoil(int slave, int coil, bool on, int retries, int timeoutMs,
@@ -492,8 +488,7 @@ void CSerialComm::ShowCommError(int result, const std::string& extraText, bool a
         prompter_.ShowError(owner, ResultText(result) + extraText, PromptCaption::PlatformDefault);
 }
 
-void CSerialComm::ShowExceptionError(int result, const std::string& extraText,
-                                     OwnerHandle owner) {
+void CSerialComm::ShowExceptionError(int result, const std::string& extraText, OwnerHandle owner) {
     if (result >= kExceptionIllegalFunction && result <= kExceptionOther)
         prompter_.ShowError(owner, ResultText(result) + extraText, PromptCaption::PlatformDefault);
 }

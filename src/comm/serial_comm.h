@@ -119,6 +119,10 @@ private:
     };
     int Read(int slave, int firstRegister, int registerCount, int retries, int timeoutMs,
              bool interactive, OwnerHandle owner, std::uint8_t* reply);
+    int ReadFloatValues(int slave, int firstRegister, int count, int retries, int timeoutMs,
+                        bool interactive, OwnerHandle owner, bool modicon, float* values);
+    int WriteFloatValues(int slave, int firstRegister, int count, int retries, int timeoutMs,
+                         bool interactive, OwnerHandle owner, bool modicon, const float* values);
     int WriteMultiple(int slave, int firstRegister, const std::uint8_t* data, int registerCount,
                       int retries, int timeoutMs, bool interactive, OwnerHandle owner);
     Attempt RunAttempt(const std::uint8_t* frame, std::size_t frameLength, std::size_t remainder,

@@ -17,8 +17,8 @@ bool ReadText(CSerialComm& comm, int slave, int firstRegister, int count, bool i
     if (count > kMaxTextRegisters)
         return false;
     std::array<std::uint16_t, kMaxTextRegisters> registers{};
-    const int result = comm.ReadRegisters(slave, firstRegister, count, kTextRetries, 0,
-                                          interactive, owner, registers.data());
+    const int result = comm.ReadRegisters(slave, firstRegister, count, kTextRetries, 0, interactive,
+                                          owner, registers.data());
     if (result != kModbusOk) {
         if (interactive) {
             comm.ShowCommError(result, "", true, owner);

@@ -43,8 +43,7 @@ TEST_F(SerialCommTest, ReadsOneRegisterWithExactFrameAndTwoStepRead) {
 
 TEST_F(SerialCommTest, RegisterNumbersAndValuesTravelHighByteFirst) {
     Open();
-    line.Expect(HexBytes("11 03 00 6B 00 03", true),
-                HexBytes("11 03 06 AE 41 56 52 43 40", true));
+    line.Expect(HexBytes("11 03 00 6B 00 03", true), HexBytes("11 03 06 AE 41 56 52 43 40", true));
     std::uint16_t values[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
     ASSERT_EQ(comm.ReadRegisters(0x11, 40108, 3, 0, 0, false, kNoOwner, values), kModbusOk);
     EXPECT_EQ(values[0], 0xAE41);
@@ -132,9 +131,12 @@ TEST_F(SerialCommTest, ExceptionRepliesMapToCodesAndAreNotRetried) {
         const char* reply;
         int result;
     } cases[] = {
-        {"01 83 01", kExceptionIllegalFunction}, {"01 83 02", kExceptionIllegalDataAddress},
-        {"01 83 03", kExceptionIllegalDataValue}, {"01 83 08", kExceptionMemoryParity},
-        {"01 83 09", kExceptionOther},            {"01 83 00", kExceptionOther},
+        {"01 83 01", kExceptionIllegalFunction},
+        {"01 83 02", kExceptionIllegalDataAddress},
+        {"01 83 03", kExceptionIllegalDataValue},
+        {"01 83 08", kExceptionMemoryParity},
+        {"01 83 09", kExceptionOther},
+        {"01 83 00", kExceptionOther},
     };
     Open();
     for (const auto& c : cases) {
@@ -421,10 +423,8 @@ TEST_F(SerialCommTest, TransactTakesFunction23RepliesLikeFunction3) {
     EXPECT_EQ(comm.Transact(request.data(), request.size(), 0, 0, false, kNoOwner, reply),
               kModbusOk);
     EXPECT_EQ(Reads(ReadsSinceOpen()), "5/250/417 4/250/415 ");
-    EXPECT_EQ(comm.Transact(request.data(), 4, 0, 0, false, kNoOwner, reply),
-              kIllegalTransmitData);
-    EXPECT_EQ(comm.Transact(request.data(), 1, 0, 0, false, kNoOwner, reply),
-              kIllegalTransmitData);
+    EXPECT_EQ(comm.Transact(request.data(), 4, 0, 0, false, kNoOwner, reply), kIllegalTransmitData);
+    EXPECT_EQ(comm.Transact(request.data(), 1, 0, 0, false, kNoOwner, reply), kIllegalTransmitData);
 }
 
 TEST(SerialCommTexts, ResultTextHasTitleLineThenTheCodesText) {
