@@ -1,5 +1,6 @@
 #include "sim/command_line.h"
 
+#include "comm/comm_setup.h"
 #include "sim/families.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 namespace pondix::sim {
 
 namespace {
-constexpr int kBaudRates[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 const int kDemoAddresses[] = {1, 2, 3, 4, 5, 10};
 
 bool ParseInt(const std::string& text, int& value) {
