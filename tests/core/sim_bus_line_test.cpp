@@ -1,6 +1,7 @@
 // The in-process host: the simulated bus behind the serial line interface.
 #include "scripted_line.h"
 #include "sim/bus_line.h"
+#include "sim_wire.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ using test::HexText;
 class SimBusLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto instrument = std::make_shared<Instrument>();
-        instrument->DefineArea(40001, 10, false);
-        instrument->SetRegister(40001, 0x07D1);
-        bus.Add(1, instrument);
+        bus.Add(1, wire::PlainInstrument());
         ASSERT_TRUE(line.Open("sim").Ok());
         std::string reason;
         ASSERT_TRUE(line.Configure({9600, 'E', 8, 2}, reason));

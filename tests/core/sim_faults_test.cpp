@@ -1,6 +1,7 @@
 // The fault plan: each kind of disturbed reply, as bytes on the wire.
 #include "scripted_line.h"
 #include "sim/bus.h"
+#include "sim_wire.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,7 @@ namespace {
 using test::HexBytes;
 using test::HexText;
 
-std::shared_ptr<Instrument> PlainInstrument() {
-    auto instrument = std::make_shared<Instrument>();
-    instrument->DefineArea(40001, 10, false);
-    instrument->DefineArea(40101, 10, true);
-    instrument->SetRegister(40001, 0x07D1);
-    return instrument;
-}
+using wire::PlainInstrument;
 
 const char* const kRead = "01 03 00 00 00 01";
 const char* const kReadReply = "01 03 02 07 D1";

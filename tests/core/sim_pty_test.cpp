@@ -5,6 +5,7 @@
 #include "sim/families.h"
 #include "sim/pty_host.h"
 #include "sim/rtu_framer.h"
+#include "sim_wire.h"
 
 #include <gtest/gtest.h>
 
@@ -85,12 +86,7 @@ private:
 
 class SimPty : public ::testing::Test {
 protected:
-    void SetUp() override {
-        auto instrument = std::make_shared<Instrument>();
-        instrument->DefineArea(40001, 10, true);
-        instrument->SetRegister(40001, 0x07D1);
-        bus.Add(1, instrument);
-    }
+    void SetUp() override { bus.Add(1, wire::PlainInstrument()); }
     const std::string readRequest = HexText(HexBytes("01 03 00 00 00 01", true));
     const std::string readReply = HexText(HexBytes("01 03 02 07 D1", true));
     Bus bus;

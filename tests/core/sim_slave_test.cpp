@@ -1,6 +1,7 @@
 // The simulated line's RTU slave, as the master sees it on the wire.
 #include "scripted_line.h"
 #include "sim/bus.h"
+#include "sim_wire.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,7 @@ namespace {
 using test::HexBytes;
 using test::HexText;
 
-// An instrument with a read-only area 40001-40010, a writable area 40101-40110 and command 16.
-std::shared_ptr<Instrument> PlainInstrument() {
-    auto instrument = std::make_shared<Instrument>();
-    instrument->DefineArea(40001, 10, false);
-    instrument->DefineArea(40101, 10, true);
-    instrument->DefineCommand(16);
-    instrument->SetRegister(40001, 0x07D1);
-    instrument->SetRegister(40002, 0xABCD);
-    return instrument;
-}
+using wire::PlainInstrument;
 
 struct SlaveCase {
     const char* what;

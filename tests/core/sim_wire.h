@@ -7,9 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace pondix::sim::wire {
+
+// A bare instrument: read-only 40001-40010 (40001 = 0x07D1, 40002 = 0xABCD), writable
+// 40101-40110, and command 16.
+inline std::shared_ptr<Instrument> PlainInstrument() {
+    auto instrument = std::make_shared<Instrument>();
+    instrument->DefineArea(40001, 10, false);
+    instrument->DefineArea(40101, 10, true);
+    instrument->DefineCommand(16);
+    instrument->SetRegister(40001, 0x07D1);
+    instrument->SetRegister(40002, 0xABCD);
+    return instrument;
+}
 
 struct Result {
     bool answered = false;
