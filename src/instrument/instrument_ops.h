@@ -1,0 +1,52 @@
+#pragma once
+// The instrument-level operations every window and dialog uses: identify, read the type, the
+// program text and the state, send a command, write a float or a text with the instrument's refusal
+// explained to the user.
+#include "platform/owner.h"
+
+#include <cstdint>
+#include <string>
+
+namespace pondix {
+
+class CSerialComm;
+
+inline constexpr int kTypeRegister = 40001;
+inline constexpr int kCommandErrorRegister = 40007;
+inline constexpr int kStateRegister = 40008;
+inline constexpr int kStatusRegister = 40009;
+inline constexpr int kProgramInfoRegister = 42998;
+inline constexpr int kProgramInfoCount = 23;
+inline constexpr int kStartCommand = 16;
+
+// Shows a failed exchange: the transport errors (unless the transaction already asked Retry/Cancel
+// for them), then an exception reply.
+void ReportModbusFailure(CSerialComm& comm, int result, bool alreadyAsked, OwnerHandle owner);
+
+struct TypeIndexResult {
+    bool ok = false;
+    int typeIndex = 0;
+};
+TypeIndexResult ReadTypeIndex(CSerialComm& comm, int address, int reg, OwnerHandle owner);
+
+// The program identification text (43001-43004), or "------".
+std::string ReadProgramText(CSerialComm& comm, int address, bool interactive, OwnerHandle owner);
+
+struct StateResult {
+    bool ok = false;
+    std::uint16_t state = 0;
+};
+// Reads the state; an instrument waiting for start is offered a start when offer is set.
+StateResult ReadStateAndOfferStart(CSerialComm& comm, int address, int reg, bool offer,
+                                   OwnerHandle owner);
+
+bool SendCommand(CSerialComm& comm, int address, int command, bool interactive,
+                 const std::string& prefix, const std::string& extraText, OwnerHandle owner);
+
+bool WriteFloatValue(CSerialComm& comm, int address, int reg, float value, int timeoutMs,
+                     OwnerHandle owner);
+
+bool WriteText(CSerialComm& comm, int address, int firstRegister, int count,
+               const std::string& text, bool interactive, OwnerHandle owner);
+
+} // namespace pondix
