@@ -12,14 +12,30 @@ namespace pondix {
 inline constexpr int kBaudRates[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 inline constexpr int kBaudChoiceCount = 10;
 inline constexpr int kDefaultBaudChoice = 5; // 9600
+inline constexpr unsigned kMaxAdditionalTimeoutMs = 1000;
+
+// The settings section and its values.
+inline constexpr const char* kCommSection = "Comm Param";
+inline constexpr const char* kBaudValue = "Baud";
+inline constexpr const char* kParityValue = "Parity";
+inline constexpr const char* kComPortValue = "Com Port";
+inline constexpr const char* kAdditionalTimeoutValue = "Additional rec. timeout";
+
+// The first line of the port list, standing for no port.
+inline constexpr const char* kNoPortText = "NONE";
 
 struct PortEntry {
     std::string name;    // "" for "NONE", else the port's name (device path or COMn)
     std::string display; // the line shown in the list
 };
 
+// Port names in natural order: digit runs compare as numbers, so ttyS2 comes before ttyS10 and
+// COM3 before COM10.
+bool NaturalLess(const std::string& a, const std::string& b);
+
 class CCommSetup {
 public:
+    // Loads the stored values at once.
     CCommSetup(SettingsStore& settings, PortLister& ports);
     virtual ~CCommSetup() = default;
 
@@ -27,9 +43,18 @@ public:
     void Load();
     // Writes the record's values to the settings.
     void Store();
-    // The port list afresh: "NONE" first, then the present ports in natural order, plus the
-    // record's own port when it is a typed device path that enumeration does not show.
+    // The port list afresh: "NONE" first, then the present ports and the extra ports in natural
+    // order, plus the record's own port when it is a typed device path that enumeration does not
+    // show.
     std::vector<PortEntry> BuildPortList();
+
+    // Ports that no enumeration finds but that the list offers all the same (the simulated line
+    // while it runs). A later Load() accepts them as stored ports.
+    void SetExtraPorts(std::vector<PortInfo> ports) { extraPorts_ = std::move(ports); }
+
+    // True for a device path typed by the user that exists as a character device (pseudo-
+    // terminals and /dev/serial/by-id names are not enumerated). Always false on Windows.
+    static bool IsTypedDevicePath(const std::string& name);
 
     // What the master reads.
     int BaudRate() const; // 9600 for a choice outside 0-9
@@ -46,8 +71,11 @@ public:
     void SetAdditionalTimeoutMs(unsigned ms) { additionalTimeoutMs_ = ms; }
 
 private:
+    std::vector<PortInfo> PresentPorts();
+
     SettingsStore& settings_;
     PortLister& ports_;
+    std::vector<PortInfo> extraPorts_;
     int baudChoice_ = kDefaultBaudChoice; // 0-9
     int parityChoice_ = 0;                // 0 none, 1 even, 2 odd
     std::string portName_;                // empty for none

@@ -71,9 +71,10 @@ void ScriptedLine::Purge() {
     pendingReadFails_ = false;
 }
 
-std::size_t ScriptedLine::Write(const std::uint8_t* data, std::size_t count, int) {
+std::size_t ScriptedLine::Write(const std::uint8_t* data, std::size_t count, int totalTimeoutMs) {
     const Bytes request(data, data + count);
     written_.push_back(request);
+    writeTimeouts_.push_back(totalTimeoutMs);
     events_.push_back("write " + HexText(request));
     if (script_.empty()) {
         ADD_FAILURE() << "unexpected write " << HexText(request);

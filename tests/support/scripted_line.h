@@ -36,6 +36,13 @@ public:
 
     void FailOpen(OpenError error, const std::string& reason) { openResult_ = {error, reason}; }
     void FailConfigure(const std::string& reason) { configureFailure_ = reason; }
+    // The adapter goes away: the line reports itself closed until it is opened again.
+    void Disconnect() {
+        open_ = false;
+        events_.push_back("disconnect");
+    }
+    // Adds an entry of the test's own (a wait on the clock, say) to the event log.
+    void Note(const std::string& event) { events_.push_back(event); }
 
     OpenResult Open(const std::string& device) override;
     bool Configure(const LineSettings& settings, std::string& reason) override;
@@ -48,6 +55,7 @@ public:
 
     const std::vector<Bytes>& Written() const { return written_; }
     const std::vector<ReadCall>& Reads() const { return reads_; }
+    const std::vector<int>& WriteTimeouts() const { return writeTimeouts_; }
     const std::vector<std::string>& Events() const { return events_; } // open/purge/write/read
     const std::string& OpenedDevice() const { return device_; }
     const LineSettings& Settings() const { return settings_; }
@@ -70,6 +78,7 @@ private:
     LineSettings settings_;
     std::vector<Bytes> written_;
     std::vector<ReadCall> reads_;
+    std::vector<int> writeTimeouts_;
     std::vector<std::string> events_;
 };
 

@@ -1,0 +1,76 @@
+#include "comm/port_access.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+#endif
+
+namespace pondix {
+
+#if defined(__unix__) || defined(__APPLE__)
+namespace {
+
+std::string UserName() {
+    if (const passwd* pw = getpwuid(geteuid()); pw != nullptr && pw->pw_name != nullptr)
+        return pw->pw_name;
+    return "$USER";
+}
+
+// Group membership counts from the login on: a user added to the group since then is listed in
+// the group database but not yet in the groups of this process.
+bool ProcessHasGroup(gid_t gid) {
+    if (getegid() == gid)
+        return true;
+    const int count = getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = getgroups(count, groups.data());
+    if (got <= 0)
+        return false;
+    groups.resize(static_cast<std::size_t>(got));
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+bool GroupListsUser(const group& gr, const std::string& user) {
+    for (char** member = gr.gr_mem; member != nullptr && *member != nullptr; ++member) {
+        if (user == *member)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string PortPermissionAdvice(const std::string& device) {
+    struct stat node {};
+    if (device.empty() || stat(device.c_str(), &node) != 0)
+        return "Your user needs membership of the group that owns " + device + ".";
+    const group* gr = getgrgid(node.st_gid);
+    if (gr == nullptr || gr->gr_name == nullptr)
+        return "Your user needs membership of the group (id " + std::to_string(node.st_gid) +
+               ") that owns " + device + ".";
+    const std::string groupName = gr->gr_name;
+    const std::string user = UserName();
+    if (ProcessHasGroup(node.st_gid))
+        return "The group \"" + groupName + "\" that owns " + device +
+               " may not read and write it; ask the administrator for access to the device.";
+    if (GroupListsUser(*gr, user))
+        return "Your user \"" + user + "\" is a member of the group \"" + groupName +
+               "\" that owns " + device + ", but not yet in this session: log out and in again.";
+    return "Your user \"" + user + "\" needs membership of the group \"" + groupName +
+           "\" that owns " + device + ", for example: sudo usermod -aG " + groupName + " " + user +
+           ", then log out and in again.";
+}
+#else
+std::string PortPermissionAdvice(const std::string&) {
+    return {};
+}
+#endif
+
+} // namespace pondix

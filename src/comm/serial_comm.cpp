@@ -1,0 +1,496 @@
+#include "comm/serial_comm.h"
+
+#include "comm/modbus_crc.h"
+#include "comm/port_access.h"
+#include "resources/string_table.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <vector>
+
+namespace pondix {
+
+namespace {
+
+constexpr BaudTiming kBaudTimings[] = {
+    {300, 160, 50, 200}, {600, 80, 25, 100}, {1200, 40, 14, 50}, {2400, 20, 7, 30},
+    {4800, 10, 4, 15},   {9600, 5, 2, 7},    {19200, 3, 1, 4},   {38400, 2, 1, 3},
+    {57600, 1, 1, 2},    {115200, 1, 1, 2},
+};
+
+struct ResultTextId {
+    int result;
+    int stringId;
+};
+constexpr ResultTextId kResultTexts[] = {
+    {kNoPort, 10000},
+    {kTransmitError, 10001},
+    {kReceiveError, 10002},
+    {kNoResponse, 10003},
+    {kChecksumError, 10004},
+    {kIllegalTransmitData, 10007},
+    {kExceptionIllegalFunction, 10020},
+    {kExceptionIllegalDataAddress, 10021},
+    {kExceptionIllegalDataValue, 10022},
+    {kExceptionSlaveFailure, 10023},
+    {kExceptionAcknowledge, 10024},
+    {kExceptionSlaveBusy, 10025},
+    {kExceptionNegativeAcknowledge, 10026},
+    {kExceptionMemoryParity, 10027},
+    {kExceptionOther, 10028},
+};
+constexpr int kCommErrorTitleId = 10030;
+constexpr int kCannotOpenPortId = 10005;
+constexpr int kCannotInitPortId = 10006;
+constexpr const char* kUnknownResultText = "??????";
+
+// Exception codes 1-8 of a reply, in order; any other code is kExceptionOther.
+constexpr int kExceptionResults[] = {
+    kExceptionIllegalFunction,     kExceptionIllegalDataAddress, kExceptionIllegalDataValue,
+    kExceptionSlaveFailure,        kExceptionAcknowledge,        kExceptionSlaveBusy,
+    kExceptionNegativeAcknowledge, kExceptionMemoryParity,
+};
+// Marks an exception reply inside the transaction only.
+constexpr int kExceptionReply = 16;
+
+constexpr std::uint8_t kReadHoldingRegisters = 3;
+constexpr std::uint8_t kWriteSingleCoil = 5;
+constexpr std::uint8_t kWriteSingleRegister = 6;
+constexpr std::uint8_t kWriteMultipleRegisters = 16;
+constexpr std::uint8_t kReadWriteMultipleRegisters = 23;
+constexpr std::uint8_t kExceptionBit = 0x80;
+
+constexpr std::size_t kFirstReadBytes = 5;
+constexpr std::size_t kWriteReplyRemainder = 3;
+// An RTU frame is at most 256 bytes, two of them the CRC.
+constexpr std::size_t kMaxRequestLength = 254;
+constexpr int kMaxRetries = 255;
+constexpr int kPollMarginMs = 30;
+constexpr int kMinSilenceMs = 1;
+constexpr int kMaxSilenceMs = 100000;
+
+bool ValidSlave(int slave) {
+    return slave >= 0 && slave <= 0xFF;
+}
+bool ValidRegister(int reg) {
+    return reg >= kFirstRegister && reg <= kLastRegister;
+}
+bool ValidCallOptions(int retries, int timeoutMs) {
+    return retries >= 0 && retries <= kMaxRetries && timeoutMs >= 0;
+}
+
+std::uint8_t High(unsigned value) {
+    return static_cast<std::uint8_t>((value >> 8) & 0xFFU);
+}
+std::uint8_t Low(unsigned value) {
+    return static_cast<std::uint8_t>(value & 0xFFU);
+}
+
+std::uint16_t RegisterAt(const std::uint8_t* bytes) {
+    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+// The four data bytes of a float: the high word first, or the Modicon order with the low word
+// first; each word high byte first.
+void PutFloat(float value, bool modicon, std::uint8_t* out) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const auto high = static_cast<std::uint16_t>(bits >> 16);
+    const auto low = static_cast<std::uint16_t>(bits & 0xFFFFU);
+    const std::uint16_t first = modicon ? low : high;
+    const std::uint16_t second = modicon ? high : low;
+    out[0] = High(first);
+    out[1] = Low(first);
+    out[2] = High(second);
+    out[3] = Low(second);
+}
+
+float GetFloat(const std::uint8_t* in, bool modicon) {
+    const std::uint32_t first = RegisterAt(in);
+    const std::uint32_t second = RegisterAt(in + 2);
+    return std::bit_cast<float>(modicon ? (second << 16 | first) : (first << 16 | second));
+}
+
+int ResultOfException(std::uint8_t code) {
+    if (code >= 1 && static_cast<std::size_t>(code) <= std::size(kExceptionResults))
+        return kExceptionResults[code - 1];
+    return kExceptionOther;
+}
+
+} // namespace
+
+BaudTiming TimingForBaud(int baudRate) {
+    for (const auto& row : kBaudTimings) {
+        if (row.baudRate == baudRate)
+            return row;
+    }
+    BaudTiming unknown = TimingForBaud(9600);
+    unknown.baudRate = baudRate;
+    unknown.responseAllowanceMs = 0;
+    return unknown;
+}
+
+CSerialComm::CSerialComm(CCommSetup& setup, SerialLine& line, Clock& clock, Prompter& prompter)
+    : setup_(setup), line_(line), clock_(clock), prompter_(prompter) {}
+
+CSerialComm::~CSerialComm() {
+    ClosePort();
+}
+
+void CSerialComm::ClosePort() {
+    if (line_.IsOpen())
+        line_.Close();
+    portOpen_ = false;
+}
+
+bool CSerialComm::IsPortOpen() const {
+    return portOpen_ && line_.IsOpen();
+}
+
+void CSerialComm::ShowPortError(OwnerHandle mainWindow, int stringId, const std::string& reason) {
+    std::string text = LoadString(stringId);
+    if (!reason.empty())
+        text += "\n" + reason;
+    prompter_.ShowError(mainWindow, text, PromptCaption::AppTitle);
+}
+
+int CSerialComm::OpenPort(OwnerHandle mainWindow) {
+    const int baudRate = setup_.BaudRate();
+    const char parity = setup_.ParityLetter();
+    const std::string port = setup_.PortName();
+    additionalTimeoutMs_ = setup_.AdditionalTimeoutMs();
+
+    ClosePort();
+    if (port.empty()) {
+        ShowPortError(mainWindow, kCannotOpenPortId,
+                      "No serial port is chosen in the communication parameters.");
+        return 0;
+    }
+
+    const OpenResult opened = line_.Open(port);
+    if (!opened.Ok()) {
+        if (line_.IsOpen())
+            line_.Close();
+        std::string reason = opened.reason;
+        if (opened.error == OpenError::PermissionDenied) {
+            const std::string advice = PortPermissionAdvice(port);
+            if (!advice.empty())
+                reason += (reason.empty() ? "" : "\n") + advice;
+        }
+        ShowPortError(mainWindow, kCannotOpenPortId, reason);
+        return 0;
+    }
+    portOpen_ = true;
+
+    const BaudTiming timing = TimingForBaud(baudRate);
+    interFrameDelayMs_ = timing.interFrameDelayMs;
+    timeoutMultiplierMs_ = timing.timeoutMultiplierMs;
+    responseAllowanceMs_ = timing.responseAllowanceMs;
+
+    // A port that refuses its settings stays open: transactions are still attempted with
+    // whatever the device kept.
+    LineSettings settings;
+    settings.baudRate = baudRate;
+    settings.parity = parity;
+    settings.dataBits = 8;
+    settings.stopBits = 2;
+    std::string reason;
+    if (!line_.Configure(settings, reason)) {
+        ShowPortError(mainWindow, kCannotInitPortId, reason);
+        return 0;
+    }
+    line_.Purge();
+    return 1;
+}
+
+int CSerialComm::GetBaudRate() const {
+    return setup_.BaudRate();
+}
+
+int CSerialComm::ResponseAllowance() const {
+    return TimingForBaud(GetBaudRate()).responseAllowanceMs;
+}
+
+int CSerialComm::PollTimeout() const {
+    return ResponseAllowance() + static_cast<int>(additionalTimeoutMs_) + kPollMarginMs;
+}
+
+int CSerialComm::ReceiveTimeoutMs(std::size_t bytes, int timeoutMs) const {
+    const long long base = timeoutMs != 0 ? timeoutMs : kStandardReceiveBaseMs;
+    const long long total =
+        static_cast<long long>(timeoutMultiplierMs_) * static_cast<long long>(bytes) +
+        responseAllowanceMs_ + base + additionalTimeoutMs_;
+    return static_cast<int>(std::min<long long>(total, INT_MAX));
+}
+
+void CSerialComm::WaitInterFrameSilence() {
+    if (interFrameDelayMs_ >= kMinSilenceMs && interFrameDelayMs_ <= kMaxSilenceMs)
+        clock_.BusyWaitMs(interFrameDelayMs_);
+}
+
+CSerialComm::Attempt CSerialComm::RunAttempt(const std::uint8_t* frame, std::size_t frameLength,
+                                             std::size_t remainder, int timeoutMs,
+                                             std::uint8_t* reply) {
+    // A serial adapter pulled out closes the line under us.
+    if (!IsPortOpen())
+        return {kNoPort, 0};
+    WaitInterFrameSilence();
+    line_.Purge();
+    const int writeTimeoutMs = static_cast<int>(std::min<long long>(
+        static_cast<long long>(timeoutMultiplierMs_) * static_cast<long long>(frameLength) +
+            kWriteTimeoutConstantMs,
+        INT_MAX));
+    if (line_.Write(frame, frameLength, writeTimeoutMs) != frameLength)
+        return {kTransmitError, 0};
+
+    Attempt attempt;
+    const ReadResult head = line_.Read(reply, kFirstReadBytes, kInterByteTimeoutMs,
+                                       ReceiveTimeoutMs(kFirstReadBytes, timeoutMs));
+    attempt.received = std::min(head.count, kFirstReadBytes);
+    if (head.failed || attempt.received < kFirstReadBytes) {
+        attempt.result = kReceiveError;
+    } else if (reply[1] == static_cast<std::uint8_t>(frame[1] + kExceptionBit)) {
+        attempt.result = kExceptionReply;
+    } else {
+        const ReadResult rest = line_.Read(reply + kFirstReadBytes, remainder, kInterByteTimeoutMs,
+                                           ReceiveTimeoutMs(remainder, timeoutMs));
+        const std::size_t got = std::min(rest.count, remainder);
+        attempt.received += got;
+        attempt.result = (rest.failed || got < remainder) ? kReceiveError : kModbusOk;
+    }
+
+    if (attempt.received == 0) {
+        attempt.result = kNoResponse;
+        return attempt;
+    }
+    if (attempt.result != kModbusOk && attempt.result != kExceptionReply)
+        return attempt;
+    if (!ModbusCrcMatches(reply, attempt.received)) {
+        attempt.result = kChecksumError;
+    } else if (reply[0] != frame[0] ||
+               (reply[1] != frame[1] && reply[1] != (frame[1] | kExceptionBit))) {
+        attempt.result = kReceiveError;
+    } else if (attempt.result == kModbusOk &&
+               (frame[1] == kReadHoldingRegisters || frame[1] == kReadWriteMultipleRegisters) &&
+               reply[2] != remainder) {
+        // A byte count that disagrees with the request would leave the caller's registers
+        // partly filled: the reply is as unusable as a short one.
+        attempt.result = kReceiveError;
+    }
+    return attempt;
+}
+
+int CSerialComm::Transact(const std::uint8_t* request, std::size_t length, int retries,
+                          int timeoutMs, bool interactive, OwnerHandle owner, std::uint8_t* reply) {
+    if (!IsPortOpen())
+        return kNoPort;
+    if (request == nullptr || reply == nullptr || length < 2 || length > kMaxRequestLength ||
+        !ValidCallOptions(retries, timeoutMs))
+        return kIllegalTransmitData;
+
+    const std::uint8_t function = request[1];
+    std::size_t remainder = kWriteReplyRemainder;
+    if (function == kReadHoldingRegisters || function == kReadWriteMultipleRegisters) {
+        if (length < 6)
+            return kIllegalTransmitData;
+        remainder = 2U * (static_cast<std::size_t>(request[4]) << 8 | request[5]);
+    }
+
+    std::vector<std::uint8_t> frame(request, request + length);
+    frame.resize(length + 2);
+    AppendModbusCrc(frame.data(), length);
+
+    Attempt last;
+    for (;;) {
+        for (int attempt = 0; attempt <= retries; ++attempt) {
+            last = RunAttempt(frame.data(), frame.size(), remainder, timeoutMs, reply);
+            if (last.result == kModbusOk || last.result == kExceptionReply ||
+                last.result == kTransmitError || last.result == kNoPort)
+                break;
+        }
+        const bool receiveProblem = last.result == kReceiveError || last.result == kNoResponse ||
+                                    last.result == kChecksumError;
+        if (!interactive || !receiveProblem)
+            break;
+        const PromptAnswer answer =
+            prompter_.Ask({owner, ResultText(last.result), PromptIcon::Error,
+                           PromptButtons::RetryCancel, PromptCaption::PlatformDefault});
+        if (answer != PromptAnswer::Retry)
+            break;
+    }
+
+    if (last.result == kExceptionReply)
+        return ResultOfException(reply[2]);
+    return last.result;
+}
+
+int CSerialComm::Read(int slave, int firstRegister, int registerCount, int retries, int timeoutMs,
+                      bool interactive, OwnerHandle owner, std::uint8_t* reply) {
+    const auto address = static_cast<unsigned>(firstRegister - kFirstRegister);
+    const std::uint8_t request[] = {static_cast<std::uint8_t>(slave),
+                                    kReadHoldingRegisters,
+                                    High(address),
+                                    Low(address),
+                                    0,
+                                    static_cast<std::uint8_t>(registerCount)};
+    return Transact(request, sizeof request, retries, timeoutMs, interactive, owner, reply);
+}
+
+int CSerialComm::ReadRegisters(int slave, int firstRegister, int count, int retries, int timeoutMs,
+                               bool interactive, OwnerHandle owner, std::uint16_t* values) {
+    if (!ValidSlave(slave) || !ValidRegister(firstRegister) || count < 1 ||
+        count > kMaxRegisterCount || values == nullptr || !ValidCallOptions(retries, timeoutMs))
+        return kIllegalTransmitData;
+    std::uint8_t reply[kFirstReadBytes + 2 * kMaxRegisterCount];
+    const int result =
+        Read(slave, firstRegister, count, retries, timeoutMs, interactive, owner, reply);
+    if (result != kModbusOk)
+        return result;
+    const int stored = std::min(reply[2] / 2, count);
+    for (int i = 0; i < stored; ++i)
+        values[i] = RegisterAt(reply + 3 + 2 * i);
+    return kModbusOk;
+}
+
+int CSerialComm::ReadFloatValues(int slave, int firstRegister, int count, int retries,
+                                 int timeoutMs, bool interactive, OwnerHandle owner, bool modicon,
+                                 float* values) {
+    if (!ValidSlave(slave) || !ValidRegister(firstRegister) || count < 1 ||
+        count > kMaxFloatCount || values == nullptr || !ValidCallOptions(retries, timeoutMs))
+        return kIllegalTransmitData;
+    std::uint8_t reply[kFirstReadBytes + 4 * kMaxFloatCount];
+    const int result =
+        Read(slave, firstRegister, 2 * count, retries, timeoutMs, interactive, owner, reply);
+    if (result != kModbusOk)
+        return result;
+    const int stored = std::min(reply[2] / 4, count);
+    for (int i = 0; i < stored; ++i)
+        values[i] = GetFloat(reply + 3 + 4 * i, modicon);
+    return kModbusOk;
+}
+
+int CSerialComm::ReadFloats(int slave, int firstRegister, int count, int retries, int timeoutMs,
+                            bool interactive, OwnerHandle owner, float* values) {
+    return ReadFloatValues(slave, firstRegister, count, retries, timeoutMs, interactive, owner,
+                           false, values);
+}
+
+int CSerialComm::ReadModiconFloats(int slave, int firstRegister, int count, int retries,
+                                   int timeoutMs, bool interactive, OwnerHandle owner,
+                                   float* values) {
+    return ReadFloatValues(slave, firstRegister, count, retries, timeoutMs, interactive, owner,
+                           true, values);
+}
+
+int CSerialComm::WriteRegister(int slave, int reg, std::uint16_t value, int retries, int timeoutMs,
+                               bool interactive, OwnerHandle owner) {
+    if (!ValidSlave(slave) || !ValidRegister(reg) || !ValidCallOptions(retries, timeoutMs))
+        return kIllegalTransmitData;
+    const auto address = static_cast<unsigned>(reg - kFirstRegister);
+    const std::uint8_t request[] = {static_cast<std::uint8_t>(slave),
+                                    kWriteSingleRegister,
+                                    High(address),
+                                    Low(address),
+                                    High(value),
+                                    Low(value)};
+    std::uint8_t reply[8];
+    return Transact(request, sizeof request, retries, timeoutMs, interactive, owner, reply);
+}
+
+int CSerialComm::WriteMultiple(int slave, int firstRegister, const std::uint8_t* data,
+                               int registerCount, int retries, int timeoutMs, bool interactive,
+                               OwnerHandle owner) {
+    const auto address = static_cast<unsigned>(firstRegister - kFirstRegister);
+    const auto dataBytes = static_cast<std::size_t>(2 * registerCount);
+    std::vector<std::uint8_t> request = {static_cast<std::uint8_t>(slave),
+                                         kWriteMultipleRegisters,
+                                         High(address),
+                                         Low(address),
+                                         0,
+                                         static_cast<std::uint8_t>(registerCount),
+                                         static_cast<std::uint8_t>(dataBytes)};
+    request.insert(request.end(), data, data + dataBytes);
+    std::uint8_t reply[8];
+    return Transact(request.data(), request.size(), retries, timeoutMs, interactive, owner, reply);
+}
+
+int CSerialComm::WriteRegisters(int slave, int firstRegister, int count, int retries, int timeoutMs,
+                                bool interactive, OwnerHandle owner, const std::uint16_t* values) {
+    if (!ValidSlave(slave) || !ValidRegister(firstRegister) || count < 1 ||
+        count > kMaxRegisterCount || values == nullptr || !ValidCallOptions(retries, timeoutMs))
+        return kIllegalTransmitData;
+    std::vector<std::uint8_t> data;
+    for (int i = 0; i < count; ++i) {
+        data.push_back(High(values[i]));
+        data.push_back(Low(values[i]));
+    }
+    return WriteMultiple(slave, firstRegister, data.data(), count, retries, timeoutMs, interactive,
+                         owner);
+}
+
+int CSerialComm::WriteFloatValues(int slave, int firstRegister, int count, int retries,
+                                  int timeoutMs, bool interactive, OwnerHandle owner, bool modicon,
+                                  const float* values) {
+    if (!ValidSlave(slave) || !ValidRegister(firstRegister) || count < 1 ||
+        count > kMaxFloatCount || values == nullptr || !ValidCallOptions(retries, timeoutMs))
+        return kIllegalTransmitData;
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(4 * count));
+    for (int i = 0; i < count; ++i)
+        PutFloat(values[i], modicon, data.data() + 4 * i);
+    return WriteMultiple(slave, firstRegister, data.data(), 2 * count, retries, timeoutMs,
+                         interactive, owner);
+}
+
+int CSerialComm::WriteFloats(int slave, int firstRegister, int count, int retries, int timeoutMs,
+                             bool interactive, OwnerHandle owner, const float* values) {
+    return WriteFloatValues(slave, firstRegister, count, retries, timeoutMs, interactive, owner,
+                            false, values);
+}
+
+int CSerialComm::WriteModiconFloats(int slave, int firstRegister, int count, int retries,
+                                    int timeoutMs, bool interactive, OwnerHandle owner,
+                                    const float* values) {
+    return WriteFloatValues(slave, firstRegister, count, retries, timeoutMs, interactive, owner,
+                            true, values);
+}
+
+int CSerialComm::WriteCoil(int slave, int coil, bool on, int retries, int timeoutMs,
+                           bool interactive, OwnerHandle owner) {
+    if (!ValidSlave(slave) || coil < 1 || coil > kMaxCoil || !ValidCallOptions(retries, timeoutMs))
+        return kIllegalTransmitData;
+    const auto address = static_cast<unsigned>(coil - 1);
+    const std::uint8_t request[] = {static_cast<std::uint8_t>(slave),
+                                    kWriteSingleCoil,
+                                    High(address),
+                                    Low(address),
+                                    static_cast<std::uint8_t>(on ? 0xFF : 0x00),
+                                    0x00};
+    std::uint8_t reply[8];
+    return Transact(request, sizeof request, retries, timeoutMs, interactive, owner, reply);
+}
+
+std::string CSerialComm::ResultText(int result) {
+    std::string text = LoadString(kCommErrorTitleId) + "\n";
+    for (const auto& entry : kResultTexts) {
+        if (entry.result == result)
+            return text + LoadString(entry.stringId);
+    }
+    return text + kUnknownResultText;
+}
+
+void CSerialComm::ShowCommError(int result, const std::string& extraText, bool alreadyAsked,
+                                OwnerHandle owner) {
+    // Receive problems of an interactive transaction have already had their Retry/Cancel box.
+    const bool shown = alreadyAsked ? (result == kNoPort || result == kTransmitError ||
+                                       result == kIllegalTransmitData)
+                                    : (result >= kNoPort && result <= kIllegalTransmitData);
+    if (shown)
+        prompter_.ShowError(owner, ResultText(result) + extraText, PromptCaption::PlatformDefault);
+}
+
+void CSerialComm::ShowExceptionError(int result, const std::string& extraText, OwnerHandle owner) {
+    if (result >= kExceptionIllegalFunction && result <= kExceptionOther)
+        prompter_.ShowError(owner, ResultText(result) + extraText, PromptCaption::PlatformDefault);
+}
+
+} // namespace pondix

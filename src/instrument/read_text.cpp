@@ -1,0 +1,34 @@
+#include "instrument/read_text.h"
+
+#include "comm/serial_comm.h"
+#include "instrument/register_formats.h"
+
+#include <array>
+#include <cstdint>
+
+namespace pondix {
+
+namespace {
+constexpr int kTextRetries = 3;
+}
+
+bool ReadText(CSerialComm& comm, int slave, int firstRegister, int count, bool interactive,
+              OwnerHandle owner, std::string& text) {
+    if (count > kMaxTextRegisters)
+        return false;
+    std::array<std::uint16_t, kMaxTextRegisters> registers{};
+    const int result = comm.ReadRegisters(slave, firstRegister, count, kTextRetries, 0, interactive,
+                                          owner, registers.data());
+    if (result != kModbusOk) {
+        if (interactive) {
+            comm.ShowCommError(result, "", true, owner);
+            comm.ShowExceptionError(result, "", owner);
+        }
+        text.clear();
+        return false;
+    }
+    text = UnpackText(registers.data(), static_cast<std::size_t>(count));
+    return true;
+}
+
+} // namespace pondix

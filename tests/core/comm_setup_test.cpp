@@ -1,0 +1,233 @@
+#include "comm/comm_setup.h"
+#include "fixed_port_lister.h"
+#include "memory_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+#endif
+
+namespace pondix {
+namespace {
+
+std::vector<std::string> Displays(const std::vector<PortEntry>& list) {
+    std::vector<std::string> lines;
+    for (const auto& e : list)
+        lines.push_back(e.display);
+    return lines;
+}
+
+std::vector<std::string> Names(const std::vector<PortEntry>& list) {
+    std::vector<std::string> names;
+    for (const auto& e : list)
+        names.push_back(e.name);
+    return names;
+}
+
+class CommSetupTest : public ::testing::Test {
+protected:
+    test::MemorySettings settings;
+    test::FixedPortLister ports;
+};
+
+TEST_F(CommSetupTest, StoredBaudRateOutsideTheTenRatesReadsAs9600AndIsWrittenBackSo) {
+    const struct {
+        int stored;
+        int rate;
+    } cases[] = {{14400, 9600}, {0, 9600},      {-300, 9600},
+                 {300, 300},    {19200, 19200}, {115200, 115200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        settings.SetInt(kCommSection, kBaudValue, c.stored);
+        CCommSetup setup(settings, ports);
+        EXPECT_EQ(setup.BaudRate(), c.rate);
+        setup.Store();
+        EXPECT_EQ(settings.GetInt(kCommSection, kBaudValue, -1), c.rate);
+    }
+}
+
+TEST_F(CommSetupTest, ParityIsItsFirstLetterElseNoneWrittenBackAsN) {
+    const struct {
+        const char* stored;
+        char letter;
+    } cases[] = {{"", 'N'}, {"X", 'N'}, {"E", 'E'}, {"O", 'O'}, {"Even", 'E'}, {"e", 'N'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        settings.SetText(kCommSection, kParityValue, c.stored);
+        CCommSetup setup(settings, ports);
+        EXPECT_EQ(setup.ParityLetter(), c.letter);
+        setup.Store();
+        EXPECT_EQ(settings.GetText(kCommSection, kParityValue, "?"), std::string(1, c.letter));
+    }
+}
+
+TEST_F(CommSetupTest, AdditionalTimeoutIsKeptWithinZeroTo1000) {
+    const struct {
+        int stored;
+        unsigned ms;
+    } cases[] = {{0, 0}, {250, 250}, {1000, 1000}, {1001, 1000}, {-5, 0}};
+    for (const auto& c : cases) {
+        settings.SetInt(kCommSection, kAdditionalTimeoutValue, c.stored);
+        EXPECT_EQ(CCommSetup(settings, ports).AdditionalTimeoutMs(), c.ms) << c.stored;
+    }
+}
+
+TEST(NaturalOrder, DigitRunsCompareAsNumbers) {
+    const struct {
+        const char* a;
+        const char* b;
+    } ascending[] = {
+        {"COM1", "COM3"},
+        {"COM3", "COM10"},
+        {"/dev/ttyS2", "/dev/ttyS10"},
+        {"/dev/ttyS9", "/dev/ttyUSB0"},
+        {"/dev/ttyUSB2", "/dev/ttyUSB10"},
+        {"ttyS", "ttyS0"},
+        {"ttyS02", "ttyS2"},
+        {"a2b3", "a2b10"},
+    };
+    for (const auto& c : ascending) {
+        EXPECT_TRUE(NaturalLess(c.a, c.b)) << c.a << " < " << c.b;
+        EXPECT_FALSE(NaturalLess(c.b, c.a)) << c.b << " < " << c.a;
+    }
+    EXPECT_FALSE(NaturalLess("COM3", "COM3"));
+}
+
+TEST_F(CommSetupTest, PortListHasNoneFirstThenPortsInNaturalOrder) {
+    ports.SetPorts({{"COM10", "USB Serial Port"},
+                    {"COM3", "Communications Port"},
+                    {"COM1", "Communications Port"}});
+    CCommSetup setup(settings, ports);
+    EXPECT_EQ(Displays(setup.BuildPortList()),
+              (std::vector<std::string>{"NONE", "COM1 (Communications Port)",
+                                        "COM3 (Communications Port)", "COM10 (USB Serial Port)"}));
+    EXPECT_EQ(Names(setup.BuildPortList()),
+              (std::vector<std::string>{"", "COM1", "COM3", "COM10"}));
+
+    ports.SetPorts({});
+    EXPECT_EQ(Displays(setup.BuildPortList()), std::vector<std::string>{"NONE"});
+}
+
+#ifndef _WIN32
+using StoredValues = std::map<std::string, test::MemorySettings::Value>;
+
+std::string Key(const char* value) {
+    return test::MemorySettings::Key(kCommSection, value);
+}
+
+// A pseudo-terminal: a serial device that no enumeration lists.
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        fd_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (fd_ >= 0 && grantpt(fd_) == 0 && unlockpt(fd_) == 0)
+            path_ = ptsname(fd_);
+    }
+    ~PseudoTerminal() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+TEST_F(CommSetupTest, EmptySettingsGiveDefaultsAndTheFirstPortOfTheMachine) {
+    ports.SetPorts(
+        {{"/dev/ttyUSB0", "USB-Serial Controller"}, {"/dev/ttyS10", ""}, {"/dev/ttyS2", ""}});
+    CCommSetup setup(settings, ports);
+    EXPECT_EQ(setup.BaudRate(), 9600);
+    EXPECT_EQ(setup.BaudChoice(), kDefaultBaudChoice);
+    EXPECT_EQ(setup.ParityLetter(), 'N');
+    EXPECT_EQ(setup.PortName(), "/dev/ttyS2");
+    EXPECT_EQ(setup.AdditionalTimeoutMs(), 0U);
+    EXPECT_EQ(Displays(setup.BuildPortList()),
+              (std::vector<std::string>{"NONE", "/dev/ttyS2", "/dev/ttyS10",
+                                        "/dev/ttyUSB0 (USB-Serial Controller)"}));
+
+    ports.SetPorts({});
+    EXPECT_EQ(CCommSetup(settings, ports).PortName(), "");
+}
+
+TEST_F(CommSetupTest, StoredPortIsKeptOnlyWhenPresentOrATypedDevice) {
+    ports.SetPorts({{"/dev/ttyUSB0", "FT232R USB UART"}});
+    const PseudoTerminal pty;
+    ASSERT_FALSE(pty.Path().empty());
+    const auto regularFile = std::filesystem::temp_directory_path() / "pondix-not-a-device";
+    std::ofstream(regularFile) << "x";
+    const struct {
+        std::string stored;
+        std::string port;
+    } cases[] = {
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"/dev/ttyUSB7", ""}, // unplugged
+        {"NONE", ""},         // chosen explicitly: not replaced by the first port
+        {"", ""},
+        {"ttyUSB0", ""},            // not a path
+        {pty.Path(), pty.Path()},   // typed pseudo-terminal
+        {regularFile.string(), ""}, // exists, but is no device
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        settings.SetText(kCommSection, kComPortValue, c.stored);
+        EXPECT_EQ(CCommSetup(settings, ports).PortName(), c.port);
+    }
+    std::filesystem::remove(regularFile);
+
+    settings.SetText(kCommSection, kComPortValue, pty.Path());
+    CCommSetup setup(settings, ports);
+    EXPECT_EQ(Names(setup.BuildPortList()),
+              (std::vector<std::string>{"", pty.Path(), "/dev/ttyUSB0"}));
+    EXPECT_EQ(Displays(setup.BuildPortList())[1], pty.Path());
+}
+
+TEST_F(CommSetupTest, ExtraPortsJoinTheListAndAreAcceptedWhenStored) {
+    ports.SetPorts({{"/dev/ttyUSB0", ""}});
+    settings.SetText(kCommSection, kComPortValue, "sim:line");
+    CCommSetup setup(settings, ports);
+    EXPECT_EQ(setup.PortName(), "");
+    setup.SetExtraPorts({{"sim:line", "Pondix simulator"}, {"/dev/ttyUSB0", "duplicate"}});
+    setup.Load();
+    EXPECT_EQ(setup.PortName(), "sim:line");
+    EXPECT_EQ(Displays(setup.BuildPortList()),
+              (std::vector<std::string>{"NONE", "/dev/ttyUSB0", "sim:line (Pondix simulator)"}));
+}
+
+TEST_F(CommSetupTest, StoreWritesTheFourValuesAndLoadReadsThemBack) {
+    ports.SetPorts({{"/dev/ttyS0", ""}, {"/dev/ttyUSB1", ""}});
+    CCommSetup setup(settings, ports);
+    setup.SetBaudChoice(7);
+    setup.SetParityChoice(2);
+    setup.SetPortName("/dev/ttyUSB1");
+    setup.SetAdditionalTimeoutMs(250);
+    setup.Store();
+    EXPECT_EQ(settings.Values(), (StoredValues{{Key(kBaudValue), 38400},
+                                               {Key(kParityValue), std::string("O")},
+                                               {Key(kComPortValue), std::string("/dev/ttyUSB1")},
+                                               {Key(kAdditionalTimeoutValue), 250}}));
+    const CCommSetup reloaded(settings, ports);
+    EXPECT_EQ(reloaded.BaudRate(), 38400);
+    EXPECT_EQ(reloaded.ParityLetter(), 'O');
+    EXPECT_EQ(reloaded.PortName(), "/dev/ttyUSB1");
+    EXPECT_EQ(reloaded.AdditionalTimeoutMs(), 250U);
+
+    setup.SetPortName("");
+    setup.Store();
+    EXPECT_EQ(settings.GetText(kCommSection, kComPortValue, ""), kNoPortText);
+    EXPECT_EQ(CCommSetup(settings, ports).PortName(), "");
+}
+#endif
+
+} // namespace
+} // namespace pondix
