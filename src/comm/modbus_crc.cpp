@@ -5,7 +5,7 @@
 namespace pondix {
 namespace {
 
-// The two 256-entry byte tables of the Modbus specification (high and low CRC byte).
+// The two 256-entry byte tables of the Modbus RTU standard (high and low CRC byte).
 struct CrcTables {
     std::array<std::uint8_t, 256> hi{};
     std::array<std::uint8_t, 256> lo{};
