@@ -1,0 +1,142 @@
+#include "app/application_window.h"
+
+#include "app/instr_to_view_record.h"
+#include "app/main_frame_window.h"
+#include "app/overlay_settings.h"
+#include "app/pondix_view.h"
+#include "app/progress_dialog.h"
+#include "app/splash_window.h"
+#include "comm/comm_setup.h"
+#include "platform/qt_port_lister.h"
+#include "platform/qt_prompter.h"
+#include "platform/qt_serial_line.h"
+#include "platform/qt_settings_store.h"
+#include "platform/steady_clock.h"
+#include "resources/string_table.h"
+#include "sim/bus.h"
+#include "sim/families.h"
+#include "sim/pty_host.h"
+
+#include <QCommandLineParser>
+
+#include <algorithm>
+#include <iterator>
+
+namespace pondix {
+namespace {
+
+constexpr int kTitleId = 129;
+// The simulated line answers at once, so a demonstration runs at the fastest rate, where the list
+// reads all six instruments in every tick.
+constexpr int kDemoBaudRate = 115200;
+
+template <class T, class Real> T* OrReal(T* given, std::unique_ptr<T>& owned) {
+    if (given)
+        return given;
+    owned = std::make_unique<Real>();
+    return owned.get();
+}
+
+} // namespace
+
+StartOptions ParseStartOptions(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption noSplash(QStringLiteral("nosplash"));
+    const QCommandLineOption demo(QStringLiteral("demo"));
+    parser.addOption(noSplash);
+    parser.addOption(demo);
+    // Options of the windowing system have been taken out by the application object; anything
+    // else unknown is ignored, as the shell's own parser does.
+    parser.parse(arguments);
+    StartOptions options;
+    options.splash = !parser.isSet(noSplash);
+    options.demo = parser.isSet(demo);
+    return options;
+}
+
+DemoLine::DemoLine() : bus_(sim::MakeDemoBus()) {}
+
+DemoLine::~DemoLine() {
+    if (host_)
+        host_->Stop();
+}
+
+bool DemoLine::Start(std::string& error) {
+    host_ = std::make_unique<sim::PtyHost>(*bus_);
+    return host_->Start(error);
+}
+
+std::string DemoLine::DevicePath() const { return host_ ? host_->DevicePath() : std::string(); }
+
+CPondixApp::CPondixApp(AppOverrides overrides) : overrides_(overrides) {}
+
+CPondixApp::~CPondixApp() {
+    // The frame closes the port before the line, the simulated line and the settings go.
+    frame_.reset();
+}
+
+std::string CPondixApp::SimulatedLinePath() const {
+    return demo_ ? demo_->DevicePath() : std::string();
+}
+
+bool CPondixApp::StartDemo(SettingsStore& userSettings, std::string& error) {
+    demo_ = std::make_unique<DemoLine>();
+    if (!demo_->Start(error))
+        return false;
+    // The demonstration's settings start as the user's own, on the simulated line with its
+    // instruments in the list; whatever is changed during the run is forgotten at its end.
+    auto overlay = std::make_unique<OverlaySettings>(userSettings);
+    overlay->SetText(kCommSection, kComPortValue, demo_->DevicePath());
+    overlay->SetInt(kCommSection, kBaudValue, kDemoBaudRate);
+    overlay->SetText(kCommSection, kParityValue, "N");
+    overlay->SetInt(kCommSection, kAdditionalTimeoutValue, 0);
+    for (int address = kFirstAddress; address <= kLastAddress; ++address) {
+        const bool onBus = std::find(std::begin(DemoLine::kAddresses),
+                                     std::end(DemoLine::kAddresses),
+                                     address) != std::end(DemoLine::kAddresses);
+        overlay->SetInt(kInstrToViewSection, std::to_string(address), onBus ? 1 : 0);
+    }
+    demoSettings_ = std::move(overlay);
+    return true;
+}
+
+bool CPondixApp::InitInstance(const QStringList& arguments) {
+    const StartOptions options = ParseStartOptions(arguments);
+    CSplashWnd::EnableSplashScreen(options.splash);
+
+    SettingsStore* settings = OrReal<SettingsStore, QtSettingsStore>(overrides_.settings,
+                                                                     userSettings_);
+    PortLister* ports = OrReal<PortLister, QtPortLister>(overrides_.ports, ports_);
+    SerialLine* line = OrReal<SerialLine, QtSerialLine>(overrides_.line, line_);
+    Clock* clock = OrReal<Clock, SteadyClock>(overrides_.clock, clock_);
+    Prompter* prompter = overrides_.prompter;
+    if (!prompter) {
+        prompter_ = std::make_unique<QtPrompter>(&StartProgressDialog);
+        prompter = prompter_.get();
+    }
+
+    std::vector<PortInfo> extraPorts;
+    if (options.demo) {
+        std::string error;
+        if (!StartDemo(*settings, error)) {
+            prompter->ShowError(kNoOwner, "The simulated line cannot be started: " + error,
+                                PromptCaption::AppTitle);
+            return false;
+        }
+        settings = demoSettings_.get();
+        extraPorts.push_back({demo_->DevicePath(), kSimulatedLineDescription});
+    }
+
+    frame_ = std::make_unique<CMainFrame>(
+        FrameServices{*settings, *ports, *line, *clock, *prompter, extraPorts});
+    if (!frame_->OnCreate()) {
+        frame_.reset();
+        return false;
+    }
+    frame_->View()->OnInitialUpdate();
+    frame_->setWindowTitle(QString::fromStdString(LoadString(kTitleId)));
+    frame_->show();
+    return true;
+}
+
+} // namespace pondix

@@ -1,0 +1,147 @@
+#include "app/instr_list_polling.h"
+
+#include "comm/serial_comm.h"
+#include "instrument/instrument_types.h"
+#include "instrument/register_formats.h"
+
+#include <array>
+#include <cstdio>
+#include <random>
+
+namespace pondix {
+namespace {
+
+// Offsets into the polled block (register number - 40001).
+constexpr int kTypeCodeOffset = 0;
+constexpr int kStatusOffset = 8;
+constexpr int kWeightStatusOffset = 9;
+constexpr int kGrossOffset = 11;
+constexpr int kNetOffset = 14;
+constexpr std::uint16_t kNetModeBit = 1U << 6;
+
+// Every text the list is built with starts with two blanks, to keep it off the icon and the
+// column borders.
+const std::string kIndent = "  ";
+
+struct BudgetRow {
+    int baudRate;
+    int polls;
+};
+constexpr std::array<BudgetRow, 10> kBudgets{{{300, 1},
+                                              {600, 1},
+                                              {1200, 1},
+                                              {2400, 1},
+                                              {4800, 2},
+                                              {9600, 4},
+                                              {19200, 6},
+                                              {38400, 8},
+                                              {57600, 8},
+                                              {115200, 8}}};
+
+} // namespace
+
+void RebuildList(InstrListRows& rows, const InstrRecords& records) {
+    rows.RemoveAllRows();
+    for (int address = kFirstAddress; address <= kLastAddress; ++address) {
+        const auto& record = records[static_cast<std::size_t>(address)];
+        if (record.selected == 0)
+            continue;
+        const std::string name = record.typeIndex == kTypeUnknown ? "" : TypeName(record.typeIndex);
+        rows.AppendRow(address, ListImageOf(record.typeIndex), kIndent + name,
+                       kIndent + std::to_string(address), kIndent);
+    }
+}
+
+int PollBudgetForBaud(int baudRate) {
+    for (const auto& row : kBudgets)
+        if (row.baudRate == baudRate)
+            return row.polls;
+    // The line parameters only yield the rates of the table; an unknown rate is polled gently.
+    return 1;
+}
+
+std::string ValueText(const std::uint16_t* registers, bool valueShown) {
+    if (!valueShown)
+        return "";
+    if (registers[kStatusOffset] != 0)
+        return kNoValueText;
+    const bool net = (registers[kWeightStatusOffset] & kNetModeBit) != 0;
+    const std::uint16_t* weight = registers + (net ? kNetOffset : kGrossOffset);
+    const ScaledResult scaled = ScaledValue(weight[0], weight[1], weight[2]);
+    if (!scaled.valid)
+        return kNoValueText;
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%8.*f", static_cast<int>(weight[2]), scaled.value);
+    return text.data();
+}
+
+CInstrListPoller::CInstrListPoller(CSerialComm& comm, InstrRecords& records, InstrListRows& rows)
+    : comm_(comm), records_(records), rows_(rows) {}
+
+void CInstrListPoller::Tick() {
+    std::minstd_rand random(static_cast<std::uint32_t>(comm_.GetClock().NowMicros()) ^ ++seed_);
+    const int top = rows_.TopRow();
+    const int lastVisible = top + rows_.RowsPerPage();
+    int budget = PollBudgetForBaud(comm_.GetBaudRate());
+    while (budget > 0) {
+        int row = scanRow_ + 1;
+        if (row < top)
+            row = top;
+        if (row >= rows_.RowCount() || row > lastVisible) {
+            scanRow_ = -1;
+            return;
+        }
+        scanRow_ = row;
+        const int address = rows_.AddressOfRow(row);
+        if (address < kFirstAddress || address > kLastAddress)
+            continue;
+        auto& record = records_[static_cast<std::size_t>(address)];
+        int retries = 1;
+        if (record.noAnswer != 0) {
+            if (++record.skipCount < kSkipLimit)
+                continue;
+            record.skipCount = static_cast<std::int32_t>(random() % 7);
+            retries = 0;
+        }
+        if (!Poll(row, record, retries))
+            --budget;
+        --budget;
+    }
+}
+
+bool CInstrListPoller::Poll(int row, CInstrToView& record, int retries) {
+    const int address = rows_.AddressOfRow(row);
+    std::array<std::uint16_t, kPollRegisterCount> registers{};
+    const int result =
+        comm_.ReadRegisters(address, kPollFirstRegister, kPollRegisterCount, retries,
+                            comm_.PollTimeout(), false, kNoOwner, registers.data());
+    const int typeIndex = result == kModbusOk ? TypeIndex(registers[kTypeCodeOffset]) : 0;
+    if (typeIndex == kTypeUnknown) {
+        MarkSilent(row, record);
+        return result == kModbusOk;
+    }
+    record.noAnswer = 0;
+    if (typeIndex != record.typeIndex) {
+        record.valueShown = ShowsValue(typeIndex) ? 1 : 0;
+        record.typeIndex = typeIndex;
+        rows_.SetText(row, kColumnInstrument, kIndent + TypeName(typeIndex));
+        rows_.SetImage(row, ListImageOf(typeIndex));
+    }
+    const std::string value = ValueText(registers.data(), record.valueShown != 0);
+    if (rows_.Text(row, kColumnValue) != value)
+        rows_.SetText(row, kColumnValue, value);
+    return true;
+}
+
+void CInstrListPoller::MarkSilent(int row, CInstrToView& record) {
+    if (record.noAnswer != 0)
+        return;
+    record.noAnswer = 1;
+    record.typeIndex = kTypeUnknown;
+    record.valueShown = 0;
+    rows_.SetText(row, kColumnInstrument, "");
+    rows_.SetImage(row, kImageNone);
+    rows_.SetText(row, kColumnValue, "");
+}
+
+} // namespace pondix

@@ -1,0 +1,72 @@
+#pragma once
+// The live part of the main list: which rows exist, and the polling tick that reads the visible
+// instruments a few at a time and keeps their names, images and weights up to date.
+#include "app/instr_to_view_record.h"
+
+#include <cstdint>
+#include <string>
+
+namespace pondix {
+
+class CSerialComm;
+
+enum ListColumn : int { kColumnInstrument = 0, kColumnAddress = 1, kColumnValue = 2 };
+
+// Shown instead of a weight that cannot be shown.
+inline constexpr const char* kNoValueText = "---------";
+
+// The list as the polling sees it; the view implements it over its list control.
+class InstrListRows {
+public:
+    virtual ~InstrListRows() = default;
+    virtual int RowCount() const = 0;
+    // The first visible row and how many rows fit the visible part.
+    virtual int TopRow() const = 0;
+    virtual int RowsPerPage() const = 0;
+    virtual int AddressOfRow(int row) const = 0;
+    virtual std::string Text(int row, int column) const = 0;
+    virtual void SetText(int row, int column, const std::string& text) = 0;
+    virtual void SetImage(int row, int image) = 0;
+    virtual void RemoveAllRows() = 0;
+    // Appends a row that carries the address as its item data.
+    virtual void AppendRow(int address, int image, const std::string& instrument,
+                           const std::string& address_text, const std::string& value) = 0;
+};
+
+// Deletes every row and appends one per selected address, in ascending order.
+void RebuildList(InstrListRows& rows, const InstrRecords& records);
+
+// Polls allowed per tick at a baud rate.
+int PollBudgetForBaud(int baudRate);
+
+// The registers read per poll, from 40001.
+inline constexpr int kPollFirstRegister = 40001;
+inline constexpr int kPollRegisterCount = 17;
+
+// The value column's text for the 17 polled registers.
+std::string ValueText(const std::uint16_t* registers, bool valueShown);
+
+class CInstrListPoller {
+public:
+    CInstrListPoller(CSerialComm& comm, InstrRecords& records, InstrListRows& rows);
+
+    // One tick of the list's timer: polls up to the baud rate's budget of visible rows, a failed
+    // poll costing double.
+    void Tick();
+    // The next tick starts again at the top row.
+    void RestartScan() { scanRow_ = -1; }
+    int ScanRow() const { return scanRow_; }
+
+private:
+    // False when the poll failed; the row is updated either way.
+    bool Poll(int row, CInstrToView& record, int retries);
+    void MarkSilent(int row, CInstrToView& record);
+
+    CSerialComm& comm_;
+    InstrRecords& records_;
+    InstrListRows& rows_;
+    int scanRow_ = -1;
+    std::uint32_t seed_ = 0;
+};
+
+} // namespace pondix

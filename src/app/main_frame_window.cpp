@@ -1,0 +1,225 @@
+#include "app/main_frame_window.h"
+
+#include "app/about_dialog.h"
+#include "platform/qt_control_ids.h"
+#include "app/pondix_view.h"
+#include "app/splash_window.h"
+#include "files/view_setup_files_dialog.h"
+#include "platform/qt_owner.h"
+#include "platform/qt_pictures.h"
+#include "resources/string_table.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace pondix {
+namespace {
+
+enum Command : int {
+    kCmdCommParameters = 32771,
+    kCmdInstrumentsToView = 32772,
+    kCmdSelectInstrument = 32773,
+    kCmdSetUpFiles = 32774,
+    kCmdSoftwareUpgrade = 32782,
+    kCmdCommTester = 32783,
+    kCmdAbout = 57664,
+    kCmdExit = 57665,
+    kCmdViewToolBar = 59392,
+    kCmdViewStatusBar = 59393,
+};
+constexpr int kIdlePromptId = 57345;
+constexpr int kTitleId = 129;
+constexpr int kMenuId = 128;
+constexpr int kToolBarId = 128;
+constexpr int kAppIconId = 128;
+
+// The tool bar's buttons in order; 0 is a separator.
+constexpr int kToolBarButtons[] = {kCmdInstrumentsToView, kCmdCommParameters, kCmdSelectInstrument,
+                                   kCmdSetUpFiles, 0, kCmdAbout};
+
+QString Text(int id) { return QString::fromStdString(LoadString(id)); }
+
+} // namespace
+
+QRect InitialFrameGeometry(const QRect& available) {
+    const int width = available.width() * 7 / 8;
+    const int height = available.height() * 7 / 8;
+    const int left = (width * 8 / 7 - width) / 2;
+    const int top = (height * 8 / 7 - height) / 2;
+    return {available.left() + left, available.top() + top, width, height};
+}
+
+CMainFrame::CMainFrame(FrameServices services, QWidget* parent)
+    : QMainWindow(parent), settings_(services.settings), prompter_(services.prompter),
+      setup_(services.settings, services.ports),
+      comm_(setup_, services.line, services.clock, services.prompter) {
+    if (!services.extraPorts.empty()) {
+        setup_.SetExtraPorts(services.extraPorts);
+        setup_.Load();
+    }
+    setWindowTitle(Text(kTitleId));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(InitialFrameGeometry(screen->availableGeometry()));
+    setWindowIcon(PictureIcon(kAppIconId));
+    BuildMenu();
+    view_ = new CPondixView(comm_, settings_, this);
+    setCentralWidget(view_);
+    WireDialogs();
+    UpdateCommands();
+}
+
+CMainFrame::~CMainFrame() {
+    // The list must stop polling before the master it polls through goes.
+    delete view_;
+    view_ = nullptr;
+    comm_.ClosePort();
+}
+
+bool CMainFrame::OnCreate() {
+    BuildToolBar();
+    BuildStatusBar();
+    comm_.OpenPort(ToOwnerHandle(this));
+    CSplashWnd::ShowSplashScreen(this);
+    return true;
+}
+
+QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text) {
+    auto* action = new QAction(text, this);
+    SetControlId(action, id);
+    // The command's string holds its status-bar prompt, then after a line break its tool tip.
+    const QString prompt = Text(id);
+    if (!prompt.isEmpty()) {
+        const QStringList parts = prompt.split(QLatin1Char('\n'));
+        action->setStatusTip(parts.value(0));
+        if (parts.size() > 1)
+            action->setToolTip(parts.value(1));
+    }
+    if (menu)
+        menu->addAction(action);
+    commands_[id] = action;
+    return action;
+}
+
+QAction* CMainFrame::Command(int id) const {
+    const auto it = commands_.find(id);
+    return it == commands_.end() ? nullptr : it->second;
+}
+
+void CMainFrame::BuildMenu() {
+    QMenuBar* bar = menuBar();
+    SetControlId(bar, kMenuId);
+
+    QMenu* file = bar->addMenu(tr("&File"));
+    connect(AddCommand(file, kCmdExit, tr("E&xit")), &QAction::triggered, this,
+            &QWidget::close);
+
+    QMenu* view = bar->addMenu(tr("&View"));
+    QAction* toolBarCommand = AddCommand(view, kCmdViewToolBar, tr("&Toolbar"));
+    toolBarCommand->setCheckable(true);
+    toolBarCommand->setChecked(true);
+    QAction* statusBarCommand = AddCommand(view, kCmdViewStatusBar, tr("&Status Bar"));
+    statusBarCommand->setCheckable(true);
+    statusBarCommand->setChecked(true);
+    view->addSeparator();
+    QAction* instruments = AddCommand(view, kCmdInstrumentsToView, tr("&Instruments...."));
+
+    QMenu* options = bar->addMenu(tr("&Options"));
+    QAction* commParameters = AddCommand(options, kCmdCommParameters, tr("&Communication parameters"));
+
+    QMenu* instrument = bar->addMenu(tr("&Instrument"));
+    QAction* select = AddCommand(instrument, kCmdSelectInstrument, tr("Select &instrument..."));
+    QAction* setUpFiles = AddCommand(instrument, kCmdSetUpFiles, tr("&Set-up files"));
+    instrument->addSeparator();
+    QAction* tester = AddCommand(instrument, kCmdCommTester, tr("&Communication tester"));
+    QAction* upgrade =
+        AddCommand(instrument, kCmdSoftwareUpgrade, tr("Instrument software &upgrade"));
+
+    QMenu* help = bar->addMenu(tr("&Help"));
+    connect(AddCommand(help, kCmdAbout, tr("&About Pondix...")), &QAction::triggered, this,
+            &CMainFrame::OnAppAbout);
+
+    connect(toolBarCommand, &QAction::toggled, this, [this](bool on) {
+        if (toolBar_)
+            toolBar_->setVisible(on);
+    });
+    connect(statusBarCommand, &QAction::toggled, this,
+            [this](bool on) { statusBar()->setVisible(on); });
+    connect(instruments, &QAction::triggered, this, [this] { view_->OnChooseInstruments(); });
+    connect(commParameters, &QAction::triggered, this, [this] { view_->OnCommParameters(); });
+    connect(select, &QAction::triggered, this, [this] { view_->OnSelectInstrument(); });
+    connect(setUpFiles, &QAction::triggered, this, [this] { view_->OnSetUpFiles(); });
+    connect(tester, &QAction::triggered, this, [this] { view_->OnCommTester(); });
+    connect(upgrade, &QAction::triggered, this, [this] { view_->OnSoftwareUpgrade(); });
+}
+
+void CMainFrame::BuildToolBar() {
+    toolBar_ = new QToolBar(this);
+    SetControlId(toolBar_, kToolBarId);
+    toolBar_->setMovable(true);
+    toolBar_->setFloatable(true);
+    toolBar_->setIconSize(QSize(16, 15));
+    toolBar_->toggleViewAction()->setVisible(false);
+    for (const int id : kToolBarButtons) {
+        if (id == 0) {
+            toolBar_->addSeparator();
+            continue;
+        }
+        QAction* action = Command(id);
+        action->setIcon(ToolBarIcon(id));
+        toolBar_->addAction(action);
+    }
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+    connect(toolBar_, &QToolBar::visibilityChanged, this, [this](bool visible) {
+        if (!isVisible())
+            return;
+        if (QAction* command = Command(kCmdViewToolBar))
+            command->setChecked(visible);
+    });
+}
+
+void CMainFrame::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    // The idle prompt sits under the status-bar prompts of the commands: a prompt covers it while
+    // a menu item is hovered and it comes back when the prompt goes.
+    idlePrompt_ = new QLabel(Text(kIdlePromptId), bar);
+    bar->addWidget(idlePrompt_, 1);
+}
+
+void CMainFrame::WireDialogs() {
+    ViewDialogs& dialogs = view_->Dialogs();
+    // Each command's dialog is wired here as it is built; a command without one stays disabled:
+    //   dialogs.chooseInstruments  32772, the instruments sheet
+    //   dialogs.selectAddress      32773, the address dialog
+    //   dialogs.commTester         32783, the communication tester
+    //   dialogs.softwareUpgrade    32782, the software upgrade
+    //   dialogs.orvWindow, mivWindow, zunWindow: the instrument windows of the families
+    dialogs.setUpFiles = [this](QWidget* parent) {
+        CViewSetUpFiles viewer(parent, prompter_);
+        viewer.exec();
+    };
+}
+
+void CMainFrame::UpdateCommands() {
+    const ViewDialogs& dialogs = view_->Dialogs();
+    const std::pair<int, bool> wired[] = {
+        {kCmdInstrumentsToView, static_cast<bool>(dialogs.chooseInstruments)},
+        {kCmdSelectInstrument, static_cast<bool>(dialogs.selectAddress)},
+        {kCmdSetUpFiles, static_cast<bool>(dialogs.setUpFiles)},
+        {kCmdCommTester, static_cast<bool>(dialogs.commTester)},
+        {kCmdSoftwareUpgrade, static_cast<bool>(dialogs.softwareUpgrade)},
+    };
+    for (const auto& [id, on] : wired)
+        Command(id)->setEnabled(on);
+}
+
+void CMainFrame::OnAppAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+} // namespace pondix

@@ -1,0 +1,82 @@
+#pragma once
+// The program's main frame: menu 128, tool bar, status bar, the instrument list as its view, and
+// the one Modbus master of the whole run with its line parameters.
+#include "app/pondix_doc.h"
+#include "comm/comm_setup.h"
+#include "comm/serial_comm.h"
+#include "platform/port_lister.h"
+
+#include <QMainWindow>
+#include <QRect>
+
+#include <map>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QToolBar;
+
+namespace pondix {
+
+class CPondixView;
+class Clock;
+class PortLister;
+class Prompter;
+class SerialLine;
+class SettingsStore;
+
+// What the frame talks to the outside world through.
+struct FrameServices {
+    SettingsStore& settings;
+    PortLister& ports;
+    SerialLine& line;
+    Clock& clock;
+    Prompter& prompter;
+    // Ports no enumeration finds that the port list offers all the same (the simulated line).
+    std::vector<PortInfo> extraPorts = {};
+};
+
+// The frame's place on a screen: 7/8 of its width and height, centred.
+QRect InitialFrameGeometry(const QRect& available);
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    // The frame's window is placed on the primary screen; the port is not opened yet.
+    explicit CMainFrame(FrameServices services, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // The frame's creation: tool bar and status bar, then the port is opened (a failure has been
+    // shown and the program runs on without a port) and the splash shown.
+    bool OnCreate();
+
+    CSerialComm& Comm() { return comm_; }
+    CCommSetup& CommSetup() { return setup_; }
+    CPondixView* View() const { return view_; }
+    CPondixDoc& Document() { return document_; }
+    // The menu command of a number (32771, 57664 ...), nullptr for an unknown one.
+    QAction* Command(int id) const;
+    QToolBar* ToolBar() const { return toolBar_; }
+    // Enables the commands whose dialogs are wired into the view.
+    void UpdateCommands();
+
+private:
+    void BuildMenu();
+    void BuildToolBar();
+    void BuildStatusBar();
+    QAction* AddCommand(QMenu* menu, int id, const QString& text);
+    void WireDialogs();
+    void OnAppAbout();
+
+    SettingsStore& settings_;
+    Prompter& prompter_;
+    CCommSetup setup_;
+    CSerialComm comm_;
+    CPondixDoc document_;
+    CPondixView* view_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QLabel* idlePrompt_ = nullptr;
+    std::map<int, QAction*> commands_;
+};
+
+} // namespace pondix

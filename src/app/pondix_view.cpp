@@ -1,0 +1,281 @@
+#include "app/pondix_view.h"
+
+#include "platform/qt_control_ids.h"
+#include "comm/comm_setup_dialog.h"
+#include "comm/serial_comm.h"
+#include "instrument/instrument_types.h"
+#include "platform/qt_owner.h"
+#include "platform/qt_pictures.h"
+#include "resources/string_table.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+namespace pondix {
+namespace {
+
+constexpr int kListControlId = 1000;
+constexpr int kViewDialogId = 101;
+constexpr int kColumnTitleIds[] = {10050, 10051, 10052};
+constexpr int kColumnWidths[] = {90, 60, 80};
+constexpr QPoint kPictureOrigin{295, 25};
+constexpr QSize kPictureSize{242, 127};
+constexpr int kAddressRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
+
+// The icons of the list images by image number: no instrument, ORV, MIV, PEL, other types, ZUN.
+constexpr int kImageIconIds[kListImageCount] = {133, 130, 131, 132, 134, 184};
+constexpr int kPictureBitmapId = 146;
+
+const char* const kPelNotImplemented = "PEL 3 not implemented yet !!!";
+
+} // namespace
+
+// The list control as the polling sees it.
+class CPondixView::ListRows : public InstrListRows {
+public:
+    ListRows(QTreeWidget& list, const std::array<QIcon, kListImageCount>& icons)
+        : list_(list), icons_(icons) {}
+
+    int RowCount() const override { return list_.topLevelItemCount(); }
+    int TopRow() const override {
+        const QModelIndex top = list_.indexAt(QPoint(0, 0));
+        return top.isValid() ? top.row() : 0;
+    }
+    int RowsPerPage() const override {
+        const int rowHeight = RowHeight();
+        return rowHeight > 0 ? list_.viewport()->height() / rowHeight : 0;
+    }
+    int AddressOfRow(int row) const override {
+        const QTreeWidgetItem* item = list_.topLevelItem(row);
+        return item ? item->data(0, kAddressRole).toInt() : 0;
+    }
+    std::string Text(int row, int column) const override {
+        const QTreeWidgetItem* item = list_.topLevelItem(row);
+        return item ? item->text(column).toStdString() : std::string();
+    }
+    void SetText(int row, int column, const std::string& text) override {
+        if (QTreeWidgetItem* item = list_.topLevelItem(row))
+            item->setText(column, QString::fromStdString(text));
+    }
+    void SetImage(int row, int image) override {
+        if (QTreeWidgetItem* item = list_.topLevelItem(row))
+            ApplyImage(*item, image);
+    }
+    void RemoveAllRows() override { list_.clear(); }
+    void AppendRow(int address, int image, const std::string& instrument,
+                   const std::string& addressText, const std::string& value) override {
+        auto* item = new QTreeWidgetItem;
+        item->setText(kColumnInstrument, QString::fromStdString(instrument));
+        item->setText(kColumnAddress, QString::fromStdString(addressText));
+        item->setText(kColumnValue, QString::fromStdString(value));
+        item->setTextAlignment(kColumnInstrument, Qt::AlignLeft | Qt::AlignVCenter);
+        item->setTextAlignment(kColumnAddress, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(kColumnValue, Qt::AlignRight | Qt::AlignVCenter);
+        item->setData(0, kAddressRole, address);
+        ApplyImage(*item, image);
+        list_.addTopLevelItem(item);
+    }
+
+private:
+    int RowHeight() const {
+        if (const QTreeWidgetItem* first = list_.topLevelItem(0)) {
+            const int height = list_.visualItemRect(first).height();
+            if (height > 0)
+                return height;
+        }
+        return std::max(list_.fontMetrics().height(), list_.iconSize().height()) + 2;
+    }
+    void ApplyImage(QTreeWidgetItem& item, int image) {
+        const int index = image >= 0 && image < kListImageCount ? image : kImageNone;
+        item.setIcon(kColumnInstrument, icons_[static_cast<std::size_t>(index)]);
+        item.setData(0, kImageRole, index);
+    }
+
+    QTreeWidget& list_;
+    const std::array<QIcon, kListImageCount>& icons_;
+};
+
+CPondixView::CPondixView(CSerialComm& comm, SettingsStore& settings, QWidget* parent)
+    : QWidget(parent), comm_(comm), settings_(settings) {
+    SetControlId(this, kViewDialogId);
+    for (int i = 0; i < kListImageCount; ++i)
+        icons_[static_cast<std::size_t>(i)] = PictureIcon(kImageIconIds[i]);
+    picture_ = PictureBitmap(kPictureBitmapId);
+
+    list_ = new QTreeWidget(this);
+    SetControlId(list_, kListControlId);
+    list_->setRootIsDecorated(false);
+    list_->setItemsExpandable(false);
+    list_->setUniformRowHeights(true);
+    list_->setSortingEnabled(false);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    list_->setIconSize(QSize(16, 16));
+    list_->header()->setSectionsClickable(false);
+    list_->header()->setSectionsMovable(false);
+    list_->header()->setStretchLastSection(false);
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { OnListDoubleClicked(); });
+
+    rows_ = std::make_unique<ListRows>(*list_, icons_);
+    poller_ = std::make_unique<CInstrListPoller>(comm_, records_, *rows_);
+
+    timer_.setSingleShot(false);
+    connect(&timer_, &QTimer::timeout, this, &CPondixView::OnPollTimer);
+}
+
+CPondixView::~CPondixView() { timer_.stop(); }
+
+const QIcon& CPondixView::ImageIcon(int image) const {
+    return icons_[static_cast<std::size_t>(image >= 0 && image < kListImageCount ? image : 0)];
+}
+
+void CPondixView::OnInitialUpdate() {
+    list_->setGeometry(0, 0, kListWidth, height());
+    QStringList titles;
+    for (const int id : kColumnTitleIds)
+        titles << QString::fromStdString(LoadString(id));
+    list_->setHeaderLabels(titles);
+    const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight};
+    for (int column = 0; column < 3; ++column) {
+        list_->setColumnWidth(column, kColumnWidths[column]);
+        list_->headerItem()->setTextAlignment(column, alignments[column] | Qt::AlignVCenter);
+    }
+
+    LoadSelection(settings_, records_);
+    RebuildList(*rows_, records_);
+    RestartPolling();
+}
+
+void CPondixView::StopPolling() { timer_.stop(); }
+
+void CPondixView::RestartPolling() { timer_.start(kPollPeriodMs); }
+
+void CPondixView::OnPollTimer() {
+    StopPolling();
+    poller_->Tick();
+    RestartPolling();
+}
+
+void CPondixView::ResetRecords() {
+    for (int address = kFirstAddress; address <= kLastAddress; ++address)
+        records_[static_cast<std::size_t>(address)].Reset();
+}
+
+void CPondixView::OnChooseInstruments() {
+    if (!dialogs_.chooseInstruments)
+        return;
+    StopPolling();
+    InstrRecords chosen = records_;
+    if (dialogs_.chooseInstruments(this, chosen)) {
+        for (int address = kFirstAddress; address <= kLastAddress; ++address) {
+            auto& record = records_[static_cast<std::size_t>(address)];
+            record.selected = chosen[static_cast<std::size_t>(address)].selected != 0 ? 1 : 0;
+            record.Reset();
+        }
+        poller_->RestartScan();
+        StoreSelection(settings_, records_);
+        RebuildList(*rows_, records_);
+    }
+    RestartPolling();
+}
+
+void CPondixView::OnCommParameters() {
+    StopPolling();
+    if (ChangeCommParameters(comm_, this) == 1) {
+        ResetRecords();
+        RebuildList(*rows_, records_);
+    }
+    RestartPolling();
+}
+
+void CPondixView::OnSelectInstrument() {
+    if (!dialogs_.selectAddress)
+        return;
+    // The address dialog reads the instrument's type: the list stays off the line meanwhile.
+    StopPolling();
+    int address = 0;
+    int typeIndex = 0;
+    if (dialogs_.selectAddress(this, address, typeIndex))
+        OpenInstrumentWindow(address, typeIndex);
+    RestartPolling();
+}
+
+void CPondixView::OnSetUpFiles() {
+    // The listing of set-up files reads no instrument: the list goes on polling behind it.
+    if (dialogs_.setUpFiles)
+        dialogs_.setUpFiles(this);
+}
+
+void CPondixView::OnCommTester() {
+    if (!dialogs_.commTester)
+        return;
+    StopPolling();
+    dialogs_.commTester(this);
+    RestartPolling();
+}
+
+void CPondixView::OnSoftwareUpgrade() {
+    if (!dialogs_.softwareUpgrade)
+        return;
+    StopPolling();
+    dialogs_.softwareUpgrade(this);
+    RestartPolling();
+}
+
+void CPondixView::OpenInstrumentWindow(int address, int typeIndex) {
+    const std::function<void(QWidget*, int, int)>* window = nullptr;
+    switch (FamilyOf(typeIndex)) {
+    case Family::Orv:
+        window = &dialogs_.orvWindow;
+        break;
+    case Family::Miv:
+        window = &dialogs_.mivWindow;
+        break;
+    case Family::Zun:
+        window = &dialogs_.zunWindow;
+        break;
+    case Family::Pel:
+        StopPolling();
+        comm_.GetPrompter().Ask({ToOwnerHandle(this), kPelNotImplemented, PromptIcon::None,
+                                 PromptButtons::Ok, PromptCaption::AppTitle});
+        RestartPolling();
+        return;
+    default:
+        return;
+    }
+    if (!*window)
+        return;
+    StopPolling();
+    (*window)(this, address, typeIndex);
+    RestartPolling();
+}
+
+void CPondixView::OnListDoubleClicked() {
+    const QList<QTreeWidgetItem*> selected = list_->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const int address = selected.front()->data(0, kAddressRole).toInt();
+    if (address < kFirstAddress || address > kLastAddress)
+        return;
+    OpenInstrumentWindow(address, records_[static_cast<std::size_t>(address)].typeIndex);
+}
+
+void CPondixView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    list_->setGeometry(0, 0, kListWidth, event->size().height());
+}
+
+void CPondixView::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    if (!picture_.isNull())
+        painter.drawPixmap(QRect(kPictureOrigin, kPictureSize), picture_);
+}
+
+} // namespace pondix

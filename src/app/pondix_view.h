@@ -1,0 +1,100 @@
+#pragma once
+// The main window's view: the list of watched instruments with their live weights, polled by a
+// 20 ms timer, and the handlers of the main menu's own commands.
+#include "app/instr_list_polling.h"
+#include "app/instr_to_view_record.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace pondix {
+
+class CSerialComm;
+class SettingsStore;
+
+// The dialogs and windows the view's commands open. Each is run modally by the view, with the
+// polling stopped where the command asks for it; a command whose dialog is not there is disabled,
+// and a double-click on a family without a window does nothing.
+struct ViewDialogs {
+    // The instruments sheet on a copy of the records; true on OK, the copy's selected flags then
+    // hold the choice.
+    std::function<bool(QWidget* parent, InstrRecords& records)> chooseInstruments;
+    // The address dialog; true on OK with an address and its type index (never 0).
+    std::function<bool(QWidget* parent, int& address, int& typeIndex)> selectAddress;
+    std::function<void(QWidget* parent)> setUpFiles;
+    std::function<void(QWidget* parent)> commTester;
+    std::function<void(QWidget* parent)> softwareUpgrade;
+    // The instrument windows of the families, given the address and the type index.
+    std::function<void(QWidget* parent, int address, int typeIndex)> orvWindow;
+    std::function<void(QWidget* parent, int address, int typeIndex)> mivWindow;
+    std::function<void(QWidget* parent, int address, int typeIndex)> zunWindow;
+};
+
+class CPondixView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPollPeriodMs = 20;
+    static constexpr int kListWidth = 255;
+
+    CPondixView(CSerialComm& comm, SettingsStore& settings, QWidget* parent = nullptr);
+    ~CPondixView() override;
+
+    // Builds the list from the stored selection and starts polling.
+    void OnInitialUpdate();
+
+    ViewDialogs& Dialogs() { return dialogs_; }
+    const ViewDialogs& Dialogs() const { return dialogs_; }
+
+    // The commands of the main menu that the view handles.
+    void OnChooseInstruments();    // 32772
+    void OnCommParameters();       // 32771
+    void OnSelectInstrument();     // 32773
+    void OnSetUpFiles();           // 32774
+    void OnCommTester();           // 32783
+    void OnSoftwareUpgrade();      // 32782
+    // Opens the window of the family of typeIndex for the address, polling stopped meanwhile.
+    void OpenInstrumentWindow(int address, int typeIndex);
+
+    // One polling tick, as the timer runs it: the timer is stopped during the reads.
+    void OnPollTimer();
+    bool IsPolling() const { return timer_.isActive(); }
+
+    QTreeWidget* List() const { return list_; }
+    const CInstrListPoller& Poller() const { return *poller_; }
+    const InstrRecords& Records() const { return records_; }
+    const QIcon& ImageIcon(int image) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class ListRows;
+
+    void StopPolling();
+    void RestartPolling();
+    void ResetRecords();
+    void OnListDoubleClicked();
+
+    CSerialComm& comm_;
+    SettingsStore& settings_;
+    ViewDialogs dialogs_;
+    InstrRecords records_{};
+    QTreeWidget* list_ = nullptr;
+    std::unique_ptr<ListRows> rows_;
+    std::unique_ptr<CInstrListPoller> poller_;
+    std::array<QIcon, kListImageCount> icons_;
+    QPixmap picture_;
+    QTimer timer_;
+};
+
+} // namespace pondix

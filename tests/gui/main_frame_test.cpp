@@ -1,0 +1,264 @@
+#include "app/about_dialog.h"
+#include "app/application_window.h"
+#include "comm/comm_setup_dialog.h"
+#include "frame_fixture.h"
+#include "modal_helper.h"
+#include "platform/qt_control_ids.h"
+#include "platform/qt_owner.h"
+#include "sim/families.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+namespace pondix::test {
+namespace {
+
+using MainFrameTest = FrameTest;
+
+// The menu as "Title: item, item, -, item" lines, separators as "-".
+QStringList MenuLines(QMenuBar& bar) {
+    QStringList lines;
+    for (QAction* top : bar.actions()) {
+        QStringList items;
+        for (QAction* item : top->menu()->actions())
+            items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        lines << top->text() + ": " + items.join(", ");
+    }
+    return lines;
+}
+
+TEST_F(MainFrameTest, MenuCommandsAndTheirPrompts) {
+    Open();
+    EXPECT_EQ(MenuLines(*frame->menuBar()),
+              (QStringList{"&File: E&xit", "&View: &Toolbar, &Status Bar, -, &Instruments....",
+                           "&Options: &Communication parameters",
+                           "&Instrument: Select &instrument..., &Set-up files, -, &Communication "
+                           "tester, Instrument software &upgrade",
+                           "&Help: &About Pondix..."}));
+
+    const struct {
+        int id;
+        const char* statusTip;
+        const char* toolTip;
+    } prompts[] = {
+        {32771, "Change communication parameters", "Communication parameters"},
+        {32772, "Select/search instruments to view in main window", "Instruments to view"},
+        {32773, "Select one instrument address", "Select one instrument"},
+        {32774, "Display/print set-up files", "Display/print set-up files"},
+        {57664, "Display program information, version number and copyright", "About"},
+        {57665, "Quit the application", "Exit"},
+    };
+    for (const auto& p : prompts) {
+        QAction* action = frame->Command(p.id);
+        ASSERT_NE(action, nullptr) << p.id;
+        EXPECT_EQ(action->objectName(), QStringLiteral("id%1").arg(p.id));
+        EXPECT_EQ(action->statusTip(), p.statusTip) << p.id;
+        EXPECT_EQ(action->toolTip(), p.toolTip) << p.id;
+    }
+    EXPECT_EQ(frame->windowTitle(), "Pondix");
+}
+
+TEST_F(MainFrameTest, ToolBarAndStatusBar) {
+    Open();
+    QToolBar* bar = frame->ToolBar();
+    ASSERT_NE(bar, nullptr);
+    QStringList buttons;
+    for (QAction* action : bar->actions())
+        buttons << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    EXPECT_EQ(buttons, (QStringList{"id32772", "id32771", "id32773", "id32774", "-", "id57664"}));
+    EXPECT_EQ(bar->iconSize(), QSize(16, 15));
+    for (QAction* action : bar->actions()) {
+        if (!action->isSeparator()) {
+            EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+        }
+    }
+
+    // The idle prompt shows until a command's prompt covers it.
+    auto* idle = frame->statusBar()->findChild<QLabel*>();
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->text(), "Ready");
+    EXPECT_TRUE(idle->isVisible());
+    frame->Command(32771)->showStatusText(frame.get());
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Change communication parameters");
+    EXPECT_FALSE(idle->isVisible());
+    frame->statusBar()->clearMessage();
+    EXPECT_TRUE(idle->isVisible());
+
+    // View commands hide and show the bars.
+    frame->Command(59392)->trigger();
+    EXPECT_FALSE(bar->isVisible());
+    frame->Command(59392)->trigger();
+    EXPECT_TRUE(bar->isVisible());
+    frame->Command(59393)->trigger();
+    EXPECT_FALSE(frame->statusBar()->isVisible());
+    frame->Command(59393)->trigger();
+    EXPECT_TRUE(frame->statusBar()->isVisible());
+}
+
+TEST(MainFrameGeometry, SevenEighthsCentred) {
+    EXPECT_EQ(InitialFrameGeometry(QRect(0, 0, 1280, 800)), QRect(80, 50, 1120, 700));
+    // Integer arithmetic throughout: 1195 * 8 / 7 = 1365, 672 * 8 / 7 = 768.
+    EXPECT_EQ(InitialFrameGeometry(QRect(0, 0, 1366, 768)), QRect(85, 48, 1195, 672));
+    EXPECT_EQ(InitialFrameGeometry(QRect(1920, 30, 800, 600)), QRect(1920 + 50, 30 + 37, 700, 525));
+}
+
+TEST_F(MainFrameTest, WithoutAPortTheWindowStillOpens) {
+    line.SetOpenFailure(OpenError::NotFound, "No such file or directory");
+    bus.Add(1, FixedInstrument(2001));
+    Open();
+    ASSERT_EQ(prompter.Prompts().size(), 1U);
+    const Prompt& prompt = prompter.Prompts()[0];
+    EXPECT_EQ(prompt.text.rfind("Can not open serial communication port.", 0), 0U) << prompt.text;
+    EXPECT_NE(prompt.text.find("No such file or directory"), std::string::npos) << prompt.text;
+    EXPECT_EQ(prompt.icon, PromptIcon::Error);
+    EXPECT_EQ(prompt.caption, PromptCaption::AppTitle);
+    EXPECT_EQ(prompt.owner, ToOwnerHandle(frame.get()));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(View().IsPolling());
+
+    // Polling goes on quietly; no poll reaches the line.
+    for (int tick = 0; tick < 20; ++tick)
+        View().OnPollTimer();
+    EXPECT_EQ(prompter.Prompts().size(), 1U);
+    EXPECT_TRUE(line.Exchanges().empty());
+    EXPECT_EQ(Cell(0, 0), "  ");
+}
+
+TEST_F(MainFrameTest, AboutCommandRunsTheAboutBox) {
+    Open();
+    bool shown = false;
+    OnNextModal<CAboutDlg>([&](CAboutDlg* about) {
+        shown = true;
+        about->accept();
+    });
+    frame->Command(57664)->trigger();
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(MainFrameTest, ClosingTheWindowClosesThePort) {
+    Open();
+    ASSERT_TRUE(frame->Comm().IsPortOpen());
+    frame.reset();
+    EXPECT_FALSE(line.IsOpen());
+}
+
+// Start-up through the application object, with the user's settings in memory.
+class StartUpTest : public ::testing::Test {
+protected:
+    StartUpTest() { ports.SetPorts({}); }
+    ~StartUpTest() override { CSplashWnd::EnableSplashScreen(false); }
+
+    CPondixApp& App(bool realLine = false) {
+        AppOverrides overrides;
+        overrides.settings = &settings;
+        overrides.ports = &ports;
+        overrides.prompter = &prompter;
+        if (!realLine) {
+            overrides.line = &line;
+            overrides.clock = &clock;
+        }
+        app = std::make_unique<CPondixApp>(overrides);
+        return *app;
+    }
+
+    sim::Bus bus;
+    sim::BusLine line{bus};
+    MemorySettings settings;
+    FixedPortLister ports;
+    VirtualClock clock;
+    ScriptedPrompter prompter;
+    std::unique_ptr<CPondixApp> app;
+};
+
+TEST_F(StartUpTest, SplashUnlessSwitchedOff) {
+    ASSERT_TRUE(App().InitInstance({"pondix", "--nosplash"}));
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    app.reset();
+
+    ASSERT_TRUE(App().InitInstance({"pondix"}));
+    ASSERT_NE(CSplashWnd::Current(), nullptr);
+    EXPECT_TRUE(CSplashWnd::Current()->isVisible());
+    EXPECT_TRUE(app->MainFrame()->isVisible());
+    EXPECT_EQ(app->MainFrame()->windowTitle(), "Pondix");
+}
+
+TEST_F(StartUpTest, NoPortReportedAndTheWindowOpens) {
+    // No port on the machine, none stored.
+    ASSERT_TRUE(App().InitInstance({"pondix", "--nosplash"}));
+    ASSERT_EQ(prompter.Prompts().size(), 1U);
+    EXPECT_EQ(prompter.Prompts()[0].text.rfind("Can not open serial communication port.", 0), 0U);
+    EXPECT_TRUE(app->MainFrame()->isVisible());
+    EXPECT_TRUE(app->MainFrame()->View()->IsPolling());
+    EXPECT_EQ(app->MainFrame()->View()->List()->topLevelItemCount(), 1);
+}
+
+TEST(StartOptions, Switches) {
+    EXPECT_TRUE(ParseStartOptions({"pondix"}).splash);
+    EXPECT_FALSE(ParseStartOptions({"pondix"}).demo);
+    EXPECT_FALSE(ParseStartOptions({"pondix", "--nosplash"}).splash);
+    EXPECT_TRUE(ParseStartOptions({"pondix", "--demo", "--nosplash"}).demo);
+    EXPECT_TRUE(ParseStartOptions({"pondix", "--unknown", "--demo"}).demo);
+}
+
+// --demo: the real serial layer on the pseudo-terminal of the simulated line.
+TEST_F(StartUpTest, DemoShowsTheSimulatedInstrumentsAndLeavesTheSettingsAlone) {
+    settings.SetInt(kCommSection, kBaudValue, 4800);
+    settings.SetText(kCommSection, kComPortValue, "/dev/ttyUSB7");
+    const auto before = settings.Values();
+
+    ASSERT_TRUE(App(true).InitInstance({"pondix", "--demo", "--nosplash"}));
+    CMainFrame& frame = *app->MainFrame();
+    const std::string device = app->SimulatedLinePath();
+    ASSERT_FALSE(device.empty());
+    EXPECT_TRUE(prompter.Prompts().empty());
+    EXPECT_EQ(frame.CommSetup().PortName(), device);
+    ASSERT_TRUE(frame.Comm().IsPortOpen());
+
+    QTreeWidget& list = *frame.View()->List();
+    ASSERT_EQ(list.topLevelItemCount(), 6);
+    const QStringList names = {"  ORV 3", "  ORV 5P", "  MIV 3", "  ZUN 3", "  PEL 3", "  HOLM 3"};
+    const QStringList addresses = {"  1", "  2", "  3", "  4", "  5", "  10"};
+    for (int row = 0; row < 6; ++row) {
+        EXPECT_EQ(list.topLevelItem(row)->text(1), addresses[row]);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list.topLevelItem(row)->text(0) == names[row]; },
+                                    10000))
+            << list.topLevelItem(row)->text(0).toStdString();
+    }
+    for (int row = 0; row < 5; ++row)
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !list.topLevelItem(row)->text(2).trimmed().isEmpty(); }, 10000))
+            << row;
+    EXPECT_EQ(list.topLevelItem(5)->text(2), "");
+
+    // The line parameters dialog offers the simulated line, and its OK stays in the run.
+    QStringList lines;
+    QString current;
+    OnNextModal<CCommSetupDialog>([&](CCommSetupDialog* dialog) {
+        auto* combo = FindControl<QComboBox>(dialog, 1396);
+        for (int i = 0; i < combo->count(); ++i)
+            lines << combo->itemText(i);
+        current = combo->currentText();
+        FindControl<QAbstractButton>(dialog, 1007)->click(); // 38400
+        FindControl<QAbstractButton>(dialog, 1)->click();
+    });
+    frame.Command(32771)->trigger();
+    const QString simLine = QString::fromStdString(device) + " (Pondix simulated line)";
+    EXPECT_TRUE(lines.contains(simLine)) << lines.join(" | ").toStdString();
+    EXPECT_EQ(current, simLine);
+    EXPECT_EQ(frame.Comm().GetBaudRate(), 38400);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return list.topLevelItem(0)->text(0) == "  ORV 3"; }, 10000));
+
+    EXPECT_EQ(settings.Values(), before) << "the user's settings are untouched";
+    app.reset();
+}
+
+} // namespace
+} // namespace pondix::test
