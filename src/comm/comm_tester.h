@@ -68,6 +68,8 @@ public:
     int Get(OwnerHandle owner);
     int WriteCoil(bool on, OwnerHandle owner);
 
+    CSerialComm& Comm() { return comm_; }
+
 private:
     std::optional<int> SendRegisters(OwnerHandle owner);
     std::optional<int> SendFloat(bool modicon, OwnerHandle owner);
