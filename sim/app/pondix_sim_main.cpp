@@ -1,0 +1,56 @@
+// pondix-sim: simulated instruments on a pseudo-terminal, for training, demonstrations and trying
+// a set-up safely. The first line on standard output is the device path to open.
+#include "sim/command_line.h"
+#include "sim/families.h"
+#include "sim/pty_host.h"
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    using namespace pondix::sim;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const SimCommandLineResult parsed = ParseSimCommandLine(args);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "pondix-sim: %s\nTry 'pondix-sim --help'.\n", parsed.error.c_str());
+        return 2;
+    }
+    if (parsed.line.help) {
+        std::fputs(SimUsage().c_str(), stdout);
+        return 0;
+    }
+
+    // The stop signals are taken by sigwait below; blocked before the server thread starts, they
+    // stay blocked there too.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    Bus bus;
+    BuildBus(parsed.line, bus);
+    PtyHost::Options options;
+    options.wireBaud = parsed.line.baud;
+    options.linkPath = parsed.line.link;
+    PtyHost host(bus, options);
+    std::string error;
+    if (!host.Start(error)) {
+        std::fprintf(stderr, "pondix-sim: cannot create the pseudo-terminal: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", host.DevicePath().c_str());
+    std::fflush(stdout);
+    for (const int address : bus.Addresses()) {
+        const auto instrument = bus.Get<StandardInstrument>(address);
+        std::fprintf(stderr, "pondix-sim: %s at address %d\n", instrument->Profile().name, address);
+    }
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    host.Stop();
+    return 0;
+}

@@ -1,0 +1,101 @@
+#include "sim/bus_line.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace pondix::sim {
+
+std::int64_t WireTimeMicros(std::size_t count, int baudRate) {
+    if (baudRate <= 0)
+        return 0;
+    return static_cast<std::int64_t>(count) * 11 * 1'000'000 / baudRate;
+}
+
+BusLine::BusLine(Bus& bus) : bus_(bus) {}
+
+void BusLine::SetOpenFailure(OpenError error, const std::string& reason) {
+    openFailure_ = {error, error == OpenError::None ? std::string() : reason};
+}
+
+void BusLine::SetPresent(bool present) {
+    present_ = present;
+}
+
+OpenResult BusLine::Open(const std::string& device) {
+    device_ = device;
+    if (!present_) {
+        open_ = false;
+        return {OpenError::NotFound, "No such file or directory"};
+    }
+    if (!openFailure_.Ok()) {
+        open_ = false;
+        return openFailure_;
+    }
+    open_ = true;
+    ++openCount_;
+    pending_.clear();
+    pendingDelayMicros_ = 0;
+    return {};
+}
+
+bool BusLine::Configure(const LineSettings& settings, std::string& reason) {
+    if (!open_ || !present_) {
+        reason = open_ ? "Input/output error" : "The device is not open";
+        return false;
+    }
+    settings_ = settings;
+    return true;
+}
+
+void BusLine::Close() {
+    open_ = false;
+    pending_.clear();
+    pendingDelayMicros_ = 0;
+}
+
+void BusLine::Purge() {
+    pending_.clear();
+    pendingDelayMicros_ = 0;
+}
+
+std::size_t BusLine::Write(const std::uint8_t* data, std::size_t count, int) {
+    if (!open_ || !present_)
+        return 0;
+    const Reply reply = bus_.Handle(data, count);
+    std::int64_t delay = std::int64_t{reply.delayMs} * 1000;
+    if (wireTiming_ && !reply.Silent())
+        delay += WireTimeMicros(count + reply.bytes.size(), settings_.baudRate);
+    exchanges_.push_back({Bytes(data, data + count), reply.bytes, delay, false});
+    pending_.insert(pending_.end(), reply.bytes.begin(), reply.bytes.end());
+    pendingDelayMicros_ = delay;
+    return count;
+}
+
+ReadResult BusLine::Read(std::uint8_t* buffer, std::size_t count, int, int totalTimeoutMs) {
+    if (!open_ || !present_)
+        return {0, true};
+    const std::int64_t limit = std::int64_t{std::max(0, totalTimeoutMs)} * 1000;
+    if (pendingDelayMicros_ > limit) {
+        // The reply is still on its way when this read gives up; it may reach a later read.
+        pendingDelayMicros_ -= limit;
+        if (!exchanges_.empty())
+            exchanges_.back().late = true;
+        if (realTime_)
+            std::this_thread::sleep_for(std::chrono::microseconds(limit));
+        return {0, false};
+    }
+    const std::size_t n = std::min(count, pending_.size());
+    if (realTime_) {
+        // A read that cannot be filled lasts its whole timeout.
+        const std::int64_t waited = n < count ? limit : pendingDelayMicros_;
+        if (waited > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(waited));
+    }
+    pendingDelayMicros_ = 0;
+    std::copy_n(pending_.begin(), n, buffer);
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
+    return {n, false};
+}
+
+} // namespace pondix::sim

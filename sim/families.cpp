@@ -1,0 +1,474 @@
+#include "sim/families.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace pondix::sim {
+
+namespace {
+
+constexpr float kSetupVersion = 1.0F;
+constexpr float kSetupDataVersion = 3.0F;
+constexpr double kRatedOutputMvPerV = 2.0;
+constexpr double kZeroLimitOfCapacity = 0.02;
+constexpr int kNoisePeriodMs = 100;
+
+// clang-format off
+const std::vector<TypeProfile> kProfiles = {
+    // key, name, type code, program text, number, version, weighing, keys, level entry,
+    // normal set-up, special set-up offset, options, capacity, decimals, weight
+    {"orv3",    "ORV 3",  2001, "ORV3-107", 107, 1.07F, true,  false, true,  46, 132, 0, 1000.0, 1, 412.3},
+    {"orv5p",   "ORV 5P", 5003, "ORV5P-21", 521, 2.10F, true,  false, true,  46, 132, 0, 5000.0, 0, 1250.0},
+    {"miv3",    "MIV 3",  2003, "MIV3-212", 212, 2.12F, true,  true,  false, 120, 240, 1, 300.0, 2, 85.4},
+    {"zun3",    "ZUN 3",  2004, "ZUN3-104", 104, 1.04F, true,  true,  true,  53, 146, 0, 500.0, 2, 123.45},
+    {"pel3",    "PEL 3",  2002, "PEL3-101", 101, 1.01F, true,  false, false, 40, 120, 0, 2000.0, 0, 640.0},
+    {"holm3",   "HOLM 3", 2006, "HOLM3-10", 110, 1.10F, false, false, false, 0, 0, 0, 0.0, 0, 0.0},
+    {"rix3",    "RIX 3",  2007, "RIX3-100", 100, 1.00F, false, false, false, 0, 0, 0, 0.0, 0, 0.0},
+    {"fena3",   "FENA 3", 2008, "FENA3-10", 102, 1.02F, false, false, false, 0, 0, 0, 0.0, 0, 0.0},
+    {"juv3",    "JUV 3",  2009, "JUV3-100", 100, 1.00F, false, false, false, 0, 0, 0, 0.0, 0, 0.0},
+    {"qel3",    "QEL 3",  2010, "QEL3-103", 103, 1.03F, false, false, false, 0, 0, 0, 0.0, 0, 0.0},
+    {"uxa3",    "UXA 3",  2011, "UXA3-101", 101, 1.01F, false, false, false, 0, 0, 0, 0.0, 0, 0.0},
+    // A type code no program knows.
+    {"unknown", "XYZ 9",  2005, "XYZ9-001", 1, 0.01F, false, false, false, 0, 0, 0, 0.0, 0, 0.0},
+};
+
+// The ORV set-up as delivered: the value of every normal parameter, and for the choices the number
+// of texts they choose from (the instrument refuses other numbers with 106).
+struct SetupDefault {
+    float value;
+    int choices; // 0: a number
+};
+const SetupDefault kOrvSetup[46] = {
+    {2, 4}, {500, 0}, {1, 0}, {2, 5},          // level 1 source, value, hysteresis; relay 1
+    {2, 4}, {800, 0}, {1, 0}, {2, 5},          // level 2 source, value, hysteresis; relay 2
+    {1, 5}, {0, 2}, {4, 8}, {0, 2}, {0, 2},    // language, start mode, contrast, zero, views
+    {0, 2}, {0, 0},                            // security lock, password
+    {3, 9}, {0, 0}, {1000, 0}, {0, 0}, {4, 11}, // analogue type, range low/high, fixed, bandwidth
+    {0, 0}, {0, 0},                            // analogue low and high adjust
+    {1, 5}, {5, 10}, {6, 9}, {1, 0}, {0, 6},   // port mode, baud rate, data format, address, ext.
+    {2, 21}, {6, 15}, {1000, 0}, {0, 2}, {4, 11}, // unit, resolution, capacity, mains, bandwidth
+    {0, 3}, {1, 0}, {1, 0}, {1000, 0},         // calibration type, factor, transducers, rated load
+    {2, 0}, {2, 0}, {2, 0}, {2, 0},            // rated output of transducers 1-4
+    {0, 0}, {1000, 0}, {0, 0}, {2, 0},         // calibration points: values and signals
+    {0, 0}, {0, 0},                            // set zero, zero offset
+};
+// clang-format on
+constexpr int kOrvAddressSlot = 25;
+constexpr int kOrvCapacitySlot = 29;
+constexpr int kOrvRangeHighSlot = 17;
+constexpr int kOrvResolutionSlot = 28;
+
+std::uint16_t Pair(char high, char low) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(high) << 8 |
+                                      static_cast<unsigned char>(low));
+}
+
+} // namespace
+
+const std::vector<TypeProfile>& TypeProfiles() {
+    return kProfiles;
+}
+
+const TypeProfile* FindProfile(std::string_view key) {
+    if (key == "io")
+        key = "holm3";
+    for (const auto& profile : kProfiles) {
+        if (key == profile.key)
+            return &profile;
+    }
+    return nullptr;
+}
+
+// ---- StandardInstrument
+
+StandardInstrument::StandardInstrument(const TypeProfile& profile, int address)
+    : profile_(profile),
+      serial_(static_cast<std::uint32_t>(1'200'000 + profile.typeCode % 1000 * 100 + address)) {
+    DefineArea(reg::kLiveBlock, reg::kLiveBlockCount, false);
+    DefineArea(reg::kIdentification, 10, false);
+    DefineArea(reg::kSetupGroups, 30, false);
+    DefineArea(reg::kProgramBlock, reg::kProgramBlockCount, false);
+    DefineArea(reg::kScratch, reg::kScratchCount, true);
+    DefineCommand(command::kStart);
+    if (profile.normalSetupCount > 0)
+        DefineArea(reg::kFirstNormalSetup, 2 * profile.normalSetupCount, true);
+    if (profile.levelEntry)
+        DefineArea(reg::kLevel1, 4, true);
+    WriteIdentification();
+    WriteDeliveredSetup(address);
+    WriteProgramBlock();
+    Put(reg::kTypeCode, profile.typeCode);
+    Put(reg::kSerialHigh, static_cast<std::uint16_t>(serial_ >> 16));
+    Put(reg::kSerialLow, static_cast<std::uint16_t>(serial_ & 0xFFFF));
+}
+
+void StandardInstrument::WriteIdentification() {
+    const bool setup = profile_.normalSetupCount > 0;
+    const float firstNormal = setup ? static_cast<float>(reg::kFirstNormalSetup) : 0.0F;
+    const float firstSpecial =
+        setup ? static_cast<float>(reg::kFirstNormalSetup + profile_.specialSetupOffset) : 0.0F;
+    PutFloat(reg::kIdentification, profile_.typeCode);
+    PutFloat(reg::kIdentification + 2, profile_.programNumber);
+    PutFloat(reg::kIdentification + 4, profile_.programVersion);
+    PutFloat(reg::kIdentification + 8, static_cast<float>(serial_));
+    const float groups[15] = {profile_.options,
+                              0.0F, // batch set-up: first register, number
+                              0.0F,
+                              0.0F, // string set-up
+                              0.0F,
+                              firstNormal,
+                              static_cast<float>(profile_.normalSetupCount),
+                              firstSpecial,
+                              0.0F, // no special parameters
+                              0.0F,
+                              0.0F,
+                              0.0F,
+                              setup ? kSetupVersion : 0.0F,
+                              setup ? kSetupDataVersion : 0.0F,
+                              0.0F};
+    for (int i = 0; i < 15; ++i)
+        PutFloat(reg::kSetupGroups + 2 * i, groups[i]);
+}
+
+void StandardInstrument::WriteDeliveredSetup(int address) {
+    // Every normal parameter starts as a float; the ORV family has its delivered set-up.
+    for (int slot = 0; slot < profile_.normalSetupCount; ++slot)
+        PutFloat(reg::kFirstNormalSetup + 2 * slot, 0.0F);
+    if (profile_.typeCode == 2001 || profile_.typeCode == 5003) {
+        for (int slot = 0; slot < profile_.normalSetupCount && slot < 46; ++slot) {
+            const int r = reg::kFirstNormalSetup + 2 * slot;
+            PutFloat(r, kOrvSetup[slot].value);
+            if (kOrvSetup[slot].choices > 0)
+                AddChoice(r, kOrvSetup[slot].choices);
+        }
+        const auto capacity = static_cast<float>(profile_.capacity);
+        PutFloat(reg::kFirstNormalSetup + 2 * kOrvAddressSlot, static_cast<float>(address));
+        PutFloat(reg::kFirstNormalSetup + 2 * kOrvCapacitySlot, capacity);
+        PutFloat(reg::kFirstNormalSetup + 2 * kOrvRangeHighSlot, capacity);
+        // Resolution choices run 0.001, 0.002, 0.005, 0.01, ...: 1 digit of the decimals.
+        PutFloat(reg::kFirstNormalSetup + 2 * kOrvResolutionSlot,
+                 static_cast<float>(3 * (3 - std::min(profile_.decimals, 3))));
+    }
+}
+
+void StandardInstrument::WriteProgramBlock() {
+    // 46 bytes: type code, set-up version, set-up data version, program name (from byte 6),
+    // version text (16), date text (28, byte 36 stays zero), checksum (44).
+    std::uint8_t block[46] = {};
+    auto putWord = [&](int at, unsigned value) {
+        block[at] = static_cast<std::uint8_t>(value >> 8 & 0xFF);
+        block[at + 1] = static_cast<std::uint8_t>(value & 0xFF);
+    };
+    auto putText = [&](int at, const std::string& text, std::size_t room) {
+        for (std::size_t i = 0; i < text.size() && i < room; ++i)
+            block[static_cast<std::size_t>(at) + i] = static_cast<std::uint8_t>(text[i]);
+    };
+    const bool setup = profile_.normalSetupCount > 0;
+    putWord(0, profile_.typeCode);
+    putWord(2, setup ? static_cast<unsigned>(kSetupVersion) : 0U);
+    putWord(4, setup ? static_cast<unsigned>(kSetupDataVersion) : 0U);
+    putText(6, profile_.programText, 8);
+    char version[12];
+    std::snprintf(version, sizeof version, "V%.2f", static_cast<double>(profile_.programVersion));
+    putText(16, version, 11);
+    putText(28, "12.05.23", 8);
+    unsigned sum = 0;
+    for (int i = 0; i < 44; ++i)
+        sum += block[i];
+    putWord(44, sum & 0xFFFF);
+    for (int i = 0; i < reg::kProgramBlockCount; ++i)
+        Put(reg::kProgramBlock + i,
+            Pair(static_cast<char>(block[2 * i]), static_cast<char>(block[2 * i + 1])));
+}
+
+std::uint32_t StandardInstrument::SerialNumber() const {
+    return serial_;
+}
+
+void StandardInstrument::SetState(std::uint16_t value) {
+    std::lock_guard lock(mutex_);
+    state_ = value;
+}
+
+std::uint16_t StandardInstrument::State() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+void StandardInstrument::SetStatus(std::uint16_t value) {
+    std::lock_guard lock(mutex_);
+    status_ = value;
+}
+
+std::uint16_t StandardInstrument::Status() const {
+    std::lock_guard lock(mutex_);
+    return status_;
+}
+
+std::uint16_t StandardInstrument::OnCommand(int coil, bool on) {
+    if (!on)
+        return 0; // a command coil acts when forced on; off is taken and changes nothing
+    if (coil == command::kStart) {
+        if (state_ != state::kWaitForStart)
+            return command_error::kWrongState;
+        state_ = state::kNormal;
+    }
+    return 0;
+}
+
+void StandardInstrument::OnRead(int, int) {
+    Put(reg::kState, state_);
+    Put(reg::kStatus, status_);
+    RefreshLive();
+}
+
+// ---- WeighingInstrument
+
+WeighingInstrument::WeighingInstrument(const TypeProfile& profile, int address)
+    : StandardInstrument(profile, address), load_(profile.weight), capacity_(profile.capacity),
+      decimals_(profile.decimals), random_(SerialNumber()) {
+    if (profile.operatorKeys) {
+        for (const int coil : {command::kTare, command::kZero, command::kGross, command::kNet})
+            DefineCommand(coil);
+    }
+    SetCapacity(profile.capacity);
+    const auto slotValue = [&](int slot) {
+        return profile.normalSetupCount > slot ? GetFloat(reg::kFirstNormalSetup + 2 * slot) : 0.0F;
+    };
+    // The ORV's levels start as its set-up has them; the others at half and most of capacity.
+    const bool orv = profile.typeCode == 2001 || profile.typeCode == 5003;
+    PutFloat(reg::kLevel1, orv ? slotValue(1) : static_cast<float>(capacity_ * 0.5));
+    PutFloat(reg::kLevel2, orv ? slotValue(5) : static_cast<float>(capacity_ * 0.8));
+    noiseSample_ = static_cast<int>(random_() % 5) - 2;
+}
+
+void WeighingInstrument::SetWeight(double gross) {
+    std::lock_guard lock(mutex_);
+    load_ = gross + zeroOffset_;
+}
+
+double WeighingInstrument::Weight() const {
+    std::lock_guard lock(mutex_);
+    return GrossNow();
+}
+
+void WeighingInstrument::SetDecimals(int decimals) {
+    std::lock_guard lock(mutex_);
+    decimals_ = std::clamp(decimals, 0, 9);
+}
+
+void WeighingInstrument::SetCapacity(double capacity) {
+    std::lock_guard lock(mutex_);
+    capacity_ = capacity > 0.0 ? capacity : 1.0;
+    if (Profile().levelEntry) {
+        const auto limit = static_cast<float>(capacity_);
+        AddFloatRange(reg::kLevel1, -limit, limit);
+        AddFloatRange(reg::kLevel2, -limit, limit);
+    }
+}
+
+void WeighingInstrument::SetNetMode(bool on) {
+    std::lock_guard lock(mutex_);
+    netMode_ = on;
+}
+
+bool WeighingInstrument::NetMode() const {
+    std::lock_guard lock(mutex_);
+    return netMode_;
+}
+
+void WeighingInstrument::SetTare(double tare) {
+    std::lock_guard lock(mutex_);
+    tare_ = tare;
+}
+
+double WeighingInstrument::Tare() const {
+    std::lock_guard lock(mutex_);
+    return tare_;
+}
+
+void WeighingInstrument::SetMotion(bool on) {
+    std::lock_guard lock(mutex_);
+    motion_ = on;
+}
+
+void WeighingInstrument::SetNoise(int digits) {
+    std::lock_guard lock(mutex_);
+    noiseDigits_ = std::max(0, digits);
+    noiseSample_ = 0;
+}
+
+void WeighingInstrument::SetSwing(double amplitude, int periodMs) {
+    std::lock_guard lock(mutex_);
+    swingAmplitude_ = amplitude;
+    swingPeriodMs_ = std::max(1, periodMs);
+}
+
+void WeighingInstrument::SetAnalogueVoltage(bool on) {
+    std::lock_guard lock(mutex_);
+    voltage_ = on;
+}
+
+void WeighingInstrument::SetLevel(int level, float value) {
+    std::lock_guard lock(mutex_);
+    PutFloat(level == 2 ? reg::kLevel2 : reg::kLevel1, value);
+}
+
+float WeighingInstrument::Level(int level) const {
+    std::lock_guard lock(mutex_);
+    return GetFloat(level == 2 ? reg::kLevel2 : reg::kLevel1);
+}
+
+double WeighingInstrument::Digit() const {
+    return std::pow(10.0, -decimals_);
+}
+
+double WeighingInstrument::GrossNow() const {
+    const double swing =
+        swingAmplitude_ == 0.0
+            ? 0.0
+            : swingAmplitude_ *
+                  std::sin(2.0 * std::numbers::pi * static_cast<double>(timeMs_) / swingPeriodMs_);
+    return load_ + swing - zeroOffset_ + noiseSample_ * Digit();
+}
+
+void WeighingInstrument::OnAdvance(std::int64_t elapsedMs) {
+    timeMs_ += elapsedMs;
+    sinceNoiseMs_ += elapsedMs;
+    if (sinceNoiseMs_ < kNoisePeriodMs)
+        return;
+    sinceNoiseMs_ %= kNoisePeriodMs;
+    if (noiseDigits_ > 0) {
+        const auto span = static_cast<unsigned>(2 * noiseDigits_ + 1);
+        noiseSample_ = static_cast<int>(random_() % span) - noiseDigits_;
+    }
+}
+
+std::uint16_t WeighingInstrument::OnCommand(int coil, bool on) {
+    if (coil == command::kStart || !on)
+        return StandardInstrument::OnCommand(coil, on);
+    // The operator keys work from the normal display only.
+    if (state_ != state::kNormal)
+        return command_error::kRemoteOperationNotAllowed;
+    switch (coil) {
+    case command::kTare:
+        return TakeTare();
+    case command::kZero:
+        return SetZero();
+    case command::kGross:
+        netMode_ = false;
+        return 0;
+    case command::kNet:
+        return SwitchToNet();
+    default:
+        return 0;
+    }
+}
+
+std::uint16_t WeighingInstrument::TakeTare() {
+    if (motion_)
+        return command_error::kUnstableWeight;
+    const double gross = std::round(GrossNow() / Digit()) * Digit();
+    if (gross < 0.0)
+        return command_error::kNegativeGrossTare;
+    tare_ = gross;
+    netMode_ = true;
+    return 0;
+}
+
+std::uint16_t WeighingInstrument::SetZero() {
+    if (motion_)
+        return command_error::kUnstableWeight;
+    if (netMode_)
+        return command_error::kInNetMode;
+    const double gross = GrossNow();
+    if (std::abs(gross) > kZeroLimitOfCapacity * capacity_)
+        return command_error::kOutsideZeroLimits;
+    zeroOffset_ += gross - noiseSample_ * Digit();
+    return 0;
+}
+
+std::uint16_t WeighingInstrument::SwitchToNet() {
+    if (tare_ == 0.0)
+        return command_error::kNetModeNotAllowed;
+    netMode_ = true;
+    return 0;
+}
+
+void WeighingInstrument::RefreshLive() {
+    const double digit = Digit();
+    const double gross = std::round(GrossNow() / digit) * digit;
+    const double net = gross - tare_;
+    const float level1 = GetFloat(reg::kLevel1);
+    const float level2 = GetFloat(reg::kLevel2);
+    const bool relay1 = gross >= level1;
+    const bool relay2 = gross >= level2;
+    const double fraction = gross / capacity_;
+
+    std::uint16_t weightBits = 0;
+    if (std::abs(gross) < digit / 2)
+        weightBits |= bits::kZero;
+    if (netMode_)
+        weightBits |= bits::kNetMode;
+    if (motion_)
+        weightBits |= bits::kMotion;
+    std::uint16_t outputBits = 0;
+    if (relay1)
+        outputBits |= bits::kRelay1;
+    if (relay2)
+        outputBits |= bits::kRelay2;
+    if (voltage_)
+        outputBits |= bits::kVoltageOutput;
+    Put(reg::kWeightBits, weightBits);
+    Put(reg::kOutputBits, outputBits);
+    Put(reg::kLevelStates,
+        static_cast<std::uint16_t>(outputBits & (bits::kRelay1 | bits::kRelay2)));
+
+    PutScaled(reg::kGross, gross, decimals_);
+    PutScaled(reg::kNet, net, decimals_);
+    const double analogue = voltage_ ? std::clamp(10.0 * fraction, -10.5, 10.5)
+                                     : std::clamp(4.0 + 16.0 * fraction, 0.0, 24.0);
+    PutScaled(reg::kAnalogue, analogue, 3);
+    PutScaled(reg::kSignal, kRatedOutputMvPerV * fraction, 4);
+    PutScaled(reg::kLevel1Shown, level1, decimals_);
+    PutScaled(reg::kLevel2Shown, level2, decimals_);
+}
+
+// ---- Making instruments
+
+std::shared_ptr<StandardInstrument> MakeInstrument(std::string_view key, int address) {
+    const TypeProfile* profile = FindProfile(key);
+    if (profile == nullptr)
+        return nullptr;
+    if (profile->weighing)
+        return std::make_shared<WeighingInstrument>(*profile, address);
+    return std::make_shared<StandardInstrument>(*profile, address);
+}
+
+std::shared_ptr<WeighingInstrument> MakeWeighingInstrument(std::string_view key, int address) {
+    return std::dynamic_pointer_cast<WeighingInstrument>(MakeInstrument(key, address));
+}
+
+void AddDemoInstruments(Bus& bus, const DemoOptions& options) {
+    auto orv = bus.Add(1, MakeWeighingInstrument("orv3", 1));
+    // The load swings slowly through both levels (500 and 800), so the relays are seen to work.
+    orv->SetWeight(600.0);
+    orv->SetSwing(350.0, 40'000);
+    if (options.orvWaitsForStart)
+        orv->SetState(state::kWaitForStart);
+    bus.Add(2, MakeInstrument("orv5p", 2));
+    bus.Add(3, MakeInstrument("miv3", 3));
+    bus.Add(4, MakeInstrument("zun3", 4));
+    bus.Add(5, MakeInstrument("pel3", 5));
+    bus.Add(10, MakeInstrument("io", 10));
+}
+
+std::unique_ptr<Bus> MakeDemoBus(const DemoOptions& options) {
+    auto bus = std::make_unique<Bus>();
+    AddDemoInstruments(*bus, options);
+    return bus;
+}
+
+} // namespace pondix::sim

@@ -1,0 +1,202 @@
+#pragma once
+// The instrument families as they answer on the line: the common live block at 40001, the
+// identification floats at 40200 and 40370, the program information block at 42998, the states
+// and the start command, and for the weighing families a weight that moves, the input signal, the
+// analogue output, two levels with their relays, and the operator keys.
+#include "sim/bus.h"
+#include "sim/instrument.h"
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pondix::sim {
+
+// Registers every family answers at.
+namespace reg {
+inline constexpr int kTypeCode = 40001;
+inline constexpr int kSerialHigh = 40004;
+inline constexpr int kSerialLow = 40005;
+inline constexpr int kCommandError = 40007;
+inline constexpr int kState = 40008;
+inline constexpr int kStatus = 40009;
+inline constexpr int kWeightBits = 40010; // bit 3 zero, bit 6 net mode, bit 7 motion
+inline constexpr int kOutputBits = 40011; // bit 0 relay 1, bit 1 relay 2, bit 11 voltage output
+inline constexpr int kGross = 40012;      // scaled values: integer high, low, decimals
+inline constexpr int kNet = 40015;
+inline constexpr int kAnalogue = 40024;
+inline constexpr int kSignal = 40027;
+inline constexpr int kLevel1Shown = 40031;
+inline constexpr int kLevel2Shown = 40034;
+inline constexpr int kLevelStates = 40045; // bit n-1: level n active
+inline constexpr int kLiveBlock = 40001;
+inline constexpr int kLiveBlockCount = 50;
+inline constexpr int kIdentification = 40200; // 5 floats
+inline constexpr int kLevel1 = 40234;         // float, written by the level entry
+inline constexpr int kLevel2 = 40236;
+inline constexpr int kSetupGroups = 40370;  // 15 floats
+inline constexpr int kProgramBlock = 42998; // 23 registers
+inline constexpr int kProgramBlockCount = 23;
+inline constexpr int kProgramText = 43001; // 4 registers, 8 characters
+inline constexpr int kFirstNormalSetup = 41001;
+// Registers of the simulator's own, writable without any check: the place to try the
+// communication tester's number formats.
+inline constexpr int kScratch = 49001;
+inline constexpr int kScratchCount = 100;
+} // namespace reg
+
+namespace bits {
+inline constexpr std::uint16_t kZero = 1U << 3;
+inline constexpr std::uint16_t kNetMode = 1U << 6;
+inline constexpr std::uint16_t kMotion = 1U << 7;
+inline constexpr std::uint16_t kRelay1 = 1U << 0;
+inline constexpr std::uint16_t kRelay2 = 1U << 1;
+inline constexpr std::uint16_t kVoltageOutput = 1U << 11;
+} // namespace bits
+
+namespace state {
+inline constexpr std::uint16_t kStartingUp = 0;
+inline constexpr std::uint16_t kWaitForStart = 1;
+inline constexpr std::uint16_t kNormal = 2;
+inline constexpr std::uint16_t kRemoteSetup = 4;
+inline constexpr std::uint16_t kError = 6;
+inline constexpr std::uint16_t kBoot = 99;
+} // namespace state
+
+namespace command {
+inline constexpr int kTare = 7;
+inline constexpr int kZero = 8;
+inline constexpr int kGross = 9;
+inline constexpr int kNet = 10;
+inline constexpr int kStart = 16;
+} // namespace command
+
+// What one instrument type answers with. The table of all types is TypeProfiles().
+struct TypeProfile {
+    const char* key;  // the type's name on the simulator's command line
+    const char* name; // as the instrument calls itself
+    std::uint16_t typeCode;
+    const char* programText; // up to 8 characters
+    float programNumber;
+    float programVersion;
+    bool weighing;     // has a weight, signal, analogue output and levels
+    bool operatorKeys; // tare, zero, gross and net commands
+    bool levelEntry;   // levels written as floats at 40234 and 40236
+    int normalSetupCount;
+    int specialSetupOffset; // first special set-up register - first normal set-up register
+    float options;          // enabled software options
+    double capacity;
+    int decimals;
+    double weight; // on the scale at power-up
+};
+
+const std::vector<TypeProfile>& TypeProfiles();
+// The profile of a command-line name ("orv3", "zun3", "io", ...); nullptr for an unknown name.
+const TypeProfile* FindProfile(std::string_view key);
+
+// What every family has: the common live block, identification, program information, states,
+// the start command and the scratch registers.
+class StandardInstrument : public Instrument {
+public:
+    StandardInstrument(const TypeProfile& profile, int address);
+
+    const TypeProfile& Profile() const { return profile_; }
+    std::uint32_t SerialNumber() const;
+
+    void SetState(std::uint16_t value);
+    std::uint16_t State() const;
+    void SetStatus(std::uint16_t value);
+    std::uint16_t Status() const;
+
+protected:
+    std::uint16_t OnCommand(int coil, bool on) override;
+    void OnRead(int reg, int count) override;
+    // Fills the live registers after the common ones; the caller holds the lock.
+    virtual void RefreshLive() {}
+
+    std::uint16_t state_ = state::kNormal;
+    std::uint16_t status_ = 0;
+
+private:
+    void WriteIdentification();
+    void WriteDeliveredSetup(int address);
+    void WriteProgramBlock();
+
+    const TypeProfile& profile_;
+    std::uint32_t serial_;
+};
+
+// The weighing families (ORV, ZUN, MIV, PEL).
+class WeighingInstrument : public StandardInstrument {
+public:
+    WeighingInstrument(const TypeProfile& profile, int address);
+
+    // The gross weight shown, before noise and swing.
+    void SetWeight(double gross);
+    // The gross weight the instrument measures at this moment.
+    double Weight() const;
+    void SetDecimals(int decimals);
+    void SetCapacity(double capacity);
+    void SetNetMode(bool on);
+    bool NetMode() const;
+    void SetTare(double tare);
+    double Tare() const;
+    // A weight in motion: tare and zero are refused as unstable.
+    void SetMotion(bool on);
+    // Noise of up to this many display digits either way, redrawn every 100 ms (0: none).
+    void SetNoise(int digits);
+    // A slow sine movement of the load, for demonstrations (amplitude 0: none).
+    void SetSwing(double amplitude, int periodMs);
+    void SetAnalogueVoltage(bool on);
+    void SetLevel(int level, float value);
+    float Level(int level) const;
+
+protected:
+    std::uint16_t OnCommand(int coil, bool on) override;
+    void OnAdvance(std::int64_t elapsedMs) override;
+    void RefreshLive() override;
+
+private:
+    double GrossNow() const;
+    double Digit() const;
+    // The operator keys: 0 when done, else the refusal.
+    std::uint16_t TakeTare();
+    std::uint16_t SetZero();
+    std::uint16_t SwitchToNet();
+
+    double load_ = 0.0; // on the scale, before zero setting
+    double zeroOffset_ = 0.0;
+    double tare_ = 0.0;
+    double capacity_ = 0.0;
+    int decimals_ = 0;
+    bool netMode_ = false;
+    bool motion_ = false;
+    bool voltage_ = false;
+    int noiseDigits_ = 2;
+    int noiseSample_ = 0;
+    double swingAmplitude_ = 0.0;
+    int swingPeriodMs_ = 60'000;
+    std::int64_t timeMs_ = 0;
+    std::int64_t sinceNoiseMs_ = 0;
+    std::minstd_rand random_;
+};
+
+// The instrument of the type's profile at the address (the address sets the serial number and
+// the instrument's own address parameter); nullptr for an unknown name.
+std::shared_ptr<StandardInstrument> MakeInstrument(std::string_view key, int address);
+// The same for a weighing type; nullptr when the type has no weight.
+std::shared_ptr<WeighingInstrument> MakeWeighingInstrument(std::string_view key, int address);
+
+struct DemoOptions {
+    // The ORV 3 at address 1 waits for start (state 1) instead of running.
+    bool orvWaitsForStart = false;
+};
+// ORV 3 at 1, ORV 5P at 2, MIV 3 at 3, ZUN 3 at 4, PEL 3 at 5 and an I/O module (HOLM 3) at 10,
+// in normal state, the ORV 3's load slowly crossing its levels.
+void AddDemoInstruments(Bus& bus, const DemoOptions& options = {});
+std::unique_ptr<Bus> MakeDemoBus(const DemoOptions& options = {});
+
+} // namespace pondix::sim

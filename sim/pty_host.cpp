@@ -1,0 +1,216 @@
+#include "sim/pty_host.h"
+
+#include "sim/bus_line.h"
+#include "sim/rtu_framer.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace pondix::sim {
+
+namespace {
+std::string SystemError(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+void CloseFd(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// Waits on the descriptors for at most micros (forever when negative).
+int PollFor(pollfd* fds, nfds_t count, std::int64_t micros) {
+    if (micros < 0)
+        return ::ppoll(fds, count, nullptr, nullptr);
+    timespec timeout{static_cast<time_t>(micros / 1'000'000),
+                     static_cast<long>(micros % 1'000'000 * 1000)};
+    return ::ppoll(fds, count, &timeout, nullptr);
+}
+} // namespace
+
+PtyHost::PtyHost(Bus& bus) : PtyHost(bus, Options{}) {}
+
+PtyHost::PtyHost(Bus& bus, Options options) : bus_(bus), options_(std::move(options)) {}
+
+PtyHost::~PtyHost() {
+    Stop();
+}
+
+bool PtyHost::Start(std::string& error) {
+    std::lock_guard lock(mutex_);
+    if (thread_.joinable())
+        return true;
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) {
+        error = SystemError("posix_openpt");
+        return false;
+    }
+    char name[PATH_MAX] = {};
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+        ::ptsname_r(master, name, sizeof name) != 0) {
+        error = SystemError("pseudo-terminal set-up");
+        ::close(master);
+        return false;
+    }
+    // Holding the slave side open keeps the device alive, and its raw settings, while the master
+    // program closes and reopens it.
+    int slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    termios tio{};
+    if (slave < 0 || ::tcgetattr(slave, &tio) != 0) {
+        error = SystemError(name);
+        CloseFd(slave);
+        ::close(master);
+        return false;
+    }
+    ::cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    ::tcsetattr(slave, TCSANOW, &tio);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = SystemError("pipe");
+        CloseFd(slave);
+        ::close(master);
+        return false;
+    }
+    if (!options_.linkPath.empty()) {
+        // Replace the link in one step, so that it never names nothing while it is moved.
+        const std::string temporary = options_.linkPath + ".new";
+        ::unlink(temporary.c_str());
+        if (::symlink(name, temporary.c_str()) != 0 ||
+            ::rename(temporary.c_str(), options_.linkPath.c_str()) != 0) {
+            error = SystemError(options_.linkPath.c_str());
+            CloseFd(wakePipe_[0]);
+            CloseFd(wakePipe_[1]);
+            CloseFd(slave);
+            ::close(master);
+            return false;
+        }
+    }
+    masterFd_ = master;
+    heldSlaveFd_ = slave;
+    slavePath_ = name;
+    thread_ = std::thread(&PtyHost::Serve, this, masterFd_, wakePipe_[0]);
+    return true;
+}
+
+void PtyHost::Stop() {
+    std::lock_guard lock(mutex_);
+    if (!thread_.joinable())
+        return;
+    const char wake = 'x';
+    (void)!::write(wakePipe_[1], &wake, 1);
+    thread_.join();
+    if (!options_.linkPath.empty())
+        ::unlink(options_.linkPath.c_str());
+    CloseFd(masterFd_);
+    CloseFd(heldSlaveFd_);
+    CloseFd(wakePipe_[0]);
+    CloseFd(wakePipe_[1]);
+    slavePath_.clear();
+}
+
+bool PtyHost::Running() const {
+    std::lock_guard lock(mutex_);
+    return thread_.joinable();
+}
+
+std::string PtyHost::DevicePath() const {
+    std::lock_guard lock(mutex_);
+    if (slavePath_.empty())
+        return {};
+    return options_.linkPath.empty() ? slavePath_ : options_.linkPath;
+}
+
+std::string PtyHost::SlavePath() const {
+    std::lock_guard lock(mutex_);
+    return slavePath_;
+}
+
+bool PtyHost::WaitForStop(int wakeFd, int ms) const {
+    pollfd wake{wakeFd, POLLIN, 0};
+    return PollFor(&wake, 1, std::int64_t{ms} * 1000) > 0;
+}
+
+void PtyHost::WriteAll(int masterFd, int wakeFd, const Bytes& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(masterFd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return;
+        // Nobody reads the other side: give it a moment, then drop the rest of the reply.
+        pollfd fds[2] = {{masterFd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+        if (PollFor(fds, 2, 100'000) <= 0 || (fds[1].revents & POLLIN) != 0)
+            return;
+    }
+}
+
+void PtyHost::Serve(int masterFd, int wakeFd) {
+    RtuFramer framer;
+    // Answers the frames; false when the host is being stopped meanwhile.
+    auto answer = [&](const std::vector<Bytes>& frames) {
+        for (const Bytes& frame : frames) {
+            ++framesReceived_;
+            const Reply reply = bus_.Handle(frame);
+            std::int64_t delay = std::int64_t{reply.delayMs} * 1000;
+            if (options_.wireBaud > 0 && !reply.Silent())
+                delay += WireTimeMicros(frame.size() + reply.bytes.size(), options_.wireBaud);
+            if (delay > 0) {
+                pollfd wake{wakeFd, POLLIN, 0};
+                if (PollFor(&wake, 1, delay) > 0)
+                    return false;
+            }
+            if (!reply.Silent()) {
+                ++repliesSent_; // counted first: the reader may see the bytes at once
+                WriteAll(masterFd, wakeFd, reply.bytes);
+            }
+        }
+        return true;
+    };
+
+    std::uint8_t buffer[512];
+    for (;;) {
+        pollfd fds[2] = {{masterFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        const std::int64_t wait =
+            framer.Holding() ? std::int64_t{options_.silenceMs} * 1000 : std::int64_t{-1};
+        const int ready = PollFor(fds, 2, wait);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || (fds[1].revents & POLLIN) != 0)
+            return;
+        if (ready == 0) {
+            if (!answer(framer.Silence()))
+                return;
+            continue;
+        }
+        if ((fds[0].revents & POLLIN) != 0) {
+            const ssize_t n = ::read(masterFd, buffer, sizeof buffer);
+            if (n > 0) {
+                if (!answer(framer.Feed(buffer, static_cast<std::size_t>(n))))
+                    return;
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+        }
+        // The other side is gone for the moment: wait for it without spinning.
+        if (WaitForStop(wakeFd, 10))
+            return;
+    }
+}
+
+} // namespace pondix::sim

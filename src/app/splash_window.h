@@ -1,0 +1,46 @@
+#pragma once
+// The splash window: the program's bitmap 102 over the main frame for five seconds after start,
+// or until the user presses a key or a mouse button anywhere in the program. That press only
+// hides the splash; it does nothing else.
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace pondix {
+
+class CSplashWnd : public QWidget {
+    Q_OBJECT
+
+public:
+    // Whether the splash is wanted at all (off until start-up asks for it).
+    static void EnableSplashScreen(bool enable = true);
+    static bool IsSplashScreenEnabled();
+    // Shows the splash owned by parentFrame, unless it is not wanted or one is showing already.
+    static void ShowSplashScreen(QWidget* parentFrame);
+    // Sees every event of the program while the splash shows: a key, system key or mouse button
+    // press hides it and is consumed (true).
+    static bool PreTranslateAppMessage(QEvent* event);
+    // The splash showing now, or nullptr.
+    static CSplashWnd* Current();
+
+    ~CSplashWnd() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    CSplashWnd(QWidget* parentFrame, const QPixmap& bitmap);
+    void CenterOverFrame();
+    void HideSplashScreen();
+
+    QPixmap bitmap_;
+    QTimer timer_;
+    QPointer<QWidget> frame_;
+
+    static inline CSplashWnd* current_ = nullptr;
+    static inline bool enabled_ = false;
+};
+
+} // namespace pondix

@@ -1,0 +1,155 @@
+#include "files/view_setup_files_dialog.h"
+
+#include "files/file_text_decoding.h"
+#include "files/text_printer_view.h"
+#include "platform/prompter.h"
+#include "resources/string_table.h"
+
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QVBoxLayout>
+
+namespace pondix {
+namespace {
+
+constexpr int kCharsPerInch = 14;
+constexpr int kLinesPerInch = 6;
+constexpr int kPrintLeftMargin = 16;
+constexpr int kPrintTabWidth = 8;
+
+template <typename W> W* Numbered(W* widget, int id) {
+    widget->setObjectName(QStringLiteral("id%1").arg(id));
+    return widget;
+}
+
+} // namespace
+
+QString FileTextForDisplay(const std::string& bytes) {
+    const std::u32string text = DecodeFileText(bytes);
+    std::u32string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == U'\r') {
+            lines += U'\n';
+            if (i + 1 < text.size() && text[i + 1] == U'\n')
+                ++i;
+        } else {
+            lines += text[i];
+        }
+    }
+    return QString::fromStdU32String(lines);
+}
+
+CViewSetUpFiles::CViewSetUpFiles(QWidget* parent, Prompter& prompter)
+    : QDialog(parent), prompter_(prompter), file_(prompter) {
+    setWindowTitle(tr("Set-up files"));
+
+    listingEdit_ = Numbered(new QPlainTextEdit(this), 1060);
+    listingEdit_->setReadOnly(true);
+    listingEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    auto* fileBox = new QGroupBox(tr("Selected file"), this);
+    pathEdit_ = Numbered(new QLineEdit(fileBox), 1002);
+    pathEdit_->setReadOnly(true);
+    selectButton_ = Numbered(new QPushButton(tr("&Select file"), fileBox), 1017);
+    auto* fileLayout = new QHBoxLayout(fileBox);
+    fileLayout->addWidget(pathEdit_, 1);
+    fileLayout->addWidget(selectButton_);
+
+    auto* userBox = new QGroupBox(tr("Optional information"), this);
+    userEdit_ = Numbered(new QPlainTextEdit(userBox), 1058);
+    userEdit_->setReadOnly(true);
+    auto* userLayout = new QVBoxLayout(userBox);
+    userLayout->addWidget(userEdit_);
+
+    printButton_ = Numbered(new QPushButton(tr("&Print"), this), 1003);
+    closeButton_ = Numbered(new QPushButton(tr("&Close"), this), 2);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(printButton_);
+    buttons->addWidget(closeButton_);
+    buttons->addStretch();
+
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(userBox, 1);
+    lower->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(listingEdit_, 3);
+    layout->addWidget(fileBox);
+    layout->addLayout(lower, 1);
+
+    QTextOption option = listingEdit_->document()->defaultTextOption();
+    option.setTabs(
+        {QTextOption::Tab(DialogUnitsToPixels(kFirstTabStopDlu), QTextOption::LeftTab),
+         QTextOption::Tab(DialogUnitsToPixels(kSecondTabStopDlu), QTextOption::LeftTab)});
+    listingEdit_->document()->setDefaultTextOption(option);
+    printButton_->setEnabled(false);
+    resize(640, 560);
+
+    connect(selectButton_, &QPushButton::clicked, this, &CViewSetUpFiles::OnSelectFile);
+    connect(printButton_, &QPushButton::clicked, this, &CViewSetUpFiles::OnPrint);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CViewSetUpFiles::~CViewSetUpFiles() = default;
+
+// A horizontal dialog unit is a quarter of the average width of the letters of the dialog's font.
+int CViewSetUpFiles::DialogUnitsToPixels(int units) const {
+    static const QString letters =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const double average = QFontMetricsF(listingEdit_->font()).horizontalAdvance(letters) /
+                           static_cast<double>(letters.size());
+    return static_cast<int>(units * average / 4.0 + 0.5);
+}
+
+void CViewSetUpFiles::OnSelectFile() {
+    FileChoice choice;
+    choice.save = false;
+    choice.filter = LoadString(kAllSetUpFilesFilterId);
+    choice.initialPath = path_.toStdString();
+    std::string chosen;
+    if (!prompter_.ChooseFile(OwnerOfWidget(this), choice, chosen))
+        return;
+
+    const auto wait = prompter_.WaitCursor();
+    file_.SetFileName(chosen);
+    if (ReadSetUpFileListing(file_, OwnerOfWidget(this), listing_) == SetUpFileResult::Ok)
+        path_ = QString::fromStdString(chosen);
+    else
+        path_.clear();
+    printButton_->setEnabled(file_.IsFileSelected());
+    ShowData();
+}
+
+void CViewSetUpFiles::ShowData() {
+    pathEdit_->setText(path_);
+    // The end of a long path is the part worth seeing.
+    pathEdit_->end(false);
+    userEdit_->setPlainText(FileTextForDisplay(listing_.userText));
+    listingEdit_->setPlainText(path_.isEmpty() ? QString()
+                                               : FileTextForDisplay(ListingText(listing_)));
+}
+
+void CViewSetUpFiles::OnPrint() {
+    if (!file_.IsFileSelected())
+        return;
+    CTextPrinter printer(QString::fromStdString(listing_.fileName), kCharsPerInch, kLinesPerInch,
+                         kPrintLeftMargin, kPrintTabWidth, prompter_, this);
+    if (!pdfOutput_.isEmpty()) {
+        printer.PrintToPdf(pdfOutput_);
+    } else {
+        if (!printer.SetupPrinter(this))
+            return;
+        repaint();
+    }
+    const auto wait = prompter_.WaitCursor();
+    printer.PrintText(PrintedListing(listing_));
+    printer.EndDocument();
+}
+
+} // namespace pondix

@@ -1,0 +1,247 @@
+#include "platform/qt_serial_line.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <grp.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace pondix {
+namespace {
+
+std::string SystemText(int error) { return std::strerror(error); }
+
+// The path QSerialPort opens for a name: paths as they stand, bare names under /dev.
+QString SystemLocation(const QString& device) {
+#ifdef Q_OS_UNIX
+    if (device.startsWith(u'/') || device.startsWith(u"./") || device.startsWith(u"../"))
+        return device;
+    return QStringLiteral("/dev/") + device;
+#else
+    return device;
+#endif
+}
+
+#ifdef Q_OS_UNIX
+// What a user refused the device can do about it: join the group that owns the device node.
+std::string PermissionAdvice(const QString& location) {
+    const QByteArray path = location.toLocal8Bit();
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0)
+        return {};
+    const group* owner = ::getgrgid(info.st_gid);
+    if (owner == nullptr || owner->gr_name == nullptr || info.st_gid == 0)
+        return {};
+    return "\nThe device " + path.toStdString() + " belongs to the group \"" + owner->gr_name +
+           "\". Ask for membership of that group (for example: sudo usermod -aG " +
+           owner->gr_name + " $USER), then log in again.";
+}
+#endif
+
+QSerialPort::Parity ToQtParity(char parity, bool& known) {
+    known = true;
+    switch (parity) {
+    case 'N':
+        return QSerialPort::NoParity;
+    case 'E':
+        return QSerialPort::EvenParity;
+    case 'O':
+        return QSerialPort::OddParity;
+    default:
+        known = false;
+        return QSerialPort::NoParity;
+    }
+}
+
+} // namespace
+
+QtSerialLine::QtSerialLine() = default;
+
+QtSerialLine::~QtSerialLine() { Close(); }
+
+OpenResult QtSerialLine::Open(const std::string& device) {
+    Close();
+    const QString name = QString::fromStdString(device);
+    if (name.isEmpty())
+        return {OpenError::NotFound, SystemText(ENOENT)};
+#ifdef Q_OS_UNIX
+    // Checked before QSerialPort takes its lock file, which it would do even for a missing device.
+    if (!QFileInfo::exists(SystemLocation(name)))
+        return {OpenError::NotFound, SystemText(ENOENT)};
+#endif
+    port_.setPortName(name);
+    if (port_.open(QIODevice::ReadWrite))
+        return {};
+    return OpenFailure(name);
+}
+
+OpenResult QtSerialLine::OpenFailure(const QString& device) {
+    const QSerialPort::SerialPortError error = port_.error();
+    const std::string text = port_.errorString().toStdString();
+    port_.clearError();
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return {OpenError::NotFound, text};
+    case QSerialPort::PermissionError: {
+#ifdef Q_OS_UNIX
+        // QSerialPort reports a refused device, a device opened exclusively elsewhere and a
+        // lock file held by another program alike; only the first is the user's permission.
+        const QByteArray path = SystemLocation(device).toLocal8Bit();
+        if (::access(path.constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM))
+            return {OpenError::PermissionDenied,
+                    SystemText(EACCES) + PermissionAdvice(SystemLocation(device))};
+        return {OpenError::Busy, SystemText(EBUSY)};
+#else
+        // Windows refuses a port that another program holds with "access denied".
+        Q_UNUSED(device);
+        return {OpenError::Busy, text};
+#endif
+    }
+    default:
+        return {OpenError::Other, text};
+    }
+}
+
+bool QtSerialLine::Configure(const LineSettings& settings, std::string& reason) {
+    if (!port_.isOpen()) {
+        reason = port_.tr("Device is not open").toStdString();
+        return false;
+    }
+    bool parityKnown = false;
+    const QSerialPort::Parity parity = ToQtParity(settings.parity, parityKnown);
+    const bool dataBitsKnown = settings.dataBits >= 5 && settings.dataBits <= 8;
+    const bool stopBitsKnown = settings.stopBits == 1 || settings.stopBits == 2;
+    if (!parityKnown || !dataBitsKnown || !stopBitsKnown) {
+        reason = SystemText(EINVAL);
+        return false;
+    }
+
+    port_.clearError();
+    bool applied = port_.setBaudRate(settings.baudRate);
+    applied = port_.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits)) && applied;
+    applied = port_.setParity(parity) && applied;
+    applied = port_.setStopBits(settings.stopBits == 2 ? QSerialPort::TwoStop
+                                                       : QSerialPort::OneStop) &&
+              applied;
+    applied = port_.setFlowControl(QSerialPort::NoFlowControl) && applied;
+    if (applied)
+        return true;
+    reason = port_.errorString().toStdString();
+    port_.clearError();
+    // A pseudo-terminal carries bytes, not a line: refusing a parity or a rate is harmless there.
+    return IsPseudoTerminal();
+}
+
+bool QtSerialLine::IsOpen() const { return port_.isOpen(); }
+
+void QtSerialLine::Close() {
+    if (port_.isOpen())
+        port_.close();
+    port_.clearError();
+}
+
+void QtSerialLine::Purge() {
+    if (!port_.isOpen())
+        return;
+    port_.clear(QSerialPort::AllDirections);
+    port_.clearError();
+}
+
+std::size_t QtSerialLine::Write(const std::uint8_t* data, std::size_t count, int totalTimeoutMs) {
+    if (!port_.isOpen() || count == 0)
+        return 0;
+    port_.clearError();
+    const QDeadlineTimer deadline(std::max(totalTimeoutMs, 0));
+    const qint64 before = port_.bytesToWrite();
+    if (port_.write(reinterpret_cast<const char*>(data), static_cast<qint64>(count)) < 0) {
+        port_.clearError();
+        return 0;
+    }
+    while (port_.bytesToWrite() > 0 && !LineHungUp()) {
+        const auto remaining = static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0));
+        if (!port_.waitForBytesWritten(remaining) || deadline.hasExpired())
+            break;
+    }
+    const qint64 unwritten = std::clamp<qint64>(port_.bytesToWrite() - before, 0,
+                                                static_cast<qint64>(count));
+    if (port_.bytesToWrite() > 0)
+        port_.clear(QSerialPort::Output); // what missed its time must not go out later
+    port_.clearError();
+    return count - static_cast<std::size_t>(unwritten);
+}
+
+ReadResult QtSerialLine::Read(std::uint8_t* buffer, std::size_t count, int interByteMs,
+                              int totalTimeoutMs) {
+    ReadResult result;
+    if (!port_.isOpen()) {
+        result.failed = true;
+        return result;
+    }
+    port_.clearError();
+    const QDeadlineTimer total(std::max(totalTimeoutMs, 0));
+    const auto takeArrived = [&] {
+        const qint64 n = port_.read(reinterpret_cast<char*>(buffer + result.count),
+                                    static_cast<qint64>(count - result.count));
+        if (n > 0)
+            result.count += static_cast<std::size_t>(n);
+    };
+    takeArrived();
+    while (result.count < count) {
+        if (LineHungUp()) {
+            result.failed = true;
+            break;
+        }
+        qint64 wait = total.remainingTime();
+        if (wait <= 0)
+            break;
+        if (result.count > 0 && interByteMs > 0)
+            wait = std::min<qint64>(wait, interByteMs);
+        if (!port_.waitForReadyRead(static_cast<int>(wait))) {
+            // The wait was either the rest of the total or the inter-byte limit: both end the read.
+            const QSerialPort::SerialPortError error = port_.error();
+            result.failed = (error != QSerialPort::TimeoutError &&
+                             error != QSerialPort::NoError) ||
+                            LineHungUp();
+            break;
+        }
+        takeArrived();
+    }
+    port_.clearError();
+    return result;
+}
+
+bool QtSerialLine::LineHungUp() const {
+#ifdef Q_OS_UNIX
+    // QSerialPort waits for input only, so a device that has gone (which signals a hang-up, not
+    // input) would keep it polling until the limit; asking the descriptor directly ends that at once.
+    const auto handle = port_.handle();
+    if (handle < 0)
+        return true;
+    pollfd entry{static_cast<int>(handle), POLLIN, 0};
+    if (::poll(&entry, 1, 0) <= 0)
+        return false;
+    return (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (entry.revents & POLLIN) == 0;
+#else
+    return false;
+#endif
+}
+
+bool QtSerialLine::IsPseudoTerminal() const {
+#ifdef Q_OS_UNIX
+    const QString canonical = QFileInfo(SystemLocation(port_.portName())).canonicalFilePath();
+    return canonical.startsWith(QStringLiteral("/dev/pts/")) ||
+           canonical.startsWith(QStringLiteral("/dev/ttys")); // Linux, macOS
+#else
+    return false;
+#endif
+}
+
+} // namespace pondix

@@ -1,0 +1,245 @@
+// The pseudo-terminal host, driven from the other side with plain POSIX terminal calls, and the
+// framing of the byte stream it serves.
+#include "comm/modbus_crc.h"
+#include "scripted_line.h"
+#include "sim/families.h"
+#include "sim/pty_host.h"
+#include "sim/rtu_framer.h"
+#include "sim_wire.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace pondix::sim {
+namespace {
+
+using test::HexBytes;
+using test::HexText;
+
+// A master's end of the line: the slave device opened raw, as a serial port is.
+class Port {
+public:
+    explicit Port(const std::string& path) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd_ < 0)
+            return;
+        termios tio{};
+        ::tcgetattr(fd_, &tio);
+        ::cfmakeraw(&tio);
+        ::cfsetspeed(&tio, B9600);
+        ::tcsetattr(fd_, TCSANOW, &tio);
+        ::tcflush(fd_, TCIOFLUSH);
+    }
+    ~Port() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Port(const Port&) = delete;
+    Port& operator=(const Port&) = delete;
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // True when every byte was written.
+    bool Send(const test::Bytes& bytes) {
+        return ::write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+
+    // Reads until count bytes have come or two seconds have passed; what came, as hex.
+    std::string Receive(std::size_t count) {
+        test::Bytes got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            if ((p.revents & POLLIN) == 0) {
+                hungUp_ = true;
+                break;
+            }
+            std::uint8_t buffer[64];
+            const ssize_t n = ::read(fd_, buffer, std::min(sizeof buffer, count - got.size()));
+            if (n <= 0) {
+                hungUp_ = true;
+                break;
+            }
+            got.insert(got.end(), buffer, buffer + n);
+        }
+        return HexText(got);
+    }
+    bool HungUp() const { return hungUp_; }
+
+private:
+    int fd_ = -1;
+    bool hungUp_ = false;
+};
+
+class SimPty : public ::testing::Test {
+protected:
+    void SetUp() override { bus.Add(1, wire::PlainInstrument()); }
+    const std::string readRequest = HexText(HexBytes("01 03 00 00 00 01", true));
+    const std::string readReply = HexText(HexBytes("01 03 02 07 D1", true));
+    Bus bus;
+};
+
+TEST_F(SimPty, AnswersARequestAndServesTheLineAgainAfterReopening) {
+    PtyHost host(bus);
+    std::string error;
+    ASSERT_TRUE(host.Start(error)) << error;
+    ASSERT_FALSE(host.DevicePath().empty());
+    for (int round = 0; round < 3; ++round) {
+        Port port(host.DevicePath());
+        ASSERT_TRUE(port.IsOpen()) << host.DevicePath();
+        ASSERT_TRUE(port.Send(HexBytes("01 03 00 00 00 01", true)));
+        EXPECT_EQ(port.Receive(7), readReply) << "round " << round;
+        ASSERT_TRUE(port.Send(HexBytes("01 04 00 00 00 01", true)));
+        EXPECT_EQ(port.Receive(5), HexText(HexBytes("01 84 01", true))) << "round " << round;
+    }
+    EXPECT_EQ(host.RepliesSent(), 6U);
+}
+
+TEST_F(SimPty, GarbageBeforeAFrameDoesNotStopItBeingAnswered) {
+    PtyHost host(bus);
+    std::string error;
+    ASSERT_TRUE(host.Start(error)) << error;
+    Port port(host.DevicePath());
+    ASSERT_TRUE(port.IsOpen());
+
+    auto noisy = HexBytes("FF 13 01 03");
+    const auto request = HexBytes("01 03 00 00 00 01", true);
+    noisy.insert(noisy.end(), request.begin(), request.end());
+    ASSERT_TRUE(port.Send(noisy));
+    EXPECT_EQ(port.Receive(7), readReply);
+
+    // Noise alone, then a frame of its own.
+    ASSERT_TRUE(port.Send(HexBytes("01 10 00 00")));
+    ASSERT_TRUE(port.Send(request));
+    EXPECT_EQ(port.Receive(7), readReply);
+    ASSERT_TRUE(port.Send(request));
+    EXPECT_EQ(port.Receive(7), readReply);
+}
+
+TEST_F(SimPty, VanishedDeviceHangsUpAndComesBackBehindItsLink) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("pondix-sim-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string link = (dir / "ttySIM0").string();
+    PtyHost host(bus, {0, link, 20});
+    std::string error;
+    ASSERT_TRUE(host.Start(error)) << error;
+    EXPECT_EQ(host.DevicePath(), link);
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), host.SlavePath());
+
+    Port before(link);
+    ASSERT_TRUE(before.IsOpen());
+    host.Vanish();
+    EXPECT_FALSE(host.Running());
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_FALSE(before.Send(HexBytes("01 03 00 00 00 01", true)));
+    EXPECT_EQ(before.Receive(7), "");
+    EXPECT_TRUE(before.HungUp());
+    EXPECT_FALSE(Port(link).IsOpen());
+
+    ASSERT_TRUE(host.Reappear(error)) << error;
+    Port after(link);
+    ASSERT_TRUE(after.IsOpen());
+    ASSERT_TRUE(after.Send(HexBytes("01 03 00 00 00 01", true)));
+    EXPECT_EQ(after.Receive(7), readReply);
+    host.Stop();
+    std::filesystem::remove_all(dir);
+}
+
+// The scenario may change from the test's thread while the host serves from its own.
+TEST(SimPtyScenario, ChangesWhileServingGiveWholeReplies) {
+    Bus bus;
+    auto orv = bus.Add(1, MakeWeighingInstrument("orv3", 1));
+    PtyHost host(bus);
+    std::string error;
+    ASSERT_TRUE(host.Start(error)) << error;
+    Port port(host.DevicePath());
+    ASSERT_TRUE(port.IsOpen());
+
+    std::atomic<bool> stop{false};
+    std::thread scenario([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            orv->SetWeight(i % 1000);
+            orv->SetStatus(static_cast<std::uint16_t>(i % 2 == 0 ? 0 : 5));
+            orv->SetNetMode(i % 3 == 0);
+            bus.SetSilent(2, i % 2 == 0);
+        }
+    });
+    const auto request = HexBytes("01 03 00 00 00 11", true);
+    int whole = 0;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(port.Send(request));
+        const auto reply = HexBytes(port.Receive(5 + 2 * 17));
+        if (reply.size() == 39U && ModbusCrcMatches(reply.data(), reply.size()) &&
+            reply[3] == 0x07 && reply[4] == 0xD1)
+            ++whole;
+    }
+    stop = true;
+    scenario.join();
+    EXPECT_EQ(whole, 40);
+}
+
+TEST(SimFramer, CutsTheStreamIntoFrames) {
+    const auto frame = HexBytes("01 03 00 00 00 01", true);
+    const auto write = HexBytes("02 10 00 05 00 02 04 00 01 00 02", true);
+    const auto other = HexBytes("03 2B 0E 01 00", true); // a function without a fixed layout
+    struct Case {
+        const char* what;
+        std::vector<test::Bytes> pieces; // fed one after the other
+        bool silenceAtEnd;
+        std::vector<test::Bytes> frames;
+    };
+    auto join = [](std::initializer_list<test::Bytes> parts) {
+        test::Bytes all;
+        for (const auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"one frame in two pieces",
+         {test::Bytes(frame.begin(), frame.begin() + 3),
+          test::Bytes(frame.begin() + 3, frame.end())},
+         false,
+         {frame}},
+        {"two frames in one piece", {join({frame, write})}, false, {frame, write}},
+        {"an unknown function", {other}, false, {other}},
+        {"a frame with a wrong CRC, then a good one",
+         {join({HexBytes("01 03 00 00 00 01 00 00"), frame})},
+         true,
+         {frame}},
+        {"noise before a frame", {join({HexBytes("FF 13 01"), frame})}, true, {frame}},
+        {"a frame cut short", {HexBytes("01 03 00 00")}, true, {}},
+    };
+    for (const auto& c : cases) {
+        RtuFramer framer;
+        std::vector<test::Bytes> frames;
+        for (const auto& piece : c.pieces) {
+            for (auto& f : framer.Feed(piece.data(), piece.size()))
+                frames.push_back(f);
+        }
+        if (c.silenceAtEnd) {
+            for (auto& f : framer.Silence())
+                frames.push_back(f);
+        }
+        ASSERT_EQ(frames.size(), c.frames.size()) << c.what;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            EXPECT_EQ(HexText(frames[i]), HexText(c.frames[i])) << c.what;
+        EXPECT_FALSE(framer.Holding()) << c.what;
+    }
+}
+
+} // namespace
+} // namespace pondix::sim
