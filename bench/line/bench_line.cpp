@@ -7,6 +7,11 @@
 // The line's limit per transaction is the request and reply bytes at 11 bits a character, plus
 // the inter-frame silence the master keeps before every request at that baud rate.
 //
+// The master spins through the whole silence. On a machine whose processors are busy with other
+// work, a thread that spins for milliseconds is preempted in the middle of its spin and comes
+// back late; the row "pondix-nap" runs the same master with a clock that sleeps through all but
+// the last millisecond of the silence and spins only there, to show what the spinning costs.
+//
 // Usage: bench_line [SECONDS per row, default 3]
 #include "comm/cli_prompter.h"
 #include "comm/comm_setup.h"
@@ -61,6 +66,18 @@ public:
     std::vector<PortInfo> ListPorts() override { return {}; }
 };
 
+// The silence slept to its last millisecond, then spun: never shorter than asked for.
+class NapThenSpinClock : public SteadyClock {
+public:
+    void BusyWaitMs(int ms) override {
+        const std::int64_t start = NowMicros();
+        if (ms > 1)
+            SleepMs(ms - 1);
+        while (NowMicros() - start <= static_cast<std::int64_t>(ms) * 1000) {
+        }
+    }
+};
+
 double ThreadCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
@@ -112,11 +129,14 @@ void PrintRow(int baud, const char* master, const Measured& m) {
     const long all = m.transactions + m.failures;
     const double cpuMs = all > 0 ? 1000.0 * m.cpuSeconds / static_cast<double>(all) : 0.0;
     const double limit = LineLimitPerSecond(baud);
-    std::printf("%7d  %-10s %9.2f %12.3f %11.2f %7.3f %9ld\n", baud, master, perSecond, cpuMs,
-                limit, perSecond / limit, m.failures);
+    // Time per transaction beyond the line's limit.
+    const double overMs = 1000.0 / perSecond - 1000.0 / limit;
+    std::printf("%7d  %-10s %9.2f %12.3f %11.2f %7.3f %10.2f %9ld\n", baud, master, perSecond,
+                cpuMs, limit, perSecond / limit, overMs, m.failures);
     std::fflush(stdout);
 }
 
+template <class LineClock>
 Measured MeasureOurs(const std::string& device, int baud, double seconds) {
     NoSettings settings;
     NoPorts ports;
@@ -127,7 +147,7 @@ Measured MeasureOurs(const std::string& device, int baud, double seconds) {
     }
     setup.SetPortName(device);
     QtSerialLine line;
-    SteadyClock clock;
+    LineClock clock;
     StreamPrompter prompter(std::cerr);
     CSerialComm comm(setup, line, clock, prompter);
     if (comm.OpenPort() != 1)
@@ -172,8 +192,8 @@ int main(int argc, char** argv) {
     std::printf("ReadRegisters of %d registers from %d, %.1f s per row, pseudo-terminal with wire "
                 "timing\n",
                 kCount, kFirst, seconds);
-    std::printf("%7s  %-10s %9s %12s %11s %7s %9s\n", "baud", "master", "tx/s", "CPU ms/tx",
-                "limit tx/s", "ratio", "failures");
+    std::printf("%7s  %-10s %9s %12s %11s %7s %10s %9s\n", "baud", "master", "tx/s", "CPU ms/tx",
+                "limit tx/s", "ratio", "over ms/tx", "failures");
     for (const int baud : {9600, 19200, 115200}) {
         sim::Bus bus;
         bus.Add(kSlave, sim::MakeInstrument("orv3", kSlave));
@@ -185,7 +205,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_line: %s\n", error.c_str());
             return 1;
         }
-        PrintRow(baud, "pondix", MeasureOurs(host.DevicePath(), baud, seconds));
+        PrintRow(baud, "pondix", MeasureOurs<SteadyClock>(host.DevicePath(), baud, seconds));
+        PrintRow(baud, "pondix-nap",
+                 MeasureOurs<NapThenSpinClock>(host.DevicePath(), baud, seconds));
         PrintRow(baud, "libmodbus", MeasureLibmodbus(host.DevicePath(), baud, seconds));
     }
     return 0;
