@@ -6,6 +6,7 @@
 #include "platform/qt_owner.h"
 #include "platform/qt_pictures.h"
 #include "resources/string_table.h"
+#include "setup/float_value_to_instr_dialog.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -157,9 +158,10 @@ void CLiveInstrumentWindow::SendButtonCommand(int command) {
 }
 
 void CLiveInstrumentWindow::EnterLevel(int entryRegister, int captionId, const QLineEdit* shown) {
-    (void)entryRegister;
-    (void)captionId;
-    (void)shown;
+    // No remote set-up mode: the level is an operating value the instrument takes at once.
+    CFloatValueToInstr entry(comm_, this);
+    entry.Init(address_, entryRegister, LoadString(captionId), shown->text().toStdString(), 0);
+    entry.exec();
 }
 
 QLineEdit* CLiveInstrumentWindow::AddField(QGridLayout* grid, int row, const QString& label, int id,

@@ -12,6 +12,7 @@
 #include "platform/qt_pictures.h"
 #include "resources/string_table.h"
 #include "scripted_prompter.h"
+#include "setup/float_value_to_instr_dialog.h"
 #include "sim/bus_line.h"
 #include "sim/families.h"
 #include "virtual_clock.h"
@@ -386,6 +387,62 @@ TEST_F(InstrumentWindowTest, ZunKeysSendTheirCommandsAndExplainRefusals) {
     }
     // After the tare: the net weight is 0 and shown as the displayed weight until switched back.
     EXPECT_EQ(Text(&window, 1385), QStringLiteral("0.00"));
+}
+
+TEST_F(InstrumentWindowTest, ChangeWritesALevelWhileThePollGoesOn) {
+    auto orv = Add("orv3", 6, 420.0);
+    orv->SetLevel(1, 500.0F);
+    COrvInstrument window(comm);
+    window.SetAddress(6);
+    window.show();
+    ASSERT_TRUE(WaitForText(&window, 1008, QStringLiteral("500.0")));
+
+    QString caption;
+    QString initial;
+    bool polledMeanwhile = false;
+    bool openAfterRefusal = false;
+    test::OnNextModal<CFloatValueToInstr>([&](CFloatValueToInstr* entry) {
+        caption = entry->windowTitle();
+        auto* edit = FindControl<QLineEdit>(entry, 1035);
+        initial = edit->text();
+        // The window's poll runs on under the entry.
+        orv->SetWeight(450.0);
+        polledMeanwhile = WaitForText(&window, 1010, QStringLiteral("450.0"));
+        edit->setText(QStringLiteral("1500")); // above the capacity
+        Click(entry, 1);
+        openAfterRefusal = entry->isVisible();
+        edit->setText(QStringLiteral("640.5"));
+        Click(entry, 1);
+    });
+    Click(&window, 1013);
+    EXPECT_EQ(caption.toStdString(), LoadString(10120));
+    EXPECT_EQ(initial, QStringLiteral("500.0"));
+    EXPECT_TRUE(polledMeanwhile);
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(prompter.Texts(), std::vector<std::string>{CommandErrorText(101)});
+    EXPECT_EQ(orv->Level(1), 640.5F);
+    EXPECT_TRUE(window.IsPolling());
+    WaitForText(&window, 1008, QStringLiteral("640.5"));
+    EXPECT_EQ(orv->State(), sim::state::kNormal) << "no remote set-up mode";
+
+    // The ZUN's second level, cancelled once, then written.
+    auto zun = Add("zun3", 4, 100.0);
+    CZunInstrument zunWindow(comm);
+    zunWindow.SetAddress(4);
+    zunWindow.show();
+    ASSERT_TRUE(WaitForText(&zunWindow, 1009, QStringLiteral("400.00")));
+    test::OnNextModal<CFloatValueToInstr>([&](CFloatValueToInstr* entry) { Click(entry, 2); });
+    Click(&zunWindow, 1014);
+    EXPECT_EQ(zun->Level(2), 400.0F);
+    test::OnNextModal<CFloatValueToInstr>([&](CFloatValueToInstr* entry) {
+        caption = entry->windowTitle();
+        FindControl<QLineEdit>(entry, 1035)->setText(QStringLiteral("355.25"));
+        Click(entry, 1);
+    });
+    Click(&zunWindow, 1014);
+    EXPECT_EQ(caption.toStdString(), LoadString(10121));
+    EXPECT_EQ(zun->Level(2), 355.25F);
+    WaitForText(&zunWindow, 1009, QStringLiteral("355.25"));
 }
 
 TEST_F(InstrumentWindowTest, DialogsOverTheWindowSuspendThePoll) {
