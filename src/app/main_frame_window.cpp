@@ -1,6 +1,8 @@
 #include "app/main_frame_window.h"
 
 #include "app/about_dialog.h"
+#include "windows/orv_instrument_window.h"
+#include "windows/zun_instrument_window.h"
 #include "platform/qt_control_ids.h"
 #include "app/pondix_view.h"
 #include "app/splash_window.h"
@@ -197,7 +199,18 @@ void CMainFrame::WireDialogs() {
     //   dialogs.selectAddress      32773, the address dialog
     //   dialogs.commTester         32783, the communication tester
     //   dialogs.softwareUpgrade    32782, the software upgrade
-    //   dialogs.orvWindow, mivWindow, zunWindow: the instrument windows of the families
+    //   dialogs.mivWindow: the MIV instrument window
+    dialogs.orvWindow = [this](QWidget* parent, int address, int typeIndex) {
+        COrvInstrument window(comm_, parent);
+        window.SetAddress(address);
+        window.SetTypeIndex(typeIndex);
+        window.exec();
+    };
+    dialogs.zunWindow = [this](QWidget* parent, int address, int) {
+        CZunInstrument window(comm_, parent);
+        window.SetAddress(address);
+        window.exec();
+    };
     dialogs.setUpFiles = [this](QWidget* parent) {
         CViewSetUpFiles viewer(parent, prompter_);
         viewer.exec();
