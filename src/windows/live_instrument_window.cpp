@@ -86,8 +86,17 @@ void CLiveInstrumentWindow::SetAddress(int address) {
 
 void CLiveInstrumentWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous() && !opened_)
-        OnInitDialog();
+    if (event->spontaneous() || opened_ || openingQueued_)
+        return;
+    // The start offer is a modal question: asked from inside the show event, its event loop
+    // would run while the window is half shown and leave it without its size. It comes as soon
+    // as the window is up.
+    openingQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        openingQueued_ = false;
+        if (isVisible())
+            OnInitDialog();
+    });
 }
 
 void CLiveInstrumentWindow::OnInitDialog() {

@@ -59,7 +59,7 @@ public:
     virtual int WindowTypeIndex() const = 0;
 
     // The opening steps: a start offer when the instrument waits for start, then the poll at
-    // 200 ms. They run when the window is first shown.
+    // 200 ms. They run as soon as the window is first shown.
     void OnInitDialog();
     // One tick of timer 1.
     void OnTimer();
@@ -122,6 +122,7 @@ private:
     int blockCount_;
     int address_ = 1;
     bool opened_ = false;
+    bool openingQueued_ = false;
     QTimer* timer_ = nullptr;
     std::string program_ = "------";
 };

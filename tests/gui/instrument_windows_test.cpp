@@ -82,6 +82,11 @@ protected:
         ASSERT_NE(button, nullptr) << id;
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // Shows the window and waits for its opening steps, which start the poll.
+    static void ShowWindow(CLiveInstrumentWindow& window) {
+        window.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.IsPolling(); }, kWaitMs));
+    }
     // Waits, on the window's own timer, until the control shows the text.
     static bool WaitForText(const QWidget* window, int id, const QString& text) {
         const bool shown = QTest::qWaitFor([&] { return Text(window, id) == text; }, kWaitMs);
@@ -122,7 +127,7 @@ TEST_F(InstrumentWindowTest, OrvWindowShowsLiveValuesAsTheyMove) {
     window.SetAddress(12);
     window.SetTypeIndex(1);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("ORV 3, address 12"));
-    window.show();
+    ShowWindow(window);
     EXPECT_TRUE(window.IsPolling());
     EXPECT_EQ(window.PollIntervalMs(), 200);
 
@@ -166,7 +171,7 @@ TEST_F(InstrumentWindowTest, LostInstrumentIsShownAndFoundAgainWithoutAWord) {
     Add("orv3", 3, 412.3);
     COrvInstrument window(comm);
     window.SetAddress(3);
-    window.show();
+    ShowWindow(window);
     ASSERT_TRUE(WaitForText(&window, 1010, QStringLiteral("412.3")));
 
     auto expectBlank = [&](const std::string& status) {
@@ -214,7 +219,7 @@ TEST_F(InstrumentWindowTest, OrvStatusAndStateDecideWhatIsShown) {
     auto orv = Add("orv3", 5, 250.0);
     COrvInstrument window(comm);
     window.SetAddress(5);
-    window.show();
+    ShowWindow(window);
     ASSERT_TRUE(WaitForText(&window, 1010, QStringLiteral("250.0")));
 
     // RAM memory error in normal state: state and status shown, the rest blanked.
@@ -252,7 +257,7 @@ TEST_F(InstrumentWindowTest, WaitingInstrumentIsOfferedAStartAndStartsFromTheBut
     prompter.ExpectQuestion(PromptAnswer::No);
     COrvInstrument window(comm);
     window.SetAddress(1);
-    window.show();
+    ShowWindow(window);
     ASSERT_EQ(prompter.Prompts().size(), 1U);
     EXPECT_EQ(prompter.Prompts()[0].text, LoadString(10654));
     EXPECT_EQ(prompter.Prompts()[0].buttons, PromptButtons::YesNo);
@@ -284,6 +289,9 @@ TEST_F(InstrumentWindowTest, AcceptedStartOfferRunsModallyUntilClosed) {
     QString weightSeen;
     test::OnNextModal<COrvInstrument>([&](COrvInstrument* shown) {
         WaitForText(shown, 1016, QString::fromStdString(LoadString(10202)));
+        // The question before the first tick leaves the window its full size.
+        EXPECT_GE(shown->width(), shown->minimumSizeHint().width());
+        EXPECT_GE(shown->height(), shown->minimumSizeHint().height());
         weightSeen = Text(shown, 1010);
         Click(shown, 2);
     });
@@ -299,7 +307,7 @@ TEST_F(InstrumentWindowTest, ZunShowsGrossNetAndDisplayedWeight) {
     CZunInstrument window(comm);
     window.SetAddress(4);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("ZUN 3, address 4"));
-    window.show();
+    ShowWindow(window);
     ASSERT_TRUE(WaitForText(&window, 1386, QStringLiteral("123.45")));
     EXPECT_EQ(Text(&window, 1381), QStringLiteral("123.45"));
     EXPECT_EQ(Text(&window, 1385), QStringLiteral("123.45"));
@@ -343,7 +351,7 @@ TEST_F(InstrumentWindowTest, ZunKeysSendTheirCommandsAndExplainRefusals) {
     auto zun = Add("zun3", 4, 100.0);
     CZunInstrument window(comm);
     window.SetAddress(4);
-    window.show();
+    ShowWindow(window);
     ASSERT_TRUE(WaitForText(&window, 1386, QStringLiteral("100.00")));
     ASSERT_TRUE(window.GrossShown());
 
@@ -394,7 +402,7 @@ TEST_F(InstrumentWindowTest, ChangeWritesALevelWhileThePollGoesOn) {
     orv->SetLevel(1, 500.0F);
     COrvInstrument window(comm);
     window.SetAddress(6);
-    window.show();
+    ShowWindow(window);
     ASSERT_TRUE(WaitForText(&window, 1008, QStringLiteral("500.0")));
 
     QString caption;
@@ -429,7 +437,7 @@ TEST_F(InstrumentWindowTest, ChangeWritesALevelWhileThePollGoesOn) {
     auto zun = Add("zun3", 4, 100.0);
     CZunInstrument zunWindow(comm);
     zunWindow.SetAddress(4);
-    zunWindow.show();
+    ShowWindow(zunWindow);
     ASSERT_TRUE(WaitForText(&zunWindow, 1009, QStringLiteral("400.00")));
     test::OnNextModal<CFloatValueToInstr>([&](CFloatValueToInstr* entry) { Click(entry, 2); });
     Click(&zunWindow, 1014);
@@ -449,7 +457,7 @@ TEST_F(InstrumentWindowTest, DialogsOverTheWindowSuspendThePoll) {
     Add("orv3", 2, 300.0);
     COrvInstrument window(comm);
     window.SetAddress(2);
-    window.show();
+    ShowWindow(window);
     ASSERT_TRUE(WaitForText(&window, 1010, QStringLiteral("300.0")));
 
     const auto answered = bus.RequestsAnswered();
