@@ -9,6 +9,7 @@
 #include "memory_settings.h"
 #include "modal_helper.h"
 #include "platform/qt_control_ids.h"
+#include "platform/qt_owner.h"
 #include "platform/qt_pictures.h"
 #include "resources/string_table.h"
 #include "scripted_prompter.h"
@@ -253,12 +254,17 @@ TEST_F(InstrumentWindowTest, WaitingInstrumentIsOfferedAStartAndStartsFromTheBut
     auto orv = Add("orv3", 1, 600.0);
     orv->SetState(sim::state::kWaitForStart);
 
-    // Declined at opening: the window shows the waiting instrument.
+    // Declined at opening: the window shows the waiting instrument. The question comes once the
+    // window is up, not from inside its showing, where its modal loop would run on a window
+    // half shown.
     prompter.ExpectQuestion(PromptAnswer::No);
     COrvInstrument window(comm);
     window.SetAddress(1);
-    ShowWindow(window);
+    window.show();
+    EXPECT_TRUE(prompter.Prompts().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.IsPolling(); }, kWaitMs));
     ASSERT_EQ(prompter.Prompts().size(), 1U);
+    EXPECT_EQ(prompter.Prompts()[0].owner, ToOwnerHandle(&window));
     EXPECT_EQ(prompter.Prompts()[0].text, LoadString(10654));
     EXPECT_EQ(prompter.Prompts()[0].buttons, PromptButtons::YesNo);
     EXPECT_TRUE(window.IsPolling());
