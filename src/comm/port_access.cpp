@@ -1,5 +1,7 @@
 #include "comm/port_access.h"
 
+#include "comm/text_arguments.h"
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <grp.h>
 #include <pwd.h>
@@ -14,6 +16,13 @@ namespace pondix {
 
 #if defined(__unix__) || defined(__APPLE__)
 namespace {
+
+// Texts of the advice; %1, %2 ... are the user, the group and the device as each text names them.
+constexpr int kAdviceUnknownGroup = 60001;
+constexpr int kAdviceGroupId = 60002;
+constexpr int kAdviceGroupLacksAccess = 60003;
+constexpr int kAdviceLogInAgain = 60004;
+constexpr int kAdviceJoinGroup = 60005;
 
 std::string UserName() {
     if (const passwd* pw = getpwuid(geteuid()); pw != nullptr && pw->pw_name != nullptr)
@@ -50,22 +59,17 @@ bool GroupListsUser(const group& gr, const std::string& user) {
 std::string PortPermissionAdvice(const std::string& device) {
     struct stat node {};
     if (device.empty() || stat(device.c_str(), &node) != 0)
-        return "Your user needs membership of the group that owns " + device + ".";
+        return LoadStringWith(kAdviceUnknownGroup, {device});
     const group* gr = getgrgid(node.st_gid);
     if (gr == nullptr || gr->gr_name == nullptr)
-        return "Your user needs membership of the group (id " + std::to_string(node.st_gid) +
-               ") that owns " + device + ".";
+        return LoadStringWith(kAdviceGroupId, {std::to_string(node.st_gid), device});
     const std::string groupName = gr->gr_name;
     const std::string user = UserName();
     if (ProcessHasGroup(node.st_gid))
-        return "The group \"" + groupName + "\" that owns " + device +
-               " may not read and write it; ask the administrator for access to the device.";
+        return LoadStringWith(kAdviceGroupLacksAccess, {groupName, device});
     if (GroupListsUser(*gr, user))
-        return "Your user \"" + user + "\" is a member of the group \"" + groupName +
-               "\" that owns " + device + ", but not yet in this session: log out and in again.";
-    return "Your user \"" + user + "\" needs membership of the group \"" + groupName +
-           "\" that owns " + device + ", for example: sudo usermod -aG " + groupName + " " + user +
-           ", then log out and in again.";
+        return LoadStringWith(kAdviceLogInAgain, {user, groupName, device});
+    return LoadStringWith(kAdviceJoinGroup, {user, groupName, device});
 }
 #else
 std::string PortPermissionAdvice(const std::string&) {

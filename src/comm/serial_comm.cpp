@@ -43,6 +43,7 @@ constexpr ResultTextId kResultTexts[] = {
 constexpr int kCommErrorTitleId = 10030;
 constexpr int kCannotOpenPortId = 10005;
 constexpr int kCannotInitPortId = 10006;
+constexpr int kNoPortChosenId = 60000;
 constexpr const char* kUnknownResultText = "??????";
 
 // Exception codes 1-8 of a reply, in order; any other code is kExceptionOther.
@@ -162,8 +163,7 @@ int CSerialComm::OpenPort(OwnerHandle mainWindow) {
 
     ClosePort();
     if (port.empty()) {
-        ShowPortError(mainWindow, kCannotOpenPortId,
-                      "No serial port is chosen in the communication parameters.");
+        ShowPortError(mainWindow, kCannotOpenPortId, LoadString(kNoPortChosenId));
         return 0;
     }
 

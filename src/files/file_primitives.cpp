@@ -36,11 +36,19 @@ int LockExclusive(int fd) {
 
 int OpenLocked(const std::string& path, int flags, mode_t mode, int& error) {
     int fd = -1;
+    // Opened without waiting, so that a named pipe chosen by mistake cannot hang the program;
+    // the reads and writes afterwards wait as usual.
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         error = errno;
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+        error = errno;
+        ::close(fd);
         return -1;
     }
     error = LockExclusive(fd);

@@ -1,6 +1,7 @@
 #include "files/text_printer_view.h"
 
 #include "platform/prompter.h"
+#include "platform/qt_owner.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -63,7 +64,7 @@ bool CTextPrinter::StartDocument() {
     // divide by zero or turn pages forever; it is refused instead.
     if (error != TextGridError::None) {
         refused_ = true;
-        prompter_.ShowError(OwnerOfWidget(owner_), error == TextGridError::NoResolution
+        prompter_.ShowError(ToOwnerHandle(owner_), error == TextGridError::NoResolution
                                                        ? kNoResolutionText
                                                        : kAreaTooSmallText);
         return false;
@@ -71,7 +72,7 @@ bool CTextPrinter::StartDocument() {
     printer_.setDocName(title_);
     if (!painter_.begin(&printer_)) {
         refused_ = true;
-        prompter_.ShowError(OwnerOfWidget(owner_), kCannotStartText);
+        prompter_.ShowError(ToOwnerHandle(owner_), kCannotStartText);
         return false;
     }
 

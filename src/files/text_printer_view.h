@@ -3,7 +3,6 @@
 // character cells (characters per inch by lines per inch) of the default or a chosen printer, or
 // of a PDF file, with the document title and the page number at the top of every page.
 #include "files/text_grid.h"
-#include "platform/owner.h"
 
 #include <QFont>
 #include <QPainter>
@@ -18,11 +17,6 @@ class QWidget;
 namespace pondix {
 
 class Prompter;
-
-// The owner handle of a widget, for messages raised on its behalf.
-inline OwnerHandle OwnerOfWidget(QWidget* widget) {
-    return reinterpret_cast<OwnerHandle>(widget);
-}
 
 class CTextPrinter : private TextGridSink {
 public:

@@ -3,6 +3,8 @@
 #include "files/file_text_decoding.h"
 #include "files/text_printer_view.h"
 #include "platform/prompter.h"
+#include "platform/qt_control_ids.h"
+#include "platform/qt_owner.h"
 #include "resources/string_table.h"
 
 #include <QFontMetricsF>
@@ -22,11 +24,6 @@ constexpr int kCharsPerInch = 14;
 constexpr int kLinesPerInch = 6;
 constexpr int kPrintLeftMargin = 16;
 constexpr int kPrintTabWidth = 8;
-
-template <typename W> W* Numbered(W* widget, int id) {
-    widget->setObjectName(QStringLiteral("id%1").arg(id));
-    return widget;
-}
 
 } // namespace
 
@@ -50,26 +47,26 @@ CViewSetUpFiles::CViewSetUpFiles(QWidget* parent, Prompter& prompter)
     : QDialog(parent), prompter_(prompter), file_(prompter) {
     setWindowTitle(tr("Set-up files"));
 
-    listingEdit_ = Numbered(new QPlainTextEdit(this), 1060);
+    listingEdit_ = SetControlId(new QPlainTextEdit(this), 1060);
     listingEdit_->setReadOnly(true);
     listingEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);
 
     auto* fileBox = new QGroupBox(tr("Selected file"), this);
-    pathEdit_ = Numbered(new QLineEdit(fileBox), 1002);
+    pathEdit_ = SetControlId(new QLineEdit(fileBox), 1002);
     pathEdit_->setReadOnly(true);
-    selectButton_ = Numbered(new QPushButton(tr("&Select file"), fileBox), 1017);
+    selectButton_ = SetControlId(new QPushButton(tr("&Select file"), fileBox), 1017);
     auto* fileLayout = new QHBoxLayout(fileBox);
     fileLayout->addWidget(pathEdit_, 1);
     fileLayout->addWidget(selectButton_);
 
     auto* userBox = new QGroupBox(tr("Optional information"), this);
-    userEdit_ = Numbered(new QPlainTextEdit(userBox), 1058);
+    userEdit_ = SetControlId(new QPlainTextEdit(userBox), 1058);
     userEdit_->setReadOnly(true);
     auto* userLayout = new QVBoxLayout(userBox);
     userLayout->addWidget(userEdit_);
 
-    printButton_ = Numbered(new QPushButton(tr("&Print"), this), 1003);
-    closeButton_ = Numbered(new QPushButton(tr("&Close"), this), 2);
+    printButton_ = SetControlId(new QPushButton(tr("&Print"), this), 1003);
+    closeButton_ = SetControlId(new QPushButton(tr("&Close"), this), 2);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(printButton_);
     buttons->addWidget(closeButton_);
@@ -113,12 +110,12 @@ void CViewSetUpFiles::OnSelectFile() {
     choice.filter = LoadString(kAllSetUpFilesFilterId);
     choice.initialPath = path_.toStdString();
     std::string chosen;
-    if (!prompter_.ChooseFile(OwnerOfWidget(this), choice, chosen))
+    if (!prompter_.ChooseFile(ToOwnerHandle(this), choice, chosen))
         return;
 
     const auto wait = prompter_.WaitCursor();
     file_.SetFileName(chosen);
-    if (ReadSetUpFileListing(file_, OwnerOfWidget(this), listing_) == SetUpFileResult::Ok)
+    if (ReadSetUpFileListing(file_, ToOwnerHandle(this), listing_) == SetUpFileResult::Ok)
         path_ = QString::fromStdString(chosen);
     else
         path_.clear();

@@ -12,6 +12,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace pondix {
 namespace {
 
@@ -219,6 +221,16 @@ TEST_F(SetUpFileTest, FilesAreOpenedExclusively) {
     EXPECT_EQ(file.OpenForRead(kNoOwner, false), R::Ok);
     file.Close();
     other.Close();
+}
+
+// A named pipe without a writer reads as an empty file instead of waiting for one.
+TEST_F(SetUpFileTest, NamedPipeDoesNotHang) {
+    path = dir.File("pipe.orv");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    file.SetFileName(path);
+    ASSERT_EQ(file.OpenForRead(kNoOwner, true), R::Ok);
+    EXPECT_EQ(file.Validate(false, kNoOwner), R::NotValid);
+    file.Close();
 }
 
 TEST_F(SetUpFileTest, ValidFileWithoutTextParameters) {

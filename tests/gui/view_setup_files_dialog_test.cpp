@@ -1,13 +1,14 @@
 // The set-up file viewer (dialog 130) offscreen, on real files, printing to real PDF files.
 #include "../core/setup_file_test_support.h"
 #include "files/view_setup_files_dialog.h"
+#include "modal_helper.h"
 #include "pdf_tools.h"
+#include "platform/qt_control_ids.h"
 #include "resources/string_table.h"
 #include "scripted_prompter.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLineEdit>
@@ -17,7 +18,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -31,12 +31,12 @@ constexpr double kCellPoints = 72.0 / 14.0;
 class ViewSetUpFilesTest : public ::testing::Test {
 protected:
     ViewSetUpFilesTest() : dialog(nullptr, prompter) {
-        listing = dialog.findChild<QPlainTextEdit*>(QStringLiteral("id1060"));
-        pathEdit = dialog.findChild<QLineEdit*>(QStringLiteral("id1002"));
-        select = dialog.findChild<QPushButton*>(QStringLiteral("id1017"));
-        user = dialog.findChild<QPlainTextEdit*>(QStringLiteral("id1058"));
-        print = dialog.findChild<QPushButton*>(QStringLiteral("id1003"));
-        close = dialog.findChild<QPushButton*>(QStringLiteral("id2"));
+        listing = FindControl<QPlainTextEdit>(&dialog, 1060);
+        pathEdit = FindControl<QLineEdit>(&dialog, 1002);
+        select = FindControl<QPushButton>(&dialog, 1017);
+        user = FindControl<QPlainTextEdit>(&dialog, 1058);
+        print = FindControl<QPushButton>(&dialog, 1003);
+        close = FindControl<QPushButton>(&dialog, 2);
         dialog.show();
     }
 
@@ -271,16 +271,11 @@ TEST_F(ViewSetUpFilesTest, EightBitTextIsShownAndPrinted) {
 TEST_F(ViewSetUpFilesTest, CancelledPrintDialogPrintsNothing) {
     Choose(Write("tank1.orv", test::OrvFile().Build()));
     bool sawPrintDialog = false;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (auto* printDialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-            sawPrintDialog = true;
-            printDialog->reject();
-        }
+    test::OnNextModal<QPrintDialog>([&](QPrintDialog* printDialog) {
+        sawPrintDialog = true;
+        printDialog->reject();
     });
-    watcher.start(20);
     QTest::mouseClick(print, Qt::LeftButton);
-    watcher.stop();
     EXPECT_TRUE(sawPrintDialog);
     EXPECT_TRUE(prompter.Prompts().empty());
     EXPECT_TRUE(dialog.isVisible());

@@ -232,6 +232,112 @@ void DrawListPicture() {
     });
 }
 
+// Beside the ORV and ZUN windows: a weighing transmitter on its rail, with its terminals, a
+// status display and a load cell on its cable.
+void DrawTransmitterPicture() {
+    Save("bitmap_144.png", QSize(96, 160), [](QPainter& p) {
+        const QColor ink(0x20, 0x30, 0x50);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xb8, 0xbe, 0xc8)); // the rail
+        p.drawRect(QRectF(0, 52, 96, 10));
+        QLinearGradient body(QPointF(18, 0), QPointF(78, 0));
+        body.setColorAt(0, QColor(0x2f, 0x7f, 0xd8));
+        body.setColorAt(1, QColor(0x12, 0x3f, 0x8a));
+        p.setPen(QPen(QColor(0x0b, 0x2a, 0x5c), 1.5));
+        p.setBrush(body);
+        p.drawRoundedRect(QRectF(20, 8, 56, 102), 5, 5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xe8, 0xec, 0xf2)); // terminal rows
+        for (int i = 0; i < 5; ++i) {
+            p.drawRect(QRectF(25 + i * 10, 12, 6, 6));
+            p.drawRect(QRectF(25 + i * 10, 100, 6, 6));
+        }
+        p.setBrush(QColor(0x10, 0x30, 0x10)); // display
+        p.drawRoundedRect(QRectF(27, 28, 42, 16), 2, 2);
+        p.setBrush(QColor(0x7c, 0xff, 0x7c));
+        for (int i = 0; i < 4; ++i)
+            p.drawRect(QRectF(30 + i * 9.5, 31, 6.5, 10));
+        p.setBrush(QColor(0x4c, 0xd0, 0x4c)); // relay lamps
+        p.drawEllipse(QRectF(30, 70, 6, 6));
+        p.setBrush(QColor(0xff, 0xb0, 0x30));
+        p.drawEllipse(QRectF(42, 70, 6, 6));
+        p.setPen(Qt::white);
+        p.setFont(Font(9));
+        p.drawText(QRectF(20, 80, 56, 14), Qt::AlignCenter, QStringLiteral("Karvell"));
+        // The load cell on its cable.
+        p.setPen(QPen(ink, 2));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath cable;
+        cable.moveTo(48, 110);
+        cable.cubicTo(48, 130, 30, 128, 30, 142);
+        p.drawPath(cable);
+        p.setPen(QPen(ink, 1));
+        p.setBrush(QColor(0xc8, 0xd0, 0xdc));
+        p.drawRoundedRect(QRectF(14, 140, 68, 14), 3, 3);
+        p.setBrush(ink);
+        p.drawRect(QRectF(44, 136, 8, 4));
+    });
+}
+
+// The operator keys of the ZUN window, four faces each: U up, D down (pressed), F focused,
+// X disabled.
+void DrawKeyButtons() {
+    const QSize size(60, 40);
+    struct Key {
+        const char* name;
+        const char* symbol;
+        const char* caption;
+    };
+    const Key keys[] = {
+        {"TARE", "\u2192T\u2190", "TARE"},
+        {"GRNET", "B/N", "GROSS/NET"},
+        {"ZERO", "\u21920\u2190", "ZERO"},
+    };
+    for (const Key& key : keys) {
+        for (const char face : {'U', 'D', 'F', 'X'}) {
+            const QString file =
+                QStringLiteral("key_%1%2.png").arg(QString::fromLatin1(key.name)).arg(face);
+            Save(file, size, [&](QPainter& p) {
+                const bool down = face == 'D';
+                const bool off = face == 'X';
+                const QRectF cap = QRectF(2.5, 2.5, 55, 35).translated(down ? 1 : 0, down ? 1 : 0);
+                if (!down) { // the key's shadow
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(QColor(0, 0, 0, 60));
+                    p.drawRoundedRect(cap.translated(1.5, 1.5), 6, 6);
+                }
+                QLinearGradient fill(cap.topLeft(), cap.bottomLeft());
+                if (off) {
+                    fill.setColorAt(0, QColor(0xe4, 0xe4, 0xe4));
+                    fill.setColorAt(1, QColor(0xc8, 0xc8, 0xc8));
+                } else if (down) {
+                    fill.setColorAt(0, QColor(0xa8, 0xb4, 0xc4));
+                    fill.setColorAt(1, QColor(0xd0, 0xd8, 0xe4));
+                } else {
+                    fill.setColorAt(0, QColor(0xf4, 0xf7, 0xfb));
+                    fill.setColorAt(1, QColor(0xc4, 0xcc, 0xd8));
+                }
+                p.setPen(QPen(off ? QColor(0xa0, 0xa0, 0xa0) : QColor(0x40, 0x50, 0x68), 1));
+                p.setBrush(fill);
+                p.drawRoundedRect(cap, 6, 6);
+                if (face == 'F') { // the focus ring
+                    p.setPen(QPen(QColor(0x2f, 0x7f, 0xd8), 2));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRoundedRect(cap.adjusted(2.5, 2.5, -2.5, -2.5), 4, 4);
+                }
+                const QColor ink = off ? QColor(0x9c, 0x9c, 0x9c) : QColor(0x12, 0x3f, 0x8a);
+                p.setPen(ink);
+                p.setFont(Font(14));
+                p.drawText(QRectF(cap.left(), cap.top() + 2, cap.width(), 20), Qt::AlignCenter,
+                           QString::fromUtf8(key.symbol));
+                p.setFont(Font(8));
+                p.drawText(QRectF(cap.left(), cap.top() + 21, cap.width(), 12), Qt::AlignCenter,
+                           QString::fromLatin1(key.caption));
+            });
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -258,5 +364,7 @@ int main(int argc, char** argv) {
     DrawToolButtons();
     DrawSplash();
     DrawListPicture();
+    DrawTransmitterPicture();
+    DrawKeyButtons();
     return 0;
 }

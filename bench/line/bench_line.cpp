@@ -1,0 +1,214 @@
+// How close the master's polling read comes to what the serial line allows. The main list reads 17
+// registers from 40001 of each instrument, over and over; here that read runs for a few seconds
+// through the real serial layer against the simulator on a pseudo-terminal, whose replies take
+// the time their bytes and the request's would take on a line at the baud rate. libmodbus's
+// master does the same read on the same line as a peer.
+//
+// The line's limit per transaction is the request and reply bytes at 11 bits a character, plus
+// the inter-frame silence the master keeps before every request at that baud rate.
+//
+// The master spins through the whole silence. On a machine whose processors are busy with other
+// work, a thread that spins for milliseconds is preempted in the middle of its spin and comes
+// back late; the row "pondix-nap" runs the same master with a clock that sleeps through all but
+// the last millisecond of the silence and spins only there, to show what the spinning costs.
+//
+// Usage: bench_line [SECONDS per row, default 3]
+#include "comm/cli_prompter.h"
+#include "comm/comm_setup.h"
+#include "comm/serial_comm.h"
+#include "platform/qt_serial_line.h"
+#include "platform/steady_clock.h"
+#include "sim/bus.h"
+#include "sim/families.h"
+#include "sim/pty_host.h"
+
+#include <QCoreApplication>
+
+#include <modbus.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using namespace pondix;
+
+constexpr int kSlave = 1;
+constexpr int kFirst = 40001;
+constexpr int kCount = 17;
+constexpr int kRequestBytes = 8;
+constexpr int kReplyBytes = 5 + 2 * kCount;
+constexpr int kBitsPerCharacter = 11;
+
+// The line parameters come from the benchmark, not from anyone's settings.
+class NoSettings : public SettingsStore {
+public:
+    int GetInt(const std::string&, const std::string&, int defaultValue) override {
+        return defaultValue;
+    }
+    std::string GetText(const std::string&, const std::string&,
+                        const std::string& defaultValue) override {
+        return defaultValue;
+    }
+    bool Contains(const std::string&, const std::string&) override { return false; }
+    void SetInt(const std::string&, const std::string&, int) override {}
+    void SetText(const std::string&, const std::string&, const std::string&) override {}
+};
+
+class NoPorts : public PortLister {
+public:
+    std::vector<PortInfo> ListPorts() override { return {}; }
+};
+
+// The silence slept to its last millisecond, then spun: never shorter than asked for.
+class NapThenSpinClock : public SteadyClock {
+public:
+    void BusyWaitMs(int ms) override {
+        const std::int64_t start = NowMicros();
+        if (ms > 1)
+            SleepMs(ms - 1);
+        while (NowMicros() - start <= static_cast<std::int64_t>(ms) * 1000) {
+        }
+    }
+};
+
+double ThreadCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Measured {
+    long transactions = 0;
+    long failures = 0;
+    double seconds = 0.0;
+    double cpuSeconds = 0.0;
+};
+
+// Runs the transaction for the given time, after a few to warm up.
+Measured Measure(double seconds, const std::function<bool()>& transaction) {
+    for (int i = 0; i < 5; ++i)
+        transaction();
+    Measured m;
+    const double cpuStart = ThreadCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::duration<double>(seconds);
+    auto now = start;
+    while (now < end) {
+        if (transaction())
+            ++m.transactions;
+        else
+            ++m.failures;
+        now = std::chrono::steady_clock::now();
+    }
+    m.seconds = std::chrono::duration<double>(now - start).count();
+    m.cpuSeconds = ThreadCpuSeconds() - cpuStart;
+    return m;
+}
+
+double LineLimitPerSecond(int baud) {
+    const double wire =
+        static_cast<double>((kRequestBytes + kReplyBytes) * kBitsPerCharacter) / baud;
+    const double silence = TimingForBaud(baud).interFrameDelayMs / 1000.0;
+    return 1.0 / (wire + silence);
+}
+
+void PrintRow(int baud, const char* master, const Measured& m) {
+    if (m.seconds <= 0.0) {
+        std::printf("%7d  %-10s could not open the line\n", baud, master);
+        return;
+    }
+    const double perSecond = static_cast<double>(m.transactions) / m.seconds;
+    const long all = m.transactions + m.failures;
+    const double cpuMs = all > 0 ? 1000.0 * m.cpuSeconds / static_cast<double>(all) : 0.0;
+    const double limit = LineLimitPerSecond(baud);
+    // Time per transaction beyond the line's limit.
+    const double overMs = 1000.0 / perSecond - 1000.0 / limit;
+    std::printf("%7d  %-10s %9.2f %12.3f %11.2f %7.3f %10.2f %9ld\n", baud, master, perSecond,
+                cpuMs, limit, perSecond / limit, overMs, m.failures);
+    std::fflush(stdout);
+}
+
+template <class LineClock>
+Measured MeasureOurs(const std::string& device, int baud, double seconds) {
+    NoSettings settings;
+    NoPorts ports;
+    CCommSetup setup(settings, ports);
+    for (int choice = 0; choice < kBaudChoiceCount; ++choice) {
+        if (kBaudRates[choice] == baud)
+            setup.SetBaudChoice(choice);
+    }
+    setup.SetPortName(device);
+    QtSerialLine line;
+    LineClock clock;
+    StreamPrompter prompter(std::cerr);
+    CSerialComm comm(setup, line, clock, prompter);
+    if (comm.OpenPort() != 1)
+        return {};
+    std::uint16_t values[kCount] = {};
+    return Measure(seconds, [&] {
+        return comm.ReadRegisters(kSlave, kFirst, kCount, 0, 0, false, kNoOwner, values) ==
+               kModbusOk;
+    });
+}
+
+Measured MeasureLibmodbus(const std::string& device, int baud, double seconds) {
+    modbus_t* ctx = modbus_new_rtu(device.c_str(), baud, 'N', 8, 2);
+    if (ctx == nullptr)
+        return {};
+    modbus_set_slave(ctx, kSlave);
+    Measured m;
+    if (modbus_connect(ctx) == 0) {
+        std::uint16_t values[kCount] = {};
+        m = Measure(seconds, [&] {
+            return modbus_read_registers(ctx, kFirst - 40001, kCount, values) == kCount;
+        });
+        modbus_close(ctx);
+    }
+    modbus_free(ctx);
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    double seconds = 3.0;
+    if (argc > 1) {
+        seconds = std::atof(argv[1]);
+        if (seconds <= 0.0) {
+            std::fprintf(stderr, "usage: bench_line [SECONDS per row]\n");
+            return 2;
+        }
+    }
+
+    std::printf("ReadRegisters of %d registers from %d, %.1f s per row, pseudo-terminal with wire "
+                "timing\n",
+                kCount, kFirst, seconds);
+    std::printf("%7s  %-10s %9s %12s %11s %7s %10s %9s\n", "baud", "master", "tx/s", "CPU ms/tx",
+                "limit tx/s", "ratio", "over ms/tx", "failures");
+    for (const int baud : {9600, 19200, 115200}) {
+        sim::Bus bus;
+        bus.Add(kSlave, sim::MakeInstrument("orv3", kSlave));
+        sim::PtyHost::Options options;
+        options.wireBaud = baud;
+        sim::PtyHost host(bus, options);
+        std::string error;
+        if (!host.Start(error)) {
+            std::fprintf(stderr, "bench_line: %s\n", error.c_str());
+            return 1;
+        }
+        PrintRow(baud, "pondix", MeasureOurs<SteadyClock>(host.DevicePath(), baud, seconds));
+        PrintRow(baud, "pondix-nap",
+                 MeasureOurs<NapThenSpinClock>(host.DevicePath(), baud, seconds));
+        PrintRow(baud, "libmodbus", MeasureLibmodbus(host.DevicePath(), baud, seconds));
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+// pondix-cli: read and write registers and coils, scan the line and list set-up files from a shell.
+// The line parameters are the saved ones of the program unless options say otherwise for this run.
+#include "comm/cli_commands.h"
+#include "comm/cli_prompter.h"
+#include "platform/qt_port_lister.h"
+#include "platform/qt_serial_line.h"
+#include "platform/qt_settings_store.h"
+#include "platform/steady_clock.h"
+
+#include <QCoreApplication>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    // The serial port's notifiers want an application object; no event loop is run.
+    QCoreApplication app(argc, argv);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+
+    pondix::QtSettingsStore settings;
+    pondix::QtPortLister ports;
+    pondix::QtSerialLine line;
+    pondix::SteadyClock clock;
+    pondix::StreamPrompter prompter(std::cerr);
+    pondix::CliServices services{settings, ports, line, clock, prompter};
+    return pondix::RunCli(args, services, std::cout, std::cerr);
+}

@@ -1,0 +1,125 @@
+#include "comm/cli_command_line.h"
+
+#include "comm/comm_setup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <iterator>
+
+namespace pondix {
+
+namespace {
+
+constexpr int kOutOfRangeId = 4001;
+constexpr int kMaxRetries = 255;
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Takes one option with its value; false when it is refused (the result says why).
+bool TakeOption(const std::string& name, const std::string& value, CliParseResult& result) {
+    CliInvocation& inv = result.invocation;
+    const auto number = [&](long long min, long long max) -> std::optional<int> {
+        const CliNumber n = ParseCliNumber(value, min, max);
+        if (!n.Ok()) {
+            result.messageId = n.messageId;
+            return std::nullopt;
+        }
+        return static_cast<int>(n.value);
+    };
+    if (name == "port") {
+        inv.line.port = value;
+    } else if (name == "baud") {
+        const auto rate = number(INT_MIN, INT_MAX);
+        if (!rate)
+            return false;
+        if (std::find(std::begin(kBaudRates), std::end(kBaudRates), *rate) == std::end(kBaudRates)) {
+            result.messageId = kOutOfRangeId;
+            return false;
+        }
+        inv.line.baudRate = *rate;
+    } else if (name == "parity") {
+        const std::string letter = Upper(value);
+        if (letter == "N" || letter == "NONE")
+            inv.line.parityChoice = 0;
+        else if (letter == "E" || letter == "EVEN")
+            inv.line.parityChoice = 1;
+        else if (letter == "O" || letter == "ODD")
+            inv.line.parityChoice = 2;
+        else {
+            result.usageError = "--parity takes N, E or O, not '" + value + "'";
+            return false;
+        }
+    } else if (name == "timeout") {
+        inv.line.additionalTimeoutMs = number(0, kMaxAdditionalTimeoutMs);
+        return inv.line.additionalTimeoutMs.has_value();
+    } else if (name == "retries") {
+        inv.line.retries = number(0, kMaxRetries);
+        return inv.line.retries.has_value();
+    } else if (name == "format") {
+        inv.format = FindCliFormat(value);
+        if (!inv.format) {
+            result.usageError = "unknown format '" + value + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TakesValue(const std::string& name) {
+    static const char* const kValued[] = {"port", "baud", "parity", "timeout", "retries", "format"};
+    return std::find(std::begin(kValued), std::end(kValued), name) != std::end(kValued);
+}
+
+} // namespace
+
+CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
+    CliParseResult result;
+    CliInvocation& inv = result.invocation;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-' ||
+            (arg[1] != '-' && arg != "-h")) {
+            if (inv.command.empty())
+                inv.command = arg;
+            else
+                inv.args.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            inv.help = true;
+            continue;
+        }
+        std::string name = arg.substr(2);
+        std::optional<std::string> value;
+        if (const auto equals = name.find('='); equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.erase(equals);
+        }
+        if (!TakesValue(name)) {
+            result.usageError = "unknown option '" + arg + "'";
+            return result;
+        }
+        if (!value) {
+            if (i + 1 >= args.size()) {
+                result.usageError = "--" + name + " needs a value";
+                return result;
+            }
+            value = args[++i];
+        }
+        if (!TakeOption(name, *value, result))
+            return result;
+    }
+    return result;
+}
+
+} // namespace pondix

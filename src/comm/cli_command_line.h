@@ -1,0 +1,44 @@
+#pragma once
+// The command line of pondix-cli, taken apart: the command word, its arguments, the line options
+// that override the saved line parameters for this run, the number format and the help flag.
+// Which commands exist and how many arguments each takes is the commands' business
+// (cli_commands.h); this part only knows the options.
+#include "comm/cli_formats.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pondix {
+
+// What the options change for this run only; nothing of it is stored.
+struct CliLineOptions {
+    std::optional<std::string> port;
+    std::optional<int> baudRate;           // one of the ten baud rates of the line parameters
+    std::optional<int> parityChoice;       // 0 none, 1 even, 2 odd
+    std::optional<int> additionalTimeoutMs; // 0-1000
+    std::optional<int> retries;            // 0-255
+};
+
+struct CliInvocation {
+    std::string command; // empty when none was given
+    std::vector<std::string> args;
+    CliLineOptions line;
+    std::optional<CliFormat> format;
+    bool help = false;
+};
+
+struct CliParseResult {
+    CliInvocation invocation;
+    // Not ok: either a sentence about the misuse, or the string id (4000, 4001) of a bad number.
+    std::string usageError;
+    int messageId = 0;
+    bool Ok() const { return usageError.empty() && messageId == 0; }
+};
+
+// args without the program name. Options may stand anywhere; "--name value" and "--name=value"
+// are the same; "--" ends the options. A word that starts with a single "-" is an argument (a
+// negative value to write), except "-h".
+CliParseResult ParseCliArguments(const std::vector<std::string>& args);
+
+} // namespace pondix

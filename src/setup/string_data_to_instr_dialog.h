@@ -1,0 +1,36 @@
+#pragma once
+// Takes a text and writes it into consecutive instrument registers, two characters a register.
+#include <QDialog>
+
+#include <string>
+
+class QLineEdit;
+
+namespace pondix {
+
+class CSerialComm;
+
+class CStringDataToInstr : public QDialog {
+    Q_OBJECT
+public:
+    explicit CStringDataToInstr(CSerialComm& comm, QWidget* parent = nullptr);
+
+    // The entry takes at most 2 x registerCount characters.
+    void Init(int address, int reg, const std::string& caption, const std::string& initialText,
+              int registerCount);
+
+    std::string Text() const;
+
+    // OK: writes the text blank-padded to the whole register block and closes, also when the
+    // write failed (the failure has been shown).
+    void accept() override;
+
+private:
+    CSerialComm& comm_;
+    QLineEdit* entry_ = nullptr;
+    int registerCount_ = 0;
+    int address_ = 0;
+    int register_ = 0;
+};
+
+} // namespace pondix

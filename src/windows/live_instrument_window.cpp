@@ -1,0 +1,216 @@
+#include "windows/live_instrument_window.h"
+
+#include "comm/serial_comm.h"
+#include "instrument/instrument_ops.h"
+#include "platform/qt_control_ids.h"
+#include "platform/qt_owner.h"
+#include "platform/qt_pictures.h"
+#include "resources/string_table.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace pondix {
+namespace {
+
+QPixmap ButtonPicture(const QString& name, QChar face) {
+    PondixLoadPictureResources();
+    return QPixmap(QStringLiteral(":/pondix/bitmap/%1%2.png").arg(name, face));
+}
+
+} // namespace
+
+// ---- CBitmapButton
+
+CBitmapButton::CBitmapButton(const QString& name, QWidget* parent)
+    : QAbstractButton(parent), up_(ButtonPicture(name, u'U')), down_(ButtonPicture(name, u'D')),
+      focused_(ButtonPicture(name, u'F')), disabled_(ButtonPicture(name, u'X')) {
+    setText(name); // for the keyboard and for screen readers; the pictures carry the face
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+bool CBitmapButton::HasPictures() const {
+    return !up_.isNull() && !down_.isNull() && !focused_.isNull() && !disabled_.isNull();
+}
+
+char CBitmapButton::Face() const {
+    if (!isEnabled())
+        return 'X';
+    if (isDown())
+        return 'D';
+    if (hasFocus())
+        return 'F';
+    return 'U';
+}
+
+QSize CBitmapButton::sizeHint() const {
+    return up_.isNull() ? QSize(64, 40) : up_.deviceIndependentSize().toSize();
+}
+
+void CBitmapButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const char face = Face();
+    const QPixmap& picture = face == 'X'   ? disabled_
+                             : face == 'D' ? down_
+                             : face == 'F' ? focused_
+                                           : up_;
+    if (!picture.isNull()) {
+        painter.drawPixmap(rect(), picture);
+        return;
+    }
+    // Without its pictures the button still shows what it does.
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+// ---- CLiveInstrumentWindow
+
+CLiveInstrumentWindow::CLiveInstrumentWindow(CSerialComm& comm, int blockCount, QWidget* parent)
+    : QDialog(parent), comm_(comm), blockCount_(blockCount), timer_(new QTimer(this)) {
+    connect(timer_, &QTimer::timeout, this, &CLiveInstrumentWindow::OnTimer);
+}
+
+CLiveInstrumentWindow::~CLiveInstrumentWindow() = default;
+
+void CLiveInstrumentWindow::SetAddress(int address) {
+    address_ = address;
+    UpdateCaption();
+}
+
+void CLiveInstrumentWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !opened_)
+        OnInitDialog();
+}
+
+void CLiveInstrumentWindow::OnInitDialog() {
+    if (opened_)
+        return;
+    opened_ = true;
+    // An instrument waiting for start is offered a start; a failed read has been reported, and
+    // the poll shows the rest.
+    ReadStateAndOfferStart(comm_, address_, kStateRegister, true, Owner());
+    if (opened_) // the window may have been closed while the question was open
+        timer_->start(kLivePollMs);
+}
+
+void CLiveInstrumentWindow::OnTimer() {
+    timer_->stop();
+    const LiveBlock block = ReadLiveBlock(comm_, address_, blockCount_);
+    const int nextMs = ShowBlock(block);
+    if (opened_)
+        timer_->start(nextMs);
+}
+
+bool CLiveInstrumentWindow::IsPolling() const {
+    return timer_->isActive();
+}
+
+int CLiveInstrumentWindow::PollIntervalMs() const {
+    return timer_->interval();
+}
+
+void CLiveInstrumentWindow::RunWithPollSuspended(int restartMs, const std::function<void()>& run) {
+    timer_->stop();
+    run();
+    if (opened_)
+        timer_->start(restartMs);
+}
+
+void CLiveInstrumentWindow::done(int result) {
+    opened_ = false;
+    timer_->stop();
+    QDialog::done(result);
+}
+
+void CLiveInstrumentWindow::OpenSetUp(bool) {}
+
+void CLiveInstrumentWindow::OpenBackup() {}
+
+void CLiveInstrumentWindow::OpenRestore() {}
+
+OwnerHandle CLiveInstrumentWindow::Owner() {
+    return ToOwnerHandle(this);
+}
+
+void CLiveInstrumentWindow::ApplyProgramStep(ProgramTextStep step) {
+    switch (step) {
+    case ProgramTextStep::Keep:
+        break;
+    case ProgramTextStep::Read:
+        program_ = ReadProgramText(comm_, address_, false, Owner());
+        break;
+    case ProgramTextStep::Blank:
+        program_ = "------";
+        break;
+    }
+}
+
+void CLiveInstrumentWindow::SendButtonCommand(int command) {
+    SendCommand(comm_, address_, command, true, "", "", Owner());
+}
+
+void CLiveInstrumentWindow::EnterLevel(int entryRegister, int captionId, const QLineEdit* shown) {
+    (void)entryRegister;
+    (void)captionId;
+    (void)shown;
+}
+
+QLineEdit* CLiveInstrumentWindow::AddField(QGridLayout* grid, int row, const QString& label, int id,
+                                           int span) {
+    auto* edit = SetControlId(new QLineEdit(this), id);
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::ClickFocus);
+    edit->setText(QStringLiteral("------"));
+    auto* caption = new QLabel(label, this);
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caption->setBuddy(edit);
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(edit, row, 1, 1, span);
+    return edit;
+}
+
+QPushButton* CLiveInstrumentWindow::AddButton(const QString& text, int id) {
+    auto* button = SetControlId(new QPushButton(text, this), id);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void CLiveInstrumentWindow::ConnectCommonButtons(QPushButton* editSetUp, QPushButton* showSetUp,
+                                                 QPushButton* start, QPushButton* backup,
+                                                 QPushButton* restore, QPushButton* close,
+                                                 QPushButton* changeLevel1,
+                                                 QPushButton* changeLevel2, QLineEdit* level1,
+                                                 QLineEdit* level2) {
+    connect(editSetUp, &QPushButton::clicked, this, [this] { OpenSetUp(true); });
+    connect(showSetUp, &QPushButton::clicked, this, [this] { OpenSetUp(false); });
+    connect(start, &QPushButton::clicked, this, [this] { SendButtonCommand(kStartCommand); });
+    connect(backup, &QPushButton::clicked, this, [this] { OpenBackup(); });
+    connect(restore, &QPushButton::clicked, this, [this] { OpenRestore(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(changeLevel1, &QPushButton::clicked, this,
+            [this, level1] { EnterLevel(kLevel1EntryRegister, 10120, level1); });
+    connect(changeLevel2, &QPushButton::clicked, this,
+            [this, level2] { EnterLevel(kLevel2EntryRegister, 10121, level2); });
+    close->setDefault(true);
+}
+
+void CLiveInstrumentWindow::Show(QLineEdit* edit, const std::string& text) {
+    const QString value = QString::fromStdString(text);
+    if (edit->text() != value)
+        edit->setText(value);
+}
+
+void CLiveInstrumentWindow::Show(QLabel* label, const std::string& text) {
+    const QString value = QString::fromStdString(text);
+    if (label->text() != value)
+        label->setText(value);
+}
+
+} // namespace pondix

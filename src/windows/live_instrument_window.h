@@ -1,0 +1,129 @@
+#pragma once
+// What the instrument windows of all families share: a modal window for one address that offers
+// to start a waiting instrument when it opens, then polls the instrument on timer 1. Every tick
+// stops the timer, reads the live block once, puts what the block says into the controls and
+// starts the timer again, so ticks never overlap and a period counts from the end of a tick.
+#include "platform/owner.h"
+#include "windows/live_tick.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QPixmap>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace pondix {
+
+class CSerialComm;
+
+// A push button drawn from four pictures named after it with the suffixes U (up), D (down),
+// F (focused) and X (disabled): TAREU, TARED, TAREF, TAREX for the button "TARE".
+class CBitmapButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    CBitmapButton(const QString& name, QWidget* parent);
+
+    // False when a picture of the button is missing.
+    bool HasPictures() const;
+    // The picture drawn in the button's present state: 'U', 'D', 'F' or 'X'.
+    char Face() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap up_;
+    QPixmap down_;
+    QPixmap focused_;
+    QPixmap disabled_;
+};
+
+class CLiveInstrumentWindow : public QDialog {
+    Q_OBJECT
+public:
+    ~CLiveInstrumentWindow() override;
+
+    // Set by the opener before the window runs.
+    void SetAddress(int address);
+    int Address() const { return address_; }
+    // The type index handed to backup and restore.
+    virtual int WindowTypeIndex() const = 0;
+
+    // The opening steps: a start offer when the instrument waits for start, then the poll at
+    // 200 ms. They run when the window is first shown.
+    void OnInitDialog();
+    // One tick of timer 1.
+    void OnTimer();
+    bool IsPolling() const;
+    int PollIntervalMs() const;
+
+    // Runs a dialog over the window with the poll stopped, then starts the poll again after
+    // restartMs.
+    void RunWithPollSuspended(int restartMs, const std::function<void()>& run);
+
+    // Closing ends the poll.
+    void done(int result) override;
+
+protected:
+    CLiveInstrumentWindow(CSerialComm& comm, int blockCount, QWidget* parent);
+
+    // Puts what the block says into the controls; returns the time until the next tick.
+    virtual int ShowBlock(const LiveBlock& block) = 0;
+    // A new address or type: the caption changes.
+    virtual void UpdateCaption() = 0;
+
+    // Where the dialogs of the set-up, backup and restore buttons are opened. They open nothing
+    // until those dialogs are part of the program. Each then runs its dialog for this window's
+    // address and WindowTypeIndex() inside RunWithPollSuspended: the set-up sheet after its own
+    // opening steps (question, state check), restarting after 200 ms when shown and 0 ms when
+    // edited; backup and restore restarting after 200 ms.
+    virtual void OpenSetUp(bool edit);
+    virtual void OpenBackup();
+    virtual void OpenRestore();
+
+    CSerialComm& Comm() const { return comm_; }
+    OwnerHandle Owner();
+
+    // The program text as the tick says: kept, read again (not interactive) or blanked.
+    void ApplyProgramStep(ProgramTextStep step);
+    const std::string& ProgramText() const { return program_; }
+
+    // The buttons' instrument commands: interactive, no prefix and no extra text; the poll goes
+    // on meanwhile.
+    void SendButtonCommand(int command);
+    // "Change..": the number entry writes the new level straight into the instrument while the
+    // poll goes on; the next tick shows the value.
+    void EnterLevel(int entryRegister, int captionId, const QLineEdit* shown);
+
+    // Building the controls.
+    QLineEdit* AddField(QGridLayout* grid, int row, const QString& label, int id, int span = 1);
+    QPushButton* AddButton(const QString& text, int id);
+    // The buttons common to the ORV and ZUN windows, each wired to its action.
+    void ConnectCommonButtons(QPushButton* editSetUp, QPushButton* showSetUp, QPushButton* start,
+                              QPushButton* backup, QPushButton* restore, QPushButton* close,
+                              QPushButton* changeLevel1, QPushButton* changeLevel2,
+                              QLineEdit* level1, QLineEdit* level2);
+    static void Show(QLineEdit* edit, const std::string& text);
+    static void Show(QLabel* label, const std::string& text);
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    CSerialComm& comm_;
+    int blockCount_;
+    int address_ = 1;
+    bool opened_ = false;
+    QTimer* timer_ = nullptr;
+    std::string program_ = "------";
+};
+
+} // namespace pondix

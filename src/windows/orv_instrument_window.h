@@ -1,0 +1,51 @@
+#pragma once
+// COrvInstrument (dialog 139): the live window of an ORV 3 or ORV 5P. It shows the serial number,
+// program, weight, input signal, analogue output, relays, levels, state and status every 200 ms,
+// starts the instrument, changes the two levels, and leads to set-up, backup and restore.
+#include "windows/live_instrument_window.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace pondix {
+
+class COrvInstrument : public CLiveInstrumentWindow {
+    Q_OBJECT
+public:
+    explicit COrvInstrument(CSerialComm& comm, QWidget* parent = nullptr);
+
+    // 1 (ORV 3) or 11 (ORV 5P), set by the opener with the address.
+    void SetTypeIndex(int typeIndex);
+    int WindowTypeIndex() const override { return typeIndex_; }
+
+protected:
+    int ShowBlock(const LiveBlock& block) override;
+    void UpdateCaption() override;
+
+private:
+    int typeIndex_ = kTypeOrv3;
+    int programCountdown_ = 0;
+
+    QLineEdit* serialNumber_ = nullptr;   // 1000
+    QLineEdit* program_ = nullptr;        // 1002
+    QLineEdit* weight_ = nullptr;         // 1010
+    QLineEdit* inputSignal_ = nullptr;    // 1004
+    QLineEdit* analogueOutput_ = nullptr; // 1005
+    QLabel* analogueUnit_ = nullptr;      // 1171
+    QLineEdit* relay1_ = nullptr;         // 1006
+    QLineEdit* relay2_ = nullptr;         // 1007
+    QLineEdit* level1_ = nullptr;         // 1008
+    QLineEdit* level2_ = nullptr;         // 1009
+    QLineEdit* state_ = nullptr;          // 1016
+    QLineEdit* status_ = nullptr;         // 1017
+    QPushButton* changeLevel1_ = nullptr; // 1013
+    QPushButton* changeLevel2_ = nullptr; // 1014
+    QPushButton* editSetUp_ = nullptr;    // 1015
+    QPushButton* showSetUp_ = nullptr;    // 1018
+    QPushButton* start_ = nullptr;        // 1157
+    QPushButton* backup_ = nullptr;       // 1011
+    QPushButton* restore_ = nullptr;      // 1012
+};
+
+} // namespace pondix

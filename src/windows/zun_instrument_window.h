@@ -1,0 +1,56 @@
+#pragma once
+// CZunInstrument (dialog 188): the live window of a ZUN 3. Like the ORV window, with the gross,
+// net and displayed weight and the operator keys TARE, GRNET and ZERO.
+#include "windows/live_instrument_window.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace pondix {
+
+class CZunInstrument : public CLiveInstrumentWindow {
+    Q_OBJECT
+public:
+    explicit CZunInstrument(CSerialComm& comm, QWidget* parent = nullptr);
+
+    int WindowTypeIndex() const override { return kTypeZun3; }
+    // GRNET switches to net while the gross weight is displayed, to gross otherwise.
+    bool GrossShown() const { return grossShown_; }
+
+protected:
+    int ShowBlock(const LiveBlock& block) override;
+    void UpdateCaption() override;
+
+private:
+    int programCountdown_ = 0;
+    bool grossShown_ = true;
+
+    QLineEdit* program_ = nullptr;         // 1002
+    QLineEdit* serialNumber_ = nullptr;    // 1000
+    QLineEdit* displayedWeight_ = nullptr; // 1386
+    QLabel* grossNet_ = nullptr;           // 1184
+    QLineEdit* grossWeight_ = nullptr;     // 1381
+    QLineEdit* netWeight_ = nullptr;       // 1385
+    QLineEdit* inputSignal_ = nullptr;     // 1004
+    QLineEdit* analogueOutput_ = nullptr;  // 1005
+    QLabel* analogueUnit_ = nullptr;       // 1171
+    QLineEdit* relay1_ = nullptr;          // 1006
+    QLineEdit* relay2_ = nullptr;          // 1007
+    QLineEdit* level1_ = nullptr;          // 1008
+    QLineEdit* level2_ = nullptr;          // 1009
+    QLineEdit* state_ = nullptr;           // 1382
+    QLineEdit* status_ = nullptr;          // 1017
+    CBitmapButton* tare_ = nullptr;        // 1178
+    CBitmapButton* grossNetKey_ = nullptr; // 1179
+    CBitmapButton* zero_ = nullptr;        // 1180
+    QPushButton* changeLevel1_ = nullptr;  // 1013
+    QPushButton* changeLevel2_ = nullptr;  // 1014
+    QPushButton* editSetUp_ = nullptr;     // 1383
+    QPushButton* showSetUp_ = nullptr;     // 1384
+    QPushButton* start_ = nullptr;         // 1157
+    QPushButton* backup_ = nullptr;        // 1379
+    QPushButton* restore_ = nullptr;       // 1380
+};
+
+} // namespace pondix

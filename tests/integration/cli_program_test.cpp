@@ -1,0 +1,207 @@
+// pondix-cli as a user runs it, against pondix-sim serving its line: both built programs, started
+// as processes, talking over a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kCli = std::string(PONDIX_BINARY_DIR) + "/src/cli/pondix-cli";
+const std::string kSim = std::string(PONDIX_BINARY_DIR) + "/sim/pondix-sim";
+
+struct Finished {
+    int status = -1; // exit status, -1 when it did not end by itself in time
+    std::string out;
+    std::string err;
+};
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (auto& s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// The environment of the test, with the user's settings folder moved to configHome, so that no
+// saved line parameters of whoever runs the test come in.
+std::vector<std::string> Environment(const std::string& configHome) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+            env.emplace_back(*e);
+    }
+    env.push_back("HOME=" + configHome);
+    env.push_back("XDG_CONFIG_HOME=" + configHome);
+    return env;
+}
+
+// Runs the program to its end (at most 30 s) and collects what it wrote.
+Finished RunProgram(std::vector<std::string> args, std::vector<std::string> env) {
+    Finished finished;
+    int out[2];
+    int err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+        return finished;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    pid_t pid = 0;
+    const auto argv = Pointers(args);
+    const auto envp = Pointers(env);
+    const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(),
+                                    envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        ::close(err[0]);
+        return finished;
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    bool outOpen = true;
+    bool errOpen = true;
+    while ((outOpen || errOpen) && Clock::now() < deadline) {
+        pollfd fds[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
+        if (::poll(fds, 2, 100) <= 0)
+            continue;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].revents == 0)
+                continue;
+            char buffer[512];
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0)
+                (i == 0 ? finished.out : finished.err).append(buffer, static_cast<std::size_t>(n));
+            else
+                (i == 0 ? outOpen : errOpen) = false;
+        }
+    }
+    ::close(out[0]);
+    ::close(err[0]);
+    int status = 0;
+    if (outOpen || errOpen)
+        ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    if (!outOpen && !errOpen && WIFEXITED(status))
+        finished.status = WEXITSTATUS(status);
+    return finished;
+}
+
+// pondix-sim for the length of a test; its first line names the device.
+class Simulator {
+public:
+    explicit Simulator(std::vector<std::string> args) {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        args.insert(args.begin(), kSim);
+        const auto argv = Pointers(args);
+        const int spawned =
+            posix_spawn(&pid_, kSim.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        if (spawned != 0) {
+            pid_ = 0;
+            ::close(out[0]);
+            return;
+        }
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        std::string line;
+        while (line.find('\n') == std::string::npos && Clock::now() < deadline) {
+            pollfd p{out[0], POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            char c = 0;
+            if (::read(out[0], &c, 1) != 1)
+                break;
+            line += c;
+        }
+        ::close(out[0]);
+        if (!line.empty() && line.back() == '\n')
+            device_ = line.substr(0, line.size() - 1);
+    }
+    ~Simulator() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+    const std::string& Device() const { return device_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string device_;
+};
+
+TEST(CliProgram, TalksToTheSimulatorProgram) {
+    ASSERT_TRUE(std::filesystem::exists(kCli)) << kCli << " is not built";
+    ASSERT_TRUE(std::filesystem::exists(kSim)) << kSim << " is not built";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const auto env = Environment(home.path().toStdString());
+    Simulator sim({"orv3@3", "zun3@4"});
+    ASSERT_FALSE(sim.Device().empty());
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"scan", "1-6"}, 0, "3\n4\n", ""},
+        {{"read", "3", "40001", "1"}, 0, "2001\n", ""},
+        {{"write", "4", "49001", "-2", "7"}, 0, "", ""},
+        {{"read", "4", "49001", "2", "--format", "hex"}, 0, "FFFE\n0007\n", ""},
+        {{"write", "3", "49010", "1.5", "--format", "modicon"}, 0, "", ""},
+        {{"read", "3", "49010", "2", "--format", "u16"}, 0, "0\n16320\n", ""},
+        {{"read", "3", "49010", "1", "--format", "modicon"}, 0, "1.5\n", ""},
+        {{"read", "3", "45000", "1"}, 1, "",
+         "COMMUNICATION ERROR\nIllegal data address (exception responce 02)\n"},
+        {{"read", "7", "40001", "1", "--retries", "0"}, 1, "",
+         "COMMUNICATION ERROR\nNo responce from slave\n"},
+        {{"write", "3", "49001", "12a"}, 2, "", "Illegal character in entered value.\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kCli};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"--port", sim.Device()});
+        const Finished run = RunProgram(args, env);
+        EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.args[1] << ": " << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(run.err, c.err) << c.args[0] << " " << c.args[1];
+    }
+
+    const Finished help = RunProgram({kCli, "--help"}, env);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: pondix-cli"), std::string::npos);
+    // Nothing was stored in the user's settings.
+    EXPECT_TRUE(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << home.path().toStdString();
+}
+
+} // namespace
