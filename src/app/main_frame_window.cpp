@@ -5,6 +5,9 @@
 #include "app/pondix_view.h"
 #include "app/splash_window.h"
 #include "files/view_setup_files_dialog.h"
+#include "selection/select_addr_dialog.h"
+#include "windows/orv_instrument_window.h"
+#include "windows/zun_instrument_window.h"
 #include "platform/qt_owner.h"
 #include "platform/qt_pictures.h"
 #include "resources/string_table.h"
@@ -192,15 +195,34 @@ void CMainFrame::BuildStatusBar() {
 
 void CMainFrame::WireDialogs() {
     ViewDialogs& dialogs = view_->Dialogs();
-    // Each command's dialog is wired here as it is built; a command without one stays disabled:
+    // Each command's dialog is wired here as it is built; a command without one stays disabled,
+    // a family without its window opens nothing:
     //   dialogs.chooseInstruments  32772, the instruments sheet
-    //   dialogs.selectAddress      32773, the address dialog
     //   dialogs.commTester         32783, the communication tester
     //   dialogs.softwareUpgrade    32782, the software upgrade
-    //   dialogs.orvWindow, mivWindow, zunWindow: the instrument windows of the families
+    //   dialogs.mivWindow          the MIV instrument window
+    dialogs.selectAddress = [this](QWidget* parent, int& address, int& typeIndex) {
+        CSelectAddrDialog dialog(comm_, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        address = dialog.Address();
+        typeIndex = dialog.TypeIndex();
+        return true;
+    };
     dialogs.setUpFiles = [this](QWidget* parent) {
         CViewSetUpFiles viewer(parent, prompter_);
         viewer.exec();
+    };
+    dialogs.orvWindow = [this](QWidget* parent, int address, int typeIndex) {
+        COrvInstrument window(comm_, parent);
+        window.SetAddress(address);
+        window.SetTypeIndex(typeIndex);
+        window.exec();
+    };
+    dialogs.zunWindow = [this](QWidget* parent, int address, int /*typeIndex*/) {
+        CZunInstrument window(comm_, parent);
+        window.SetAddress(address);
+        window.exec();
     };
 }
 

@@ -1,5 +1,9 @@
 #include "comm/comm_setup_dialog.h"
 #include "files/view_setup_files_dialog.h"
+#include "selection/select_addr_dialog.h"
+#include "sim/families.h"
+#include "windows/orv_instrument_window.h"
+#include "windows/zun_instrument_window.h"
 #include "frame_fixture.h"
 #include "instrument/instrument_types.h"
 #include "modal_helper.h"
@@ -10,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -17,6 +22,13 @@ namespace pondix::test {
 namespace {
 
 using ViewTest = FrameTest;
+
+// What an instrument window saw when it ran.
+struct Seen {
+    int address = 0;
+    int typeIndex = 0;
+    bool listPolling = true;
+};
 
 TEST_F(ViewTest, ListLayoutColumnsAndPicture) {
     Open();
@@ -255,6 +267,43 @@ TEST_F(ViewTest, DoubleClickOpensTheFamilyWindowWithPollingStopped) {
     EXPECT_TRUE(View().IsPolling());
 }
 
+TEST_F(ViewTest, TheFamilyWindowsRunModallyForTheirAddress) {
+    bus.Add(1, sim::MakeInstrument("orv5p", 1));
+    bus.Add(2, sim::MakeInstrument("zun3", 2));
+    bus.Add(3, sim::MakeInstrument("miv3", 3));
+    Watch({1, 2, 3});
+    Open();
+    Pass();
+    ASSERT_EQ(Cell(0, 0), "  ORV 5P");
+
+    Seen orv;
+    OnNextModal<COrvInstrument>([&](COrvInstrument* window) {
+        orv = {window->Address(), window->WindowTypeIndex(), View().IsPolling()};
+        window->reject();
+    });
+    DoubleClickRow(0);
+    EXPECT_EQ(orv.address, 1);
+    EXPECT_EQ(orv.typeIndex, kTypeOrv5P);
+    EXPECT_FALSE(orv.listPolling);
+    EXPECT_TRUE(View().IsPolling());
+
+    Seen zun;
+    OnNextModal<CZunInstrument>([&](CZunInstrument* window) {
+        zun = {window->Address(), window->WindowTypeIndex(), View().IsPolling()};
+        window->reject();
+    });
+    DoubleClickRow(1);
+    EXPECT_EQ(zun.address, 2);
+    EXPECT_EQ(zun.typeIndex, kTypeZun3);
+    EXPECT_FALSE(zun.listPolling);
+
+    // The MIV window is not part of the program yet: its double-click does nothing.
+    DoubleClickRow(2);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(View().IsPolling());
+    EXPECT_TRUE(prompter.Prompts().empty());
+}
+
 TEST_F(ViewTest, PelHasNoWindowButAMessage) {
     bus.Add(1, FixedInstrument(2002));
     Open();
@@ -273,9 +322,9 @@ TEST_F(ViewTest, PelHasNoWindowButAMessage) {
 
 TEST_F(ViewTest, CommandsWithoutTheirDialogsAreDisabledUntilWired) {
     Open();
-    for (const int id : {32772, 32773, 32783, 32782})
+    for (const int id : {32772, 32783, 32782})
         EXPECT_FALSE(frame->Command(id)->isEnabled()) << id;
-    for (const int id : {32771, 32774, 57664, 57665, 59392, 59393})
+    for (const int id : {32771, 32773, 32774, 57664, 57665, 59392, 59393})
         EXPECT_TRUE(frame->Command(id)->isEnabled()) << id;
 
     bool testerPolling = true;
@@ -346,24 +395,26 @@ TEST_F(ViewTest, InstrumentsSheetOkStoresAndRebuildsTheSelection) {
 }
 
 TEST_F(ViewTest, SelectInstrumentOpensTheWindowOfTheChosenAddress) {
+    bus.Add(17, sim::MakeInstrument("zun3", 17));
     Open();
-    int opened = 0;
-    View().Dialogs().selectAddress = [&](QWidget*, int& address, int& typeIndex) {
-        EXPECT_FALSE(View().IsPolling());
-        address = 17;
-        typeIndex = kTypeMiv3;
-        return true;
-    };
-    View().Dialogs().mivWindow = [&](QWidget*, int address, int typeIndex) {
-        EXPECT_EQ(address, 17);
-        EXPECT_EQ(typeIndex, kTypeMiv3);
-        EXPECT_FALSE(View().IsPolling());
-        ++opened;
-    };
-    frame->UpdateCommands();
+    bool pollingDuringSelect = true;
+    OnNextModal<CSelectAddrDialog>([&](CSelectAddrDialog* dialog) {
+        pollingDuringSelect = View().IsPolling();
+        FindControl<QLineEdit>(dialog, 1000)->setText("17");
+        dialog->accept();
+    });
+    Seen zun;
+    OnNextModal<CZunInstrument>([&](CZunInstrument* window) {
+        zun = {window->Address(), window->WindowTypeIndex(), View().IsPolling()};
+        window->reject();
+    });
     frame->Command(32773)->trigger();
-    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(pollingDuringSelect);
+    EXPECT_EQ(zun.address, 17);
+    EXPECT_EQ(zun.typeIndex, kTypeZun3);
+    EXPECT_FALSE(zun.listPolling);
     EXPECT_TRUE(View().IsPolling());
+    EXPECT_TRUE(prompter.Prompts().empty());
 }
 
 } // namespace
