@@ -1,8 +1,8 @@
 #include "comm/comm_setup_dialog.h"
 
-#include "platform/qt_control_ids.h"
 #include "comm/serial_comm.h"
 #include "platform/prompter.h"
+#include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 
 #include <QButtonGroup>
@@ -152,11 +152,10 @@ void CCommSetupDialog::accept() {
     bool number = false;
     const uint timeout = timeout_->text().trimmed().toUInt(&number);
     if (!number || timeout > kMaxAdditionalTimeoutMs) {
-        const QString text = tr("Enter an integer between %1 and %2.")
-                                 .arg(0)
-                                 .arg(kMaxAdditionalTimeoutMs);
-        prompter_.Ask({ToOwnerHandle(this), text.toStdString(), PromptIcon::Warning, PromptButtons::Ok,
-                       PromptCaption::AppTitle});
+        const QString text =
+            tr("Enter an integer between %1 and %2.").arg(0).arg(kMaxAdditionalTimeoutMs);
+        prompter_.Ask({ToOwnerHandle(this), text.toStdString(), PromptIcon::Warning,
+                       PromptButtons::Ok, PromptCaption::AppTitle});
         timeout_->setFocus();
         timeout_->selectAll();
         return;

@@ -228,8 +228,8 @@ TEST_F(StartUpTest, DemoShowsTheSimulatedInstrumentsAndLeavesTheSettingsAlone) {
     const QStringList addresses = {"  1", "  2", "  3", "  4", "  5", "  10"};
     for (int row = 0; row < 6; ++row) {
         EXPECT_EQ(list.topLevelItem(row)->text(1), addresses[row]);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return list.topLevelItem(row)->text(0) == names[row]; },
-                                    10000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return list.topLevelItem(row)->text(0) == names[row]; }, 10000))
             << list.topLevelItem(row)->text(0).toStdString();
     }
     for (int row = 0; row < 5; ++row)
@@ -254,8 +254,7 @@ TEST_F(StartUpTest, DemoShowsTheSimulatedInstrumentsAndLeavesTheSettingsAlone) {
     EXPECT_TRUE(lines.contains(simLine)) << lines.join(" | ").toStdString();
     EXPECT_EQ(current, simLine);
     EXPECT_EQ(frame.Comm().GetBaudRate(), 38400);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return list.topLevelItem(0)->text(0) == "  ORV 3"; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.topLevelItem(0)->text(0) == "  ORV 3"; }, 10000));
 
     EXPECT_EQ(settings.Values(), before) << "the user's settings are untouched";
     app.reset();

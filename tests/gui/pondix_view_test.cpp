@@ -1,14 +1,14 @@
 #include "comm/comm_setup_dialog.h"
 #include "files/view_setup_files_dialog.h"
-#include "selection/select_addr_dialog.h"
-#include "sim/families.h"
-#include "windows/orv_instrument_window.h"
-#include "windows/zun_instrument_window.h"
 #include "frame_fixture.h"
 #include "instrument/instrument_types.h"
 #include "modal_helper.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
+#include "selection/select_addr_dialog.h"
+#include "sim/families.h"
+#include "windows/orv_instrument_window.h"
+#include "windows/zun_instrument_window.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -100,12 +100,12 @@ TEST_F(ViewTest, RowsByTypeAndValueRules) {
         int image;
         const char* value;
     } rows[] = {
-        {"  HOLM 3", kImageOther, ""},        // I/O module: no value
-        {"  ORV 3", kImageOrv, "   12.50"},   // net mode: the net weight
-        {"  MIV 3", kImageMiv, "---------"},  // status code 5
-        {"  ZUN 3", kImageZun, "---------"},  // decimals 7
-        {"  ORV 5P", kImageOrv, "     -75"},  // gross
-        {"  ", kImageNone, "  "},             // nobody at address 6
+        {"  HOLM 3", kImageOther, ""},       // I/O module: no value
+        {"  ORV 3", kImageOrv, "   12.50"},  // net mode: the net weight
+        {"  MIV 3", kImageMiv, "---------"}, // status code 5
+        {"  ZUN 3", kImageZun, "---------"}, // decimals 7
+        {"  ORV 5P", kImageOrv, "     -75"}, // gross
+        {"  ", kImageNone, "  "},            // nobody at address 6
     };
     for (int row = 0; row < 6; ++row) {
         SCOPED_TRACE(row);
@@ -153,7 +153,8 @@ TEST_F(ViewTest, ScrollingChangesWhichRowsArePolled) {
     Open();
     frame->resize(700, 260);
     QApplication::processEvents();
-    ASSERT_LT(List().viewport()->height(), 30 * List().visualItemRect(List().topLevelItem(0)).height());
+    ASSERT_LT(List().viewport()->height(),
+              30 * List().visualItemRect(List().topLevelItem(0)).height());
 
     Pass();
     EXPECT_EQ(Cell(0, 0), "  ORV 3");
