@@ -1,21 +1,22 @@
 #include "app/main_frame_window.h"
 
 #include "app/about_dialog.h"
-#include "windows/orv_instrument_window.h"
-#include "windows/zun_instrument_window.h"
-#include "platform/qt_control_ids.h"
 #include "app/pondix_view.h"
 #include "app/splash_window.h"
 #include "files/view_setup_files_dialog.h"
+#include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "platform/qt_pictures.h"
 #include "resources/string_table.h"
+#include "selection/select_addr_dialog.h"
+#include "windows/orv_instrument_window.h"
+#include "windows/zun_instrument_window.h"
 
 #include <QAction>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -41,10 +42,12 @@ constexpr int kToolBarId = 128;
 constexpr int kAppIconId = 128;
 
 // The tool bar's buttons in order; 0 is a separator.
-constexpr int kToolBarButtons[] = {kCmdInstrumentsToView, kCmdCommParameters, kCmdSelectInstrument,
-                                   kCmdSetUpFiles, 0, kCmdAbout};
+constexpr int kToolBarButtons[] = {
+    kCmdInstrumentsToView, kCmdCommParameters, kCmdSelectInstrument, kCmdSetUpFiles, 0, kCmdAbout};
 
-QString Text(int id) { return QString::fromStdString(LoadString(id)); }
+QString Text(int id) {
+    return QString::fromStdString(LoadString(id));
+}
 
 } // namespace
 
@@ -117,8 +120,7 @@ void CMainFrame::BuildMenu() {
     SetControlId(bar, kMenuId);
 
     QMenu* file = bar->addMenu(tr("&File"));
-    connect(AddCommand(file, kCmdExit, tr("E&xit")), &QAction::triggered, this,
-            &QWidget::close);
+    connect(AddCommand(file, kCmdExit, tr("E&xit")), &QAction::triggered, this, &QWidget::close);
 
     QMenu* view = bar->addMenu(tr("&View"));
     QAction* toolBarCommand = AddCommand(view, kCmdViewToolBar, tr("&Toolbar"));
@@ -131,7 +133,8 @@ void CMainFrame::BuildMenu() {
     QAction* instruments = AddCommand(view, kCmdInstrumentsToView, tr("&Instruments...."));
 
     QMenu* options = bar->addMenu(tr("&Options"));
-    QAction* commParameters = AddCommand(options, kCmdCommParameters, tr("&Communication parameters"));
+    QAction* commParameters =
+        AddCommand(options, kCmdCommParameters, tr("&Communication parameters"));
 
     QMenu* instrument = bar->addMenu(tr("&Instrument"));
     QAction* select = AddCommand(instrument, kCmdSelectInstrument, tr("Select &instrument..."));
@@ -194,26 +197,34 @@ void CMainFrame::BuildStatusBar() {
 
 void CMainFrame::WireDialogs() {
     ViewDialogs& dialogs = view_->Dialogs();
-    // Each command's dialog is wired here as it is built; a command without one stays disabled:
+    // Each command's dialog is wired here as it is built; a command without one stays disabled,
+    // a family without its window opens nothing:
     //   dialogs.chooseInstruments  32772, the instruments sheet
-    //   dialogs.selectAddress      32773, the address dialog
     //   dialogs.commTester         32783, the communication tester
     //   dialogs.softwareUpgrade    32782, the software upgrade
-    //   dialogs.mivWindow: the MIV instrument window
+    //   dialogs.mivWindow          the MIV instrument window
+    dialogs.selectAddress = [this](QWidget* parent, int& address, int& typeIndex) {
+        CSelectAddrDialog dialog(comm_, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        address = dialog.Address();
+        typeIndex = dialog.TypeIndex();
+        return true;
+    };
+    dialogs.setUpFiles = [this](QWidget* parent) {
+        CViewSetUpFiles viewer(parent, prompter_);
+        viewer.exec();
+    };
     dialogs.orvWindow = [this](QWidget* parent, int address, int typeIndex) {
         COrvInstrument window(comm_, parent);
         window.SetAddress(address);
         window.SetTypeIndex(typeIndex);
         window.exec();
     };
-    dialogs.zunWindow = [this](QWidget* parent, int address, int) {
+    dialogs.zunWindow = [this](QWidget* parent, int address, int /*typeIndex*/) {
         CZunInstrument window(comm_, parent);
         window.SetAddress(address);
         window.exec();
-    };
-    dialogs.setUpFiles = [this](QWidget* parent) {
-        CViewSetUpFiles viewer(parent, prompter_);
-        viewer.exec();
     };
 }
 
