@@ -9,12 +9,14 @@
 #include "setup/float_value_to_instr_dialog.h"
 
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace pondix {
 namespace {
@@ -193,23 +195,54 @@ QPushButton* CLiveInstrumentWindow::AddButton(const QString& text, int id) {
     return button;
 }
 
-void CLiveInstrumentWindow::ConnectCommonButtons(QPushButton* editSetUp, QPushButton* showSetUp,
-                                                 QPushButton* start, QPushButton* backup,
-                                                 QPushButton* restore, QPushButton* close,
-                                                 QPushButton* changeLevel1,
-                                                 QPushButton* changeLevel2, QLineEdit* level1,
-                                                 QLineEdit* level2) {
+QVBoxLayout* CLiveInstrumentWindow::BuildCommandButtons(const CommandButtonIds& ids) {
+    auto* setUpBox = new QGroupBox(this);
+    auto* editSetUp = AddButton(tr("&Edit Set-up"), ids.editSetUp);
+    auto* showSetUp = AddButton(tr("&Show Set-up"), ids.showSetUp);
+    auto* setUpLayout = new QVBoxLayout(setUpBox);
+    setUpLayout->addWidget(editSetUp);
+    setUpLayout->addWidget(showSetUp);
+    auto* start = AddButton(tr("S&tart instr."), 1157);
+    auto* backup = AddButton(tr("&Backup"), ids.backup);
+    auto* restore = AddButton(tr("&Restore"), ids.restore);
+    auto* close = AddButton(tr("&Close"), 2);
+    auto* help = AddButton(tr("Help"), 1065);
+    help->hide();
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(setUpBox);
+    buttons->addWidget(start);
+    buttons->addWidget(backup);
+    buttons->addWidget(restore);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    buttons->addWidget(help);
+
     connect(editSetUp, &QPushButton::clicked, this, [this] { OpenSetUp(true); });
     connect(showSetUp, &QPushButton::clicked, this, [this] { OpenSetUp(false); });
     connect(start, &QPushButton::clicked, this, [this] { SendButtonCommand(kStartCommand); });
     connect(backup, &QPushButton::clicked, this, [this] { OpenBackup(); });
     connect(restore, &QPushButton::clicked, this, [this] { OpenRestore(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    close->setDefault(true);
+    instrumentButtons_.insert(instrumentButtons_.end(),
+                              {editSetUp, showSetUp, start, backup, restore});
+    return buttons;
+}
+
+void CLiveInstrumentWindow::ConnectLevelButtons(QPushButton* changeLevel1,
+                                                QPushButton* changeLevel2,
+                                                const QLineEdit* level1, const QLineEdit* level2) {
     connect(changeLevel1, &QPushButton::clicked, this,
             [this, level1] { EnterLevel(kLevel1EntryRegister, 10120, level1); });
     connect(changeLevel2, &QPushButton::clicked, this,
             [this, level2] { EnterLevel(kLevel2EntryRegister, 10121, level2); });
-    close->setDefault(true);
+    instrumentButtons_.insert(instrumentButtons_.end(), {changeLevel1, changeLevel2});
+}
+
+void CLiveInstrumentWindow::EnableInstrumentButtons(bool enabled) {
+    for (QPushButton* button : instrumentButtons_)
+        button->setEnabled(enabled);
 }
 
 void CLiveInstrumentWindow::Show(QLineEdit* edit, const std::string& text) {

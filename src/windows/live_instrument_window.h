@@ -13,12 +13,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class QVBoxLayout;
 
 namespace pondix {
 
@@ -107,11 +109,21 @@ protected:
     // Building the controls.
     QLineEdit* AddField(QGridLayout* grid, int row, const QString& label, int id, int span = 1);
     QPushButton* AddButton(const QString& text, int id);
-    // The buttons common to the ORV and ZUN windows, each wired to its action.
-    void ConnectCommonButtons(QPushButton* editSetUp, QPushButton* showSetUp, QPushButton* start,
-                              QPushButton* backup, QPushButton* restore, QPushButton* close,
-                              QPushButton* changeLevel1, QPushButton* changeLevel2,
-                              QLineEdit* level1, QLineEdit* level2);
+    // The numbers of the command buttons, which differ between the families' dialogs.
+    struct CommandButtonIds {
+        int editSetUp;
+        int showSetUp;
+        int backup;
+        int restore;
+    };
+    // The column of command buttons every family has (set-up group, start, backup, restore,
+    // close and the hidden help), each wired to its action.
+    QVBoxLayout* BuildCommandButtons(const CommandButtonIds& ids);
+    // The two "Change.." buttons beside the levels.
+    void ConnectLevelButtons(QPushButton* changeLevel1, QPushButton* changeLevel2,
+                             const QLineEdit* level1, const QLineEdit* level2);
+    // The buttons that need an operable instrument: the commands and the level entries.
+    void EnableInstrumentButtons(bool enabled);
     static void Show(QLineEdit* edit, const std::string& text);
     static void Show(QLabel* label, const std::string& text);
 
@@ -125,6 +137,7 @@ private:
     bool openingQueued_ = false;
     QTimer* timer_ = nullptr;
     std::string program_ = "------";
+    std::vector<QPushButton*> instrumentButtons_;
 };
 
 } // namespace pondix

@@ -4,7 +4,6 @@
 #include "platform/qt_pictures.h"
 
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,35 +39,14 @@ COrvInstrument::COrvInstrument(CSerialComm& comm, QWidget* parent)
     status_ = AddField(fields, 10, tr("Status:"), 1017, 2);
     status_->setMinimumWidth(status_->fontMetrics().averageCharWidth() * 44);
 
-    auto* setUpBox = new QGroupBox(this);
-    editSetUp_ = AddButton(tr("&Edit Set-up"), 1015);
-    showSetUp_ = AddButton(tr("&Show Set-up"), 1018);
-    auto* setUpLayout = new QVBoxLayout(setUpBox);
-    setUpLayout->addWidget(editSetUp_);
-    setUpLayout->addWidget(showSetUp_);
-    start_ = AddButton(tr("S&tart instr."), 1157);
-    backup_ = AddButton(tr("&Backup"), 1011);
-    restore_ = AddButton(tr("&Restore"), 1012);
-    auto* close = AddButton(tr("&Close"), 2);
-    auto* help = AddButton(tr("Help"), 1065);
-    help->hide();
-
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(setUpBox);
-    buttons->addWidget(start_);
-    buttons->addWidget(backup_);
-    buttons->addWidget(restore_);
-    buttons->addStretch();
-    buttons->addWidget(close);
-    buttons->addWidget(help);
+    QVBoxLayout* buttons = BuildCommandButtons({1015, 1018, 1011, 1012});
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(picture);
     layout->addLayout(fields, 1);
     layout->addLayout(buttons);
 
-    ConnectCommonButtons(editSetUp_, showSetUp_, start_, backup_, restore_, close, changeLevel1_,
-                         changeLevel2_, level1_, level2_);
+    ConnectLevelButtons(changeLevel1_, changeLevel2_, level1_, level2_);
     UpdateCaption();
 }
 
@@ -99,9 +77,7 @@ int COrvInstrument::ShowBlock(const LiveBlock& block) {
     Show(level2_, tick.level2);
     Show(state_, tick.stateText);
     Show(status_, tick.statusText);
-    for (QPushButton* button :
-         {editSetUp_, showSetUp_, start_, changeLevel1_, changeLevel2_, restore_, backup_})
-        button->setEnabled(tick.buttonsEnabled);
+    EnableInstrumentButtons(tick.buttonsEnabled);
     return kLivePollMs;
 }
 

@@ -41,11 +41,6 @@ private:
     QLineEdit* status_ = nullptr;         // 1017
     QPushButton* changeLevel1_ = nullptr; // 1013
     QPushButton* changeLevel2_ = nullptr; // 1014
-    QPushButton* editSetUp_ = nullptr;    // 1015
-    QPushButton* showSetUp_ = nullptr;    // 1018
-    QPushButton* start_ = nullptr;        // 1157
-    QPushButton* backup_ = nullptr;       // 1011
-    QPushButton* restore_ = nullptr;      // 1012
 };
 
 } // namespace pondix

@@ -4,7 +4,6 @@
 #include "platform/qt_pictures.h"
 
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,27 +53,7 @@ CZunInstrument::CZunInstrument(CSerialComm& comm, QWidget* parent)
     keys->addWidget(zero_);
     keys->addStretch();
 
-    auto* setUpBox = new QGroupBox(this);
-    editSetUp_ = AddButton(tr("&Edit Set-up"), 1383);
-    showSetUp_ = AddButton(tr("&Show Set-up"), 1384);
-    auto* setUpLayout = new QVBoxLayout(setUpBox);
-    setUpLayout->addWidget(editSetUp_);
-    setUpLayout->addWidget(showSetUp_);
-    start_ = AddButton(tr("S&tart instr."), 1157);
-    backup_ = AddButton(tr("&Backup"), 1379);
-    restore_ = AddButton(tr("&Restore"), 1380);
-    auto* close = AddButton(tr("&Close"), 2);
-    auto* help = AddButton(tr("Help"), 1065);
-    help->hide();
-
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(setUpBox);
-    buttons->addWidget(start_);
-    buttons->addWidget(backup_);
-    buttons->addWidget(restore_);
-    buttons->addStretch();
-    buttons->addWidget(close);
-    buttons->addWidget(help);
+    QVBoxLayout* buttons = BuildCommandButtons({1383, 1384, 1379, 1380});
 
     auto* middle = new QVBoxLayout;
     middle->addLayout(fields);
@@ -85,8 +64,7 @@ CZunInstrument::CZunInstrument(CSerialComm& comm, QWidget* parent)
     layout->addLayout(middle, 1);
     layout->addLayout(buttons);
 
-    ConnectCommonButtons(editSetUp_, showSetUp_, start_, backup_, restore_, close, changeLevel1_,
-                         changeLevel2_, level1_, level2_);
+    ConnectLevelButtons(changeLevel1_, changeLevel2_, level1_, level2_);
     connect(tare_, &QAbstractButton::clicked, this, [this] { SendButtonCommand(kTareCommand); });
     connect(zero_, &QAbstractButton::clicked, this, [this] { SendButtonCommand(kZeroCommand); });
     connect(grossNetKey_, &QAbstractButton::clicked, this,
@@ -121,9 +99,7 @@ int CZunInstrument::ShowBlock(const LiveBlock& block) {
     Show(status_, tick.statusText);
     for (CBitmapButton* key : {tare_, grossNetKey_, zero_})
         key->setEnabled(tick.keysEnabled);
-    for (QPushButton* button :
-         {editSetUp_, showSetUp_, start_, changeLevel1_, changeLevel2_, restore_, backup_})
-        button->setEnabled(tick.buttonsEnabled);
+    EnableInstrumentButtons(tick.buttonsEnabled);
     return kLivePollMs;
 }
 

@@ -46,11 +46,6 @@ private:
     CBitmapButton* zero_ = nullptr;        // 1180
     QPushButton* changeLevel1_ = nullptr;  // 1013
     QPushButton* changeLevel2_ = nullptr;  // 1014
-    QPushButton* editSetUp_ = nullptr;     // 1383
-    QPushButton* showSetUp_ = nullptr;     // 1384
-    QPushButton* start_ = nullptr;         // 1157
-    QPushButton* backup_ = nullptr;        // 1379
-    QPushButton* restore_ = nullptr;       // 1380
 };
 
 } // namespace pondix
