@@ -4,10 +4,13 @@
 #include "platform/qt_control_ids.h"
 #include "app/pondix_view.h"
 #include "app/splash_window.h"
+#include "comm/comm_tester_dialog.h"
 #include "files/view_setup_files_dialog.h"
 #include "platform/qt_owner.h"
 #include "platform/qt_pictures.h"
 #include "resources/string_table.h"
+#include "selection/instr_to_view_sheet.h"
+#include "selection/select_addr_dialog.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -201,6 +204,26 @@ void CMainFrame::WireDialogs() {
     dialogs.setUpFiles = [this](QWidget* parent) {
         CViewSetUpFiles viewer(parent, prompter_);
         viewer.exec();
+    };
+    dialogs.chooseInstruments = [this](QWidget* parent, InstrRecords& records) {
+        CInstrToViewPropSheet sheet(comm_, parent);
+        sheet.Records() = records;
+        if (sheet.exec() != QDialog::Accepted)
+            return false;
+        records = sheet.Records();
+        return true;
+    };
+    dialogs.selectAddress = [this](QWidget* parent, int& address, int& typeIndex) {
+        CSelectAddrDialog select(comm_, parent);
+        if (select.exec() != QDialog::Accepted)
+            return false;
+        address = select.Address();
+        typeIndex = select.TypeIndex();
+        return true;
+    };
+    dialogs.commTester = [this](QWidget* parent) {
+        CCommTesterDialog tester(comm_, parent);
+        tester.exec();
     };
 }
 
