@@ -66,7 +66,9 @@ bool DemoLine::Start(std::string& error) {
     return host_->Start(error);
 }
 
-std::string DemoLine::DevicePath() const { return host_ ? host_->DevicePath() : std::string(); }
+std::string DemoLine::DevicePath() const {
+    return host_ ? host_->DevicePath() : std::string();
+}
 
 CPondixApp::CPondixApp(AppOverrides overrides) : overrides_(overrides) {}
 
@@ -91,9 +93,9 @@ bool CPondixApp::StartDemo(SettingsStore& userSettings, std::string& error) {
     overlay->SetText(kCommSection, kParityValue, "N");
     overlay->SetInt(kCommSection, kAdditionalTimeoutValue, 0);
     for (int address = kFirstAddress; address <= kLastAddress; ++address) {
-        const bool onBus = std::find(std::begin(DemoLine::kAddresses),
-                                     std::end(DemoLine::kAddresses),
-                                     address) != std::end(DemoLine::kAddresses);
+        const bool onBus =
+            std::find(std::begin(DemoLine::kAddresses), std::end(DemoLine::kAddresses), address) !=
+            std::end(DemoLine::kAddresses);
         overlay->SetInt(kInstrToViewSection, std::to_string(address), onBus ? 1 : 0);
     }
     demoSettings_ = std::move(overlay);
@@ -104,8 +106,8 @@ bool CPondixApp::InitInstance(const QStringList& arguments) {
     const StartOptions options = ParseStartOptions(arguments);
     CSplashWnd::EnableSplashScreen(options.splash);
 
-    SettingsStore* settings = OrReal<SettingsStore, QtSettingsStore>(overrides_.settings,
-                                                                     userSettings_);
+    SettingsStore* settings =
+        OrReal<SettingsStore, QtSettingsStore>(overrides_.settings, userSettings_);
     PortLister* ports = OrReal<PortLister, QtPortLister>(overrides_.ports, ports_);
     SerialLine* line = OrReal<SerialLine, QtSerialLine>(overrides_.line, line_);
     Clock* clock = OrReal<Clock, SteadyClock>(overrides_.clock, clock_);

@@ -45,6 +45,8 @@ public:
     bool Start(std::string& error);
     std::string DevicePath() const;
     sim::Bus& GetBus() { return *bus_; }
+    // The pseudo-terminal host (to take the line away and give it back); nullptr before Start.
+    sim::PtyHost* Host() { return host_.get(); }
 
     // The addresses of the demo bus, which a demonstration watches.
     static constexpr int kAddresses[] = {1, 2, 3, 4, 5, 10};

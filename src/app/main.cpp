@@ -4,8 +4,13 @@
 
 #include <QApplication>
 
+#include <clocale>
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Qt takes the user's locale for the C library too; the instruments' numbers are read and
+    // written with a decimal point whatever the desktop's language, so "12,5" stays a typing error.
+    std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setOrganizationName(QStringLiteral("Karvell"));
     QCoreApplication::setApplicationName(QString::fromStdString(pondix::LoadString(57344)));
     QCoreApplication::setApplicationVersion(QStringLiteral(PONDIX_VERSION));

@@ -1,22 +1,24 @@
 #include "app/main_frame_window.h"
 
 #include "app/about_dialog.h"
-#include "platform/qt_control_ids.h"
 #include "app/pondix_view.h"
 #include "app/splash_window.h"
 #include "comm/comm_tester_dialog.h"
 #include "files/view_setup_files_dialog.h"
+#include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "platform/qt_pictures.h"
 #include "resources/string_table.h"
 #include "selection/instr_to_view_sheet.h"
 #include "selection/select_addr_dialog.h"
+#include "windows/orv_instrument_window.h"
+#include "windows/zun_instrument_window.h"
 
 #include <QAction>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -42,10 +44,12 @@ constexpr int kToolBarId = 128;
 constexpr int kAppIconId = 128;
 
 // The tool bar's buttons in order; 0 is a separator.
-constexpr int kToolBarButtons[] = {kCmdInstrumentsToView, kCmdCommParameters, kCmdSelectInstrument,
-                                   kCmdSetUpFiles, 0, kCmdAbout};
+constexpr int kToolBarButtons[] = {
+    kCmdInstrumentsToView, kCmdCommParameters, kCmdSelectInstrument, kCmdSetUpFiles, 0, kCmdAbout};
 
-QString Text(int id) { return QString::fromStdString(LoadString(id)); }
+QString Text(int id) {
+    return QString::fromStdString(LoadString(id));
+}
 
 } // namespace
 
@@ -118,8 +122,7 @@ void CMainFrame::BuildMenu() {
     SetControlId(bar, kMenuId);
 
     QMenu* file = bar->addMenu(tr("&File"));
-    connect(AddCommand(file, kCmdExit, tr("E&xit")), &QAction::triggered, this,
-            &QWidget::close);
+    connect(AddCommand(file, kCmdExit, tr("E&xit")), &QAction::triggered, this, &QWidget::close);
 
     QMenu* view = bar->addMenu(tr("&View"));
     QAction* toolBarCommand = AddCommand(view, kCmdViewToolBar, tr("&Toolbar"));
@@ -132,7 +135,8 @@ void CMainFrame::BuildMenu() {
     QAction* instruments = AddCommand(view, kCmdInstrumentsToView, tr("&Instruments...."));
 
     QMenu* options = bar->addMenu(tr("&Options"));
-    QAction* commParameters = AddCommand(options, kCmdCommParameters, tr("&Communication parameters"));
+    QAction* commParameters =
+        AddCommand(options, kCmdCommParameters, tr("&Communication parameters"));
 
     QMenu* instrument = bar->addMenu(tr("&Instrument"));
     QAction* select = AddCommand(instrument, kCmdSelectInstrument, tr("Select &instrument..."));
@@ -195,16 +199,10 @@ void CMainFrame::BuildStatusBar() {
 
 void CMainFrame::WireDialogs() {
     ViewDialogs& dialogs = view_->Dialogs();
-    // Each command's dialog is wired here as it is built; a command without one stays disabled:
-    //   dialogs.chooseInstruments  32772, the instruments sheet
-    //   dialogs.selectAddress      32773, the address dialog
-    //   dialogs.commTester         32783, the communication tester
+    // Each command's dialog is wired here as it is built; a command without one stays disabled,
+    // a family without its window opens nothing:
     //   dialogs.softwareUpgrade    32782, the software upgrade
-    //   dialogs.orvWindow, mivWindow, zunWindow: the instrument windows of the families
-    dialogs.setUpFiles = [this](QWidget* parent) {
-        CViewSetUpFiles viewer(parent, prompter_);
-        viewer.exec();
-    };
+    //   dialogs.mivWindow          the MIV instrument window
     dialogs.chooseInstruments = [this](QWidget* parent, InstrRecords& records) {
         CInstrToViewPropSheet sheet(comm_, parent);
         sheet.Records() = records;
@@ -214,16 +212,31 @@ void CMainFrame::WireDialogs() {
         return true;
     };
     dialogs.selectAddress = [this](QWidget* parent, int& address, int& typeIndex) {
-        CSelectAddrDialog select(comm_, parent);
-        if (select.exec() != QDialog::Accepted)
+        CSelectAddrDialog dialog(comm_, parent);
+        if (dialog.exec() != QDialog::Accepted)
             return false;
-        address = select.Address();
-        typeIndex = select.TypeIndex();
+        address = dialog.Address();
+        typeIndex = dialog.TypeIndex();
         return true;
+    };
+    dialogs.setUpFiles = [this](QWidget* parent) {
+        CViewSetUpFiles viewer(parent, prompter_);
+        viewer.exec();
     };
     dialogs.commTester = [this](QWidget* parent) {
         CCommTesterDialog tester(comm_, parent);
         tester.exec();
+    };
+    dialogs.orvWindow = [this](QWidget* parent, int address, int typeIndex) {
+        COrvInstrument window(comm_, parent);
+        window.SetAddress(address);
+        window.SetTypeIndex(typeIndex);
+        window.exec();
+    };
+    dialogs.zunWindow = [this](QWidget* parent, int address, int /*typeIndex*/) {
+        CZunInstrument window(comm_, parent);
+        window.SetAddress(address);
+        window.exec();
     };
 }
 

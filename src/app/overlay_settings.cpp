@@ -4,8 +4,7 @@
 
 namespace pondix {
 
-int OverlaySettings::GetInt(const std::string& section, const std::string& name,
-                            int defaultValue) {
+int OverlaySettings::GetInt(const std::string& section, const std::string& name, int defaultValue) {
     const auto it = values_.find({section, name});
     if (it == values_.end())
         return base_.GetInt(section, name, defaultValue);

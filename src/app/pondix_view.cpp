@@ -1,9 +1,9 @@
 #include "app/pondix_view.h"
 
-#include "platform/qt_control_ids.h"
 #include "comm/comm_setup_dialog.h"
 #include "comm/serial_comm.h"
 #include "instrument/instrument_types.h"
+#include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "platform/qt_pictures.h"
 #include "resources/string_table.h"
@@ -129,7 +129,9 @@ CPondixView::CPondixView(CSerialComm& comm, SettingsStore& settings, QWidget* pa
     connect(&timer_, &QTimer::timeout, this, &CPondixView::OnPollTimer);
 }
 
-CPondixView::~CPondixView() { timer_.stop(); }
+CPondixView::~CPondixView() {
+    timer_.stop();
+}
 
 const QIcon& CPondixView::ImageIcon(int image) const {
     return icons_[static_cast<std::size_t>(image >= 0 && image < kListImageCount ? image : 0)];
@@ -152,9 +154,13 @@ void CPondixView::OnInitialUpdate() {
     RestartPolling();
 }
 
-void CPondixView::StopPolling() { timer_.stop(); }
+void CPondixView::StopPolling() {
+    timer_.stop();
+}
 
-void CPondixView::RestartPolling() { timer_.start(kPollPeriodMs); }
+void CPondixView::RestartPolling() {
+    timer_.start(kPollPeriodMs);
+}
 
 void CPondixView::OnPollTimer() {
     StopPolling();

@@ -55,12 +55,12 @@ public:
     const ViewDialogs& Dialogs() const { return dialogs_; }
 
     // The commands of the main menu that the view handles.
-    void OnChooseInstruments();    // 32772
-    void OnCommParameters();       // 32771
-    void OnSelectInstrument();     // 32773
-    void OnSetUpFiles();           // 32774
-    void OnCommTester();           // 32783
-    void OnSoftwareUpgrade();      // 32782
+    void OnChooseInstruments(); // 32772
+    void OnCommParameters();    // 32771
+    void OnSelectInstrument();  // 32773
+    void OnSetUpFiles();        // 32774
+    void OnCommTester();        // 32783
+    void OnSoftwareUpgrade();   // 32782
     // Opens the window of the family of typeIndex for the address, polling stopped meanwhile.
     void OpenInstrumentWindow(int address, int typeIndex);
 

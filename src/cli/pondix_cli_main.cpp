@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 
+#include <clocale>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@
 int main(int argc, char** argv) {
     // The serial port's notifiers want an application object; no event loop is run.
     QCoreApplication app(argc, argv);
+    // Numbers on the command line and in files always use a decimal point.
+    std::setlocale(LC_NUMERIC, "C");
     const std::vector<std::string> args(argv + 1, argv + argc);
 
     pondix::QtSettingsStore settings;

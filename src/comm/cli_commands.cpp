@@ -355,8 +355,13 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
         if (topic.empty() || FindCommand(topic) == nullptr) {
             if (!topic.empty())
                 return UsageError(err, "unknown command '" + topic + "'");
+            // Without any command the help is the answer to a misuse.
+            if (inv.command.empty() && !inv.help) {
+                err << CliUsage();
+                return kCliUsage;
+            }
             out << CliUsage();
-            return (inv.command.empty() && !inv.help) ? kCliUsage : kCliOk;
+            return kCliOk;
         }
         out << CliCommandHelp(topic);
         return kCliOk;

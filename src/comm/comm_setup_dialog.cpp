@@ -1,8 +1,8 @@
 #include "comm/comm_setup_dialog.h"
 
-#include "platform/qt_control_ids.h"
 #include "comm/serial_comm.h"
 #include "platform/prompter.h"
+#include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 
 #include <QButtonGroup>
@@ -67,7 +67,9 @@ CCommSetupDialog::CCommSetupDialog(CCommSetup& setup, Prompter& prompter, QWidge
     grid->addLayout(parityRow, 1, 1, 1, 2);
 
     // The master always configures the line with two stop bits, so that is what the dialog says.
-    grid->addWidget(new QLabel(tr("&Stop bits:")), 2, 0);
+    // The label's mnemonic leads, past the fixed texts, to the port list.
+    auto* stopBitsLabel = new QLabel(tr("&Stop bits:"));
+    grid->addWidget(stopBitsLabel, 2, 0);
     grid->addWidget(new QLabel(QStringLiteral("2")), 2, 1);
     grid->addWidget(new QLabel(tr("Data bits:")), 3, 0);
     grid->addWidget(new QLabel(QStringLiteral("8")), 3, 1);
@@ -83,6 +85,7 @@ CCommSetupDialog::CCommSetupDialog(CCommSetup& setup, Prompter& prompter, QWidge
     port_->setMinimumContentsLength(28);
     port_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     portLabel->setBuddy(port_);
+    stopBitsLabel->setBuddy(port_);
     grid->addWidget(port_, 4, 1, 1, 2);
 
     auto* timeoutLabel = new QLabel(tr("&Additional receive timeout:"));
@@ -149,11 +152,10 @@ void CCommSetupDialog::accept() {
     bool number = false;
     const uint timeout = timeout_->text().trimmed().toUInt(&number);
     if (!number || timeout > kMaxAdditionalTimeoutMs) {
-        const QString text = tr("Enter an integer between %1 and %2.")
-                                 .arg(0)
-                                 .arg(kMaxAdditionalTimeoutMs);
-        prompter_.Ask({ToOwnerHandle(this), text.toStdString(), PromptIcon::Warning, PromptButtons::Ok,
-                       PromptCaption::AppTitle});
+        const QString text =
+            tr("Enter an integer between %1 and %2.").arg(0).arg(kMaxAdditionalTimeoutMs);
+        prompter_.Ask({ToOwnerHandle(this), text.toStdString(), PromptIcon::Warning,
+                       PromptButtons::Ok, PromptCaption::AppTitle});
         timeout_->setFocus();
         timeout_->selectAll();
         return;

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
-#include <grp.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,21 +29,6 @@ QString SystemLocation(const QString& device) {
 #endif
 }
 
-#ifdef Q_OS_UNIX
-// What a user refused the device can do about it: join the group that owns the device node.
-std::string PermissionAdvice(const QString& location) {
-    const QByteArray path = location.toLocal8Bit();
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0)
-        return {};
-    const group* owner = ::getgrgid(info.st_gid);
-    if (owner == nullptr || owner->gr_name == nullptr || info.st_gid == 0)
-        return {};
-    return "\nThe device " + path.toStdString() + " belongs to the group \"" + owner->gr_name +
-           "\". Ask for membership of that group (for example: sudo usermod -aG " +
-           owner->gr_name + " $USER), then log in again.";
-}
-#endif
 
 QSerialPort::Parity ToQtParity(char parity, bool& known) {
     known = true;
@@ -97,7 +81,7 @@ OpenResult QtSerialLine::OpenFailure(const QString& device) {
         const QByteArray path = SystemLocation(device).toLocal8Bit();
         if (::access(path.constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM))
             return {OpenError::PermissionDenied,
-                    SystemText(EACCES) + PermissionAdvice(SystemLocation(device))};
+                    SystemText(EACCES)};
         return {OpenError::Busy, SystemText(EBUSY)};
 #else
         // Windows refuses a port that another program holds with "access denied".

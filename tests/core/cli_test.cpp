@@ -340,7 +340,7 @@ TEST_F(CliRun, MisuseAndHelp) {
     };
     const Case cases[] = {
         {{"--help"}, kCliOk, "Usage: pondix-cli COMMAND", ""},
-        {{}, kCliUsage, "Usage: pondix-cli COMMAND", ""},
+        {{}, kCliUsage, "", "Usage: pondix-cli COMMAND"},
         {{"help", "write"}, kCliOk, "Usage: pondix-cli write ADDR REG VALUE...", ""},
         {{"read", "--help"}, kCliOk, "Usage: pondix-cli read ADDR REG COUNT", ""},
         {{"scan", "-h"}, kCliOk, "--retries N", ""},
@@ -358,7 +358,7 @@ TEST_F(CliRun, MisuseAndHelp) {
         EXPECT_EQ(Run(c.args), c.status) << what;
         EXPECT_NE(out.str().find(c.out), std::string::npos) << what << ": " << out.str();
         EXPECT_NE(err.str().find(c.err), std::string::npos) << what << ": " << err.str();
-        if (*c.err != '\0') {
+        if (*c.err != '\0' && !c.args.empty()) {
             EXPECT_NE(err.str().find("Try 'pondix-cli --help'."), std::string::npos) << what;
         }
     }

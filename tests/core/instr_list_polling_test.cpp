@@ -30,7 +30,9 @@ public:
     int RowCount() const override { return static_cast<int>(rows.size()); }
     int TopRow() const override { return top; }
     int RowsPerPage() const override { return perPage; }
-    int AddressOfRow(int row) const override { return rows.at(static_cast<std::size_t>(row)).address; }
+    int AddressOfRow(int row) const override {
+        return rows.at(static_cast<std::size_t>(row)).address;
+    }
     std::string Text(int row, int column) const override {
         return rows.at(static_cast<std::size_t>(row)).texts[column];
     }
@@ -38,7 +40,9 @@ public:
         rows.at(static_cast<std::size_t>(row)).texts[column] = text;
         ++textChanges;
     }
-    void SetImage(int row, int image) override { rows.at(static_cast<std::size_t>(row)).image = image; }
+    void SetImage(int row, int image) override {
+        rows.at(static_cast<std::size_t>(row)).image = image;
+    }
     void RemoveAllRows() override { rows.clear(); }
     void AppendRow(int address, int image, const std::string& instrument, const std::string& addr,
                    const std::string& value) override {
@@ -67,8 +71,8 @@ std::shared_ptr<sim::Instrument> Weigher(std::uint16_t typeCode) {
 
 void SetWeight(sim::Instrument& instrument, int firstRegister, std::int32_t value,
                std::uint16_t decimals) {
-    instrument.SetRegister(firstRegister, static_cast<std::uint16_t>(
-                                              static_cast<std::uint32_t>(value) >> 16));
+    instrument.SetRegister(firstRegister,
+                           static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) >> 16));
     instrument.SetRegister(firstRegister + 1, static_cast<std::uint16_t>(value & 0xFFFF));
     instrument.SetRegister(firstRegister + 2, decimals);
 }
@@ -146,9 +150,8 @@ TEST_F(ListPolling, RebuildListsSelectedAddressesInOrderWithTwoBlanks) {
 }
 
 TEST_F(ListPolling, BudgetByBaudRate) {
-    const std::map<int, int> budgets = {{300, 1},   {600, 1},   {1200, 1},  {2400, 1},
-                                        {4800, 2},  {9600, 4},  {19200, 6}, {38400, 8},
-                                        {57600, 8}, {115200, 8}};
+    const std::map<int, int> budgets = {{300, 1},  {600, 1},   {1200, 1},  {2400, 1},  {4800, 2},
+                                        {9600, 4}, {19200, 6}, {38400, 8}, {57600, 8}, {115200, 8}};
     for (const auto& [baud, budget] : budgets)
         EXPECT_EQ(PollBudgetForBaud(baud), budget) << baud;
 
@@ -174,9 +177,9 @@ TEST_F(ListPolling, PollReadsSeventeenRegistersSilentlyWithPollTimeout) {
     ASSERT_EQ(line.Exchanges().size(), 1U);
     // 01 03 00 00 00 11: 17 registers from 40001.
     const sim::Bytes expected{0x01, 0x03, 0x00, 0x00, 0x00, 0x11};
-    EXPECT_EQ(sim::Bytes(line.Exchanges()[0].request.begin(),
-                         line.Exchanges()[0].request.begin() + 6),
-              expected);
+    EXPECT_EQ(
+        sim::Bytes(line.Exchanges()[0].request.begin(), line.Exchanges()[0].request.begin() + 6),
+        expected);
     EXPECT_TRUE(prompter.Prompts().empty());
 }
 

@@ -70,8 +70,8 @@ protected:
 };
 
 TEST_F(CommSetupDialogTest, ControlsByNumber) {
-    const char* rates[] = {"300",   "600",   "1200",  "2400",  "4800",
-                           "9600",  "19200", "38400", "57600", "115200"};
+    const char* rates[] = {"300",  "600",   "1200",  "2400",  "4800",
+                           "9600", "19200", "38400", "57600", "115200"};
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(Control<QRadioButton>(1000 + i)->text(), rates[i]);
     EXPECT_EQ(Control<QRadioButton>(1010)->text(), "None");
@@ -162,8 +162,8 @@ TEST_F(CommSetupDialogTest, TimeoutOutsideZeroToThousandIsRefused) {
 
 TEST_F(CommSetupDialogTest, PortsInNaturalOrderAfterNone) {
     ports.SetPorts({{"/dev/ttyS10", "ten"}, {"/dev/ttyS3", "three"}, {"/dev/ttyS1", "one"}});
-    EXPECT_EQ(PortLines(), (QStringList{"NONE", "/dev/ttyS1 (one)", "/dev/ttyS3 (three)",
-                                        "/dev/ttyS10 (ten)"}));
+    EXPECT_EQ(PortLines(),
+              (QStringList{"NONE", "/dev/ttyS1 (one)", "/dev/ttyS3 (three)", "/dev/ttyS10 (ten)"}));
 }
 
 TEST_F(CommSetupDialogTest, ATypedDevicePathIsTaken) {

@@ -6,6 +6,7 @@
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "sim/families.h"
+#include "sim/pty_host.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -227,8 +228,8 @@ TEST_F(StartUpTest, DemoShowsTheSimulatedInstrumentsAndLeavesTheSettingsAlone) {
     const QStringList addresses = {"  1", "  2", "  3", "  4", "  5", "  10"};
     for (int row = 0; row < 6; ++row) {
         EXPECT_EQ(list.topLevelItem(row)->text(1), addresses[row]);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return list.topLevelItem(row)->text(0) == names[row]; },
-                                    10000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return list.topLevelItem(row)->text(0) == names[row]; }, 10000))
             << list.topLevelItem(row)->text(0).toStdString();
     }
     for (int row = 0; row < 5; ++row)
@@ -253,10 +254,38 @@ TEST_F(StartUpTest, DemoShowsTheSimulatedInstrumentsAndLeavesTheSettingsAlone) {
     EXPECT_TRUE(lines.contains(simLine)) << lines.join(" | ").toStdString();
     EXPECT_EQ(current, simLine);
     EXPECT_EQ(frame.Comm().GetBaudRate(), 38400);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return list.topLevelItem(0)->text(0) == "  ORV 3"; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.topLevelItem(0)->text(0) == "  ORV 3"; }, 10000));
 
     EXPECT_EQ(settings.Values(), before) << "the user's settings are untouched";
+    app.reset();
+}
+
+// The real serial layer on the simulated line: garbled replies and an adapter that goes away
+// only empty rows.
+TEST_F(StartUpTest, GarbledRepliesAndAVanishedLineOnlyEmptyRows) {
+    ASSERT_TRUE(App(true).InitInstance({"pondix", "--demo", "--nosplash"}));
+    CMainFrame& frame = *app->MainFrame();
+    QTreeWidget& list = *frame.View()->List();
+    auto named = [&](int row, const char* name) {
+        return QTest::qWaitFor([&] { return list.topLevelItem(row)->text(0) == name; }, 10000);
+    };
+    ASSERT_TRUE(named(0, "  ORV 3"));
+
+    const sim::Fault faults[] = {sim::Fault::Garbage(), sim::Fault::Truncate(4),
+                                 sim::Fault::CorruptCrc(), sim::Fault::WrongAddress()};
+    for (const auto& fault : faults) {
+        // Two bad replies in a row: the poll and its retry fail.
+        app->Demo()->GetBus().InjectFault(fault, 2, 1);
+        EXPECT_TRUE(named(0, "")) << static_cast<int>(fault.kind);
+        EXPECT_TRUE(named(0, "  ORV 3")) << static_cast<int>(fault.kind);
+    }
+
+    app->Demo()->Host()->Vanish();
+    for (int row = 0; row < 6; ++row)
+        EXPECT_TRUE(named(row, "")) << row;
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_TRUE(frame.View()->IsPolling());
+    EXPECT_TRUE(prompter.Prompts().empty()) << "polling never reports";
     app.reset();
 }
 

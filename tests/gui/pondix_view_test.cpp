@@ -5,11 +5,16 @@
 #include "modal_helper.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
+#include "selection/select_addr_dialog.h"
+#include "sim/families.h"
+#include "windows/orv_instrument_window.h"
+#include "windows/zun_instrument_window.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -17,6 +22,13 @@ namespace pondix::test {
 namespace {
 
 using ViewTest = FrameTest;
+
+// What an instrument window saw when it ran.
+struct Seen {
+    int address = 0;
+    int typeIndex = 0;
+    bool listPolling = true;
+};
 
 TEST_F(ViewTest, ListLayoutColumnsAndPicture) {
     Open();
@@ -88,12 +100,12 @@ TEST_F(ViewTest, RowsByTypeAndValueRules) {
         int image;
         const char* value;
     } rows[] = {
-        {"  HOLM 3", kImageOther, ""},        // I/O module: no value
-        {"  ORV 3", kImageOrv, "   12.50"},   // net mode: the net weight
-        {"  MIV 3", kImageMiv, "---------"},  // status code 5
-        {"  ZUN 3", kImageZun, "---------"},  // decimals 7
-        {"  ORV 5P", kImageOrv, "     -75"},  // gross
-        {"  ", kImageNone, "  "},             // nobody at address 6
+        {"  HOLM 3", kImageOther, ""},       // I/O module: no value
+        {"  ORV 3", kImageOrv, "   12.50"},  // net mode: the net weight
+        {"  MIV 3", kImageMiv, "---------"}, // status code 5
+        {"  ZUN 3", kImageZun, "---------"}, // decimals 7
+        {"  ORV 5P", kImageOrv, "     -75"}, // gross
+        {"  ", kImageNone, "  "},            // nobody at address 6
     };
     for (int row = 0; row < 6; ++row) {
         SCOPED_TRACE(row);
@@ -141,7 +153,8 @@ TEST_F(ViewTest, ScrollingChangesWhichRowsArePolled) {
     Open();
     frame->resize(700, 260);
     QApplication::processEvents();
-    ASSERT_LT(List().viewport()->height(), 30 * List().visualItemRect(List().topLevelItem(0)).height());
+    ASSERT_LT(List().viewport()->height(),
+              30 * List().visualItemRect(List().topLevelItem(0)).height());
 
     Pass();
     EXPECT_EQ(Cell(0, 0), "  ORV 3");
@@ -255,6 +268,43 @@ TEST_F(ViewTest, DoubleClickOpensTheFamilyWindowWithPollingStopped) {
     EXPECT_TRUE(View().IsPolling());
 }
 
+TEST_F(ViewTest, TheFamilyWindowsRunModallyForTheirAddress) {
+    bus.Add(1, sim::MakeInstrument("orv5p", 1));
+    bus.Add(2, sim::MakeInstrument("zun3", 2));
+    bus.Add(3, sim::MakeInstrument("miv3", 3));
+    Watch({1, 2, 3});
+    Open();
+    Pass();
+    ASSERT_EQ(Cell(0, 0), "  ORV 5P");
+
+    Seen orv;
+    OnNextModal<COrvInstrument>([&](COrvInstrument* window) {
+        orv = {window->Address(), window->WindowTypeIndex(), View().IsPolling()};
+        window->reject();
+    });
+    DoubleClickRow(0);
+    EXPECT_EQ(orv.address, 1);
+    EXPECT_EQ(orv.typeIndex, kTypeOrv5P);
+    EXPECT_FALSE(orv.listPolling);
+    EXPECT_TRUE(View().IsPolling());
+
+    Seen zun;
+    OnNextModal<CZunInstrument>([&](CZunInstrument* window) {
+        zun = {window->Address(), window->WindowTypeIndex(), View().IsPolling()};
+        window->reject();
+    });
+    DoubleClickRow(1);
+    EXPECT_EQ(zun.address, 2);
+    EXPECT_EQ(zun.typeIndex, kTypeZun3);
+    EXPECT_FALSE(zun.listPolling);
+
+    // The MIV window is not part of the program yet: its double-click does nothing.
+    DoubleClickRow(2);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(View().IsPolling());
+    EXPECT_TRUE(prompter.Prompts().empty());
+}
+
 TEST_F(ViewTest, PelHasNoWindowButAMessage) {
     bus.Add(1, FixedInstrument(2002));
     Open();
@@ -346,24 +396,26 @@ TEST_F(ViewTest, InstrumentsSheetOkStoresAndRebuildsTheSelection) {
 }
 
 TEST_F(ViewTest, SelectInstrumentOpensTheWindowOfTheChosenAddress) {
+    bus.Add(17, sim::MakeInstrument("zun3", 17));
     Open();
-    int opened = 0;
-    View().Dialogs().selectAddress = [&](QWidget*, int& address, int& typeIndex) {
-        EXPECT_FALSE(View().IsPolling());
-        address = 17;
-        typeIndex = kTypeMiv3;
-        return true;
-    };
-    View().Dialogs().mivWindow = [&](QWidget*, int address, int typeIndex) {
-        EXPECT_EQ(address, 17);
-        EXPECT_EQ(typeIndex, kTypeMiv3);
-        EXPECT_FALSE(View().IsPolling());
-        ++opened;
-    };
-    frame->UpdateCommands();
+    bool pollingDuringSelect = true;
+    OnNextModal<CSelectAddrDialog>([&](CSelectAddrDialog* dialog) {
+        pollingDuringSelect = View().IsPolling();
+        FindControl<QLineEdit>(dialog, 1000)->setText("17");
+        dialog->accept();
+    });
+    Seen zun;
+    OnNextModal<CZunInstrument>([&](CZunInstrument* window) {
+        zun = {window->Address(), window->WindowTypeIndex(), View().IsPolling()};
+        window->reject();
+    });
     frame->Command(32773)->trigger();
-    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(pollingDuringSelect);
+    EXPECT_EQ(zun.address, 17);
+    EXPECT_EQ(zun.typeIndex, kTypeZun3);
+    EXPECT_FALSE(zun.listPolling);
     EXPECT_TRUE(View().IsPolling());
+    EXPECT_TRUE(prompter.Prompts().empty());
 }
 
 } // namespace

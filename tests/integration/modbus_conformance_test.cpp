@@ -435,7 +435,8 @@ TEST(MasterOnAVanishingLine, GivesResultCodesAndOpensAgainWhenTheDeviceIsBack) {
             break;
     }
     unplug.join();
-    ASSERT_GE(results.size(), 6U);
+    // The host counts a reply before writing it, so four were on the line in full before it went.
+    ASSERT_GE(results.size(), 5U);
     EXPECT_EQ(std::count(results.begin(), results.end() - 1, kModbusOk),
               static_cast<long>(results.size() - 1));
     const int failed = results.back();
