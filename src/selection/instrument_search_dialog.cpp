@@ -15,8 +15,11 @@ CInstrumentSearchDialog::CInstrumentSearchDialog(CSerialComm& comm, QWidget* par
     setWindowTitle(QStringLiteral("Instrument search"));
     addressField_ = SetControlId(new QLineEdit(this), 1158);
     foundField_ = SetControlId(new QLineEdit(this), 1010);
-    for (QLineEdit* field : {addressField_, foundField_})
+    // The fields only report progress; the keyboard belongs to Stop and Cancel.
+    for (QLineEdit* field : {addressField_, foundField_}) {
         field->setReadOnly(true);
+        field->setFocusPolicy(Qt::NoFocus);
+    }
     addressField_->setText(QString::number(search_.Address()));
     foundField_->setText(QString::number(search_.NumberFound()));
 
