@@ -3,11 +3,13 @@
 #include "app/about_dialog.h"
 #include "app/pondix_view.h"
 #include "app/splash_window.h"
+#include "comm/comm_tester_dialog.h"
 #include "files/view_setup_files_dialog.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "platform/qt_pictures.h"
 #include "resources/string_table.h"
+#include "selection/instr_to_view_sheet.h"
 #include "selection/select_addr_dialog.h"
 #include "windows/orv_instrument_window.h"
 #include "windows/zun_instrument_window.h"
@@ -199,10 +201,16 @@ void CMainFrame::WireDialogs() {
     ViewDialogs& dialogs = view_->Dialogs();
     // Each command's dialog is wired here as it is built; a command without one stays disabled,
     // a family without its window opens nothing:
-    //   dialogs.chooseInstruments  32772, the instruments sheet
-    //   dialogs.commTester         32783, the communication tester
     //   dialogs.softwareUpgrade    32782, the software upgrade
     //   dialogs.mivWindow          the MIV instrument window
+    dialogs.chooseInstruments = [this](QWidget* parent, InstrRecords& records) {
+        CInstrToViewPropSheet sheet(comm_, parent);
+        sheet.Records() = records;
+        if (sheet.exec() != QDialog::Accepted)
+            return false;
+        records = sheet.Records();
+        return true;
+    };
     dialogs.selectAddress = [this](QWidget* parent, int& address, int& typeIndex) {
         CSelectAddrDialog dialog(comm_, parent);
         if (dialog.exec() != QDialog::Accepted)
@@ -214,6 +222,10 @@ void CMainFrame::WireDialogs() {
     dialogs.setUpFiles = [this](QWidget* parent) {
         CViewSetUpFiles viewer(parent, prompter_);
         viewer.exec();
+    };
+    dialogs.commTester = [this](QWidget* parent) {
+        CCommTesterDialog tester(comm_, parent);
+        tester.exec();
     };
     dialogs.orvWindow = [this](QWidget* parent, int address, int typeIndex) {
         COrvInstrument window(comm_, parent);

@@ -1,0 +1,79 @@
+#include "selection/instr_to_view_page.h"
+
+#include "platform/qt_control_ids.h"
+#include "selection/instrument_search_dialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pondix {
+namespace {
+constexpr int kBoxesPerRow = 10;
+}
+
+CInstrToViewAddressPage::CInstrToViewAddressPage(CInstrToViewSelection& selection, int page,
+                                                 QWidget* parent)
+    : QWidget(parent), selection_(selection),
+      range_(kAddressPages[static_cast<std::size_t>(page)]) {
+    auto* grid = new QGridLayout(this);
+    for (int i = 0; i < range_.count; ++i) {
+        const int address = range_.firstAddress + i;
+        auto* box =
+            SetControlId(new QCheckBox(QString::number(address), this), range_.ControlId(address));
+        grid->addWidget(box, i / kBoxesPerRow, i % kBoxesPerRow);
+        boxes_.push_back(box);
+    }
+    grid->setRowStretch(grid->rowCount(), 1);
+}
+
+QCheckBox* CInstrToViewAddressPage::Box(int address) const {
+    if (address < range_.firstAddress || address > range_.LastAddress())
+        return nullptr;
+    return boxes_[static_cast<std::size_t>(address - range_.firstAddress)];
+}
+
+void CInstrToViewAddressPage::OnSetActive() {
+    for (int address = range_.firstAddress; address <= range_.LastAddress(); ++address)
+        Box(address)->setChecked(selection_.Flag(address));
+}
+
+void CInstrToViewAddressPage::OnKillActive() {
+    for (int address = range_.firstAddress; address <= range_.LastAddress(); ++address)
+        selection_.SetFlag(address, Box(address)->isChecked());
+}
+
+CInstrToViewPropPage4::CInstrToViewPropPage4(CSerialComm& comm, CInstrToViewSelection& selection,
+                                             QWidget* parent)
+    : QWidget(parent), comm_(comm), selection_(selection) {
+    auto* search = SetControlId(new QPushButton(QStringLiteral("&Search"), this), 1045);
+    foundField_ = SetControlId(new QLineEdit(QString::number(numberFound_), this), 1010);
+    foundField_->setReadOnly(true);
+    connect(search, &QPushButton::clicked, this, &CInstrToViewPropPage4::OnSearch);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(foundField_);
+    row->addWidget(new QLabel(QStringLiteral("connected instruments found."), this));
+    row->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(search, 0, Qt::AlignLeft);
+    layout->addLayout(row);
+    layout->addStretch(1);
+}
+
+void CInstrToViewPropPage4::OnSearch() {
+    CInstrumentSearchDialog search(comm_, this);
+    if (search.exec() == QDialog::Accepted) {
+        numberFound_ = search.Search().NumberFound();
+        selection_.TakeSearchResult(search.Search().Records());
+    } else {
+        numberFound_ = 0;
+    }
+    foundField_->setText(QString::number(numberFound_));
+}
+
+} // namespace pondix

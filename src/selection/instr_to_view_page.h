@@ -1,0 +1,76 @@
+#pragma once
+// The pages of the instruments sheet: three pages of address check boxes and the search page.
+#include "selection/instr_to_view_selection.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QCheckBox;
+class QLineEdit;
+
+namespace pondix {
+
+class CSerialComm;
+
+// A page of check boxes, one per address of its range, ten to a row. The boxes show the page's
+// flags while the page is active; the flags are what counts.
+class CInstrToViewAddressPage : public QWidget {
+    Q_OBJECT
+public:
+    CInstrToViewAddressPage(CInstrToViewSelection& selection, int page, QWidget* parent);
+
+    // Entering the page: boxes from flags. Leaving it (or OK on it): flags from boxes.
+    void OnSetActive();
+    void OnKillActive();
+
+    QCheckBox* Box(int address) const;
+    const AddressPage& Range() const { return range_; }
+
+private:
+    CInstrToViewSelection& selection_;
+    const AddressPage& range_;
+    std::vector<QCheckBox*> boxes_;
+};
+
+class CInstrToViewPropPage1 : public CInstrToViewAddressPage {
+    Q_OBJECT
+public:
+    CInstrToViewPropPage1(CInstrToViewSelection& selection, QWidget* parent)
+        : CInstrToViewAddressPage(selection, 0, parent) {}
+};
+
+class CInstrToViewPropPage2 : public CInstrToViewAddressPage {
+    Q_OBJECT
+public:
+    CInstrToViewPropPage2(CInstrToViewSelection& selection, QWidget* parent)
+        : CInstrToViewAddressPage(selection, 1, parent) {}
+};
+
+class CInstrToViewPropPage3 : public CInstrToViewAddressPage {
+    Q_OBJECT
+public:
+    CInstrToViewPropPage3(CInstrToViewSelection& selection, QWidget* parent)
+        : CInstrToViewAddressPage(selection, 2, parent) {}
+};
+
+// The search page: runs the line search and shows how many instruments it found.
+class CInstrToViewPropPage4 : public QWidget {
+    Q_OBJECT
+public:
+    CInstrToViewPropPage4(CSerialComm& comm, CInstrToViewSelection& selection, QWidget* parent);
+
+    int NumberFound() const { return numberFound_; }
+
+    // "&Search": a search that ends with OK (finished or stopped) replaces the selection with
+    // the addresses found; a cancelled one leaves it as it was and counts 0.
+    void OnSearch();
+
+private:
+    CSerialComm& comm_;
+    CInstrToViewSelection& selection_;
+    QLineEdit* foundField_ = nullptr;
+    int numberFound_ = 0;
+};
+
+} // namespace pondix
