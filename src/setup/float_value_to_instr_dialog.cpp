@@ -5,31 +5,15 @@
 #include "instrument/register_formats.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
+#include "setup/value_entry_dialog.h"
 
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace pondix {
 
 CFloatValueToInstr::CFloatValueToInstr(CSerialComm& comm, QWidget* parent)
     : QDialog(parent), comm_(comm) {
-    setWindowTitle(QStringLiteral("Header"));
-    entry_ = SetControlId(new QLineEdit(this), 1035);
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok =
-        SetControlId(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), 1);
-    SetControlId(buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole), 2);
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CFloatValueToInstr::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CFloatValueToInstr::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("New value:"), this));
-    layout->addWidget(entry_);
-    layout->addWidget(buttons);
+    entry_ = BuildValueEntryControls(*this);
 }
 
 void CFloatValueToInstr::Init(int address, int reg, const std::string& caption,
