@@ -3,7 +3,6 @@
 #include "comm/serial_comm.h"
 #include "instrument/instrument_ops.h"
 #include "instrument/register_formats.h"
-#include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "setup/value_entry_dialog.h"
 

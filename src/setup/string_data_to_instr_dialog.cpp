@@ -2,7 +2,6 @@
 
 #include "comm/serial_comm.h"
 #include "instrument/instrument_ops.h"
-#include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "setup/value_entry_dialog.h"
 
