@@ -1,6 +1,7 @@
 #include "instrument/read_text.h"
 
 #include "comm/serial_comm.h"
+#include "instrument/instrument_ops.h"
 #include "instrument/register_formats.h"
 
 #include <array>
@@ -20,10 +21,8 @@ bool ReadText(CSerialComm& comm, int slave, int firstRegister, int count, bool i
     const int result = comm.ReadRegisters(slave, firstRegister, count, kTextRetries, 0, interactive,
                                           owner, registers.data());
     if (result != kModbusOk) {
-        if (interactive) {
-            comm.ShowCommError(result, "", true, owner);
-            comm.ShowExceptionError(result, "", owner);
-        }
+        if (interactive)
+            ReportModbusFailure(comm, result, true, owner);
         text.clear();
         return false;
     }
