@@ -230,14 +230,50 @@ QVBoxLayout* CLiveInstrumentWindow::BuildCommandButtons(const CommandButtonIds& 
     return buttons;
 }
 
-void CLiveInstrumentWindow::ConnectLevelButtons(QPushButton* changeLevel1,
-                                                QPushButton* changeLevel2,
-                                                const QLineEdit* level1, const QLineEdit* level2) {
+int CLiveInstrumentWindow::AddTransmitterRows(QGridLayout* fields, int row,
+                                              const QString& level1Label,
+                                              const QString& level2Label, int stateId) {
+    TransmitterFields& t = transmitter_;
+    t.inputSignal = AddField(fields, row, tr("Input signal:"), 1004);
+    fields->addWidget(new QLabel(tr("mV/V"), this), row++, 2);
+    t.analogueOutput = AddField(fields, row, tr("Analogue output:"), 1005);
+    t.analogueUnit = SetControlId(new QLabel(tr("mA or V"), this), 1171);
+    fields->addWidget(t.analogueUnit, row++, 2);
+    t.relay1 = AddField(fields, row++, tr("Relay 1:"), 1006);
+    t.relay2 = AddField(fields, row++, tr("Relay 2:"), 1007);
+    t.level1 = AddField(fields, row, level1Label, 1008);
+    auto* changeLevel1 = AddButton(tr("Change.."), 1013);
+    fields->addWidget(changeLevel1, row++, 2);
+    t.level2 = AddField(fields, row, level2Label, 1009);
+    auto* changeLevel2 = AddButton(tr("Change.."), 1014);
+    fields->addWidget(changeLevel2, row++, 2);
+    t.state = AddField(fields, row++, tr("Instrument state:"), stateId, 2);
+    t.status = AddField(fields, row++, tr("Status:"), 1017, 2);
+    t.status->setMinimumWidth(t.status->fontMetrics().averageCharWidth() * 44);
+
+    const QLineEdit* level1 = t.level1;
+    const QLineEdit* level2 = t.level2;
     connect(changeLevel1, &QPushButton::clicked, this,
             [this, level1] { EnterLevel(kLevel1EntryRegister, 10120, level1); });
     connect(changeLevel2, &QPushButton::clicked, this,
             [this, level2] { EnterLevel(kLevel2EntryRegister, 10121, level2); });
     instrumentButtons_.insert(instrumentButtons_.end(), {changeLevel1, changeLevel2});
+    return row;
+}
+
+void CLiveInstrumentWindow::ShowTransmitterTick(const TransmitterTick& tick) {
+    ApplyProgramStep(tick.program);
+    const TransmitterFields& t = transmitter_;
+    Show(t.inputSignal, tick.inputSignal);
+    Show(t.analogueOutput, tick.analogueOutput);
+    Show(t.analogueUnit, tick.analogueUnit);
+    Show(t.relay1, tick.relay1);
+    Show(t.relay2, tick.relay2);
+    Show(t.level1, tick.level1);
+    Show(t.level2, tick.level2);
+    Show(t.state, tick.stateText);
+    Show(t.status, tick.statusText);
+    EnableInstrumentButtons(tick.buttonsEnabled);
 }
 
 void CLiveInstrumentWindow::EnableInstrumentButtons(bool enabled) {

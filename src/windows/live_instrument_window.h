@@ -119,9 +119,13 @@ protected:
     // The column of command buttons every family has (set-up group, start, backup, restore,
     // close and the hidden help), each wired to its action.
     QVBoxLayout* BuildCommandButtons(const CommandButtonIds& ids);
-    // The two "Change.." buttons beside the levels.
-    void ConnectLevelButtons(QPushButton* changeLevel1, QPushButton* changeLevel2,
-                             const QLineEdit* level1, const QLineEdit* level2);
+    // The rows the transmitters share, from the input signal down to the status, with the two
+    // "Change.." buttons beside the levels; returns the next free row.
+    int AddTransmitterRows(QGridLayout* fields, int row, const QString& level1Label,
+                           const QString& level2Label, int stateId);
+    // Puts the shared part of a tick into those rows, takes its program step and enables the
+    // buttons that need an operable instrument.
+    void ShowTransmitterTick(const TransmitterTick& tick);
     // The buttons that need an operable instrument: the commands and the level entries.
     void EnableInstrumentButtons(bool enabled);
     static void Show(QLineEdit* edit, const std::string& text);
@@ -138,6 +142,17 @@ private:
     QTimer* timer_ = nullptr;
     std::string program_ = "------";
     std::vector<QPushButton*> instrumentButtons_;
+    struct TransmitterFields {
+        QLineEdit* inputSignal = nullptr;    // 1004
+        QLineEdit* analogueOutput = nullptr; // 1005
+        QLabel* analogueUnit = nullptr;      // 1171
+        QLineEdit* relay1 = nullptr;         // 1006
+        QLineEdit* relay2 = nullptr;         // 1007
+        QLineEdit* level1 = nullptr;         // 1008
+        QLineEdit* level2 = nullptr;         // 1009
+        QLineEdit* state = nullptr;          // 1016 or 1382
+        QLineEdit* status = nullptr;         // 1017
+    } transmitter_;
 };
 
 } // namespace pondix

@@ -30,17 +30,6 @@ private:
     QLineEdit* serialNumber_ = nullptr;   // 1000
     QLineEdit* program_ = nullptr;        // 1002
     QLineEdit* weight_ = nullptr;         // 1010
-    QLineEdit* inputSignal_ = nullptr;    // 1004
-    QLineEdit* analogueOutput_ = nullptr; // 1005
-    QLabel* analogueUnit_ = nullptr;      // 1171
-    QLineEdit* relay1_ = nullptr;         // 1006
-    QLineEdit* relay2_ = nullptr;         // 1007
-    QLineEdit* level1_ = nullptr;         // 1008
-    QLineEdit* level2_ = nullptr;         // 1009
-    QLineEdit* state_ = nullptr;          // 1016
-    QLineEdit* status_ = nullptr;         // 1017
-    QPushButton* changeLevel1_ = nullptr; // 1013
-    QPushButton* changeLevel2_ = nullptr; // 1014
 };
 
 } // namespace pondix

@@ -32,20 +32,9 @@ private:
     QLabel* grossNet_ = nullptr;           // 1184
     QLineEdit* grossWeight_ = nullptr;     // 1381
     QLineEdit* netWeight_ = nullptr;       // 1385
-    QLineEdit* inputSignal_ = nullptr;     // 1004
-    QLineEdit* analogueOutput_ = nullptr;  // 1005
-    QLabel* analogueUnit_ = nullptr;       // 1171
-    QLineEdit* relay1_ = nullptr;          // 1006
-    QLineEdit* relay2_ = nullptr;          // 1007
-    QLineEdit* level1_ = nullptr;          // 1008
-    QLineEdit* level2_ = nullptr;          // 1009
-    QLineEdit* state_ = nullptr;           // 1382
-    QLineEdit* status_ = nullptr;          // 1017
     CBitmapButton* tare_ = nullptr;        // 1178
     CBitmapButton* grossNetKey_ = nullptr; // 1179
     CBitmapButton* zero_ = nullptr;        // 1180
-    QPushButton* changeLevel1_ = nullptr;  // 1013
-    QPushButton* changeLevel2_ = nullptr;  // 1014
 };
 
 } // namespace pondix
