@@ -2,9 +2,16 @@
 
 #include "comm/comm_setup.h"
 #include "sim/families.h"
+#include "sim/software_image.h"
+
+#include "upgrade/boot_loader_keys.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
 
 namespace pondix::sim {
 
@@ -33,6 +40,40 @@ std::string TypeList() {
 SimCommandLineResult Fail(std::string error) {
     return {false, {}, std::move(error)};
 }
+
+// "ORV3-107" -> "ORV3-108": the number at the end one higher.
+std::string NextProgramName(std::string name) {
+    std::size_t digits = name.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1])) != 0)
+        --digits;
+    if (digits == name.size())
+        return name + "1";
+    const std::string number = std::to_string(std::stoul(name.substr(digits)) + 1);
+    const std::size_t width = name.size() - digits;
+    return name.substr(0, digits) +
+           std::string(number.size() < width ? width - number.size() : 0, '0') + number;
+}
+
+std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%d.%m.%y", &local);
+    return date;
+}
+
+std::string KeysHelp() {
+    const BootLoaderKeys keys = DemoBootLoaderKeys();
+    std::string text;
+    for (const BootLoaderKey key : {BootLoaderKey::Initiation, BootLoaderKey::Erase,
+                                    BootLoaderKey::Restart, BootLoaderKey::DefaultSetUp}) {
+        std::string name = KeyValueName(key);
+        name.resize(18, ' ');
+        text += "  " + name + KeyWordsText(keys.Of(key)) + "\n";
+    }
+    return text;
+}
 } // namespace
 
 std::string SimUsage() {
@@ -48,10 +89,16 @@ std::string SimUsage() {
            "  --baud N                replies take the time their bytes take at N baud\n"
            "  --link PATH             keep a symbolic link to the device at PATH\n"
            "  --wait-for-start ADDR   the instrument at ADDR waits for start (state 1)\n"
+           "  --make-image TYPE FILE  write a program image for TYPE's instruments to FILE\n"
+           "                          (24 KB from 0x10000) and stop, serving no line\n"
+           "  --program-name NAME     the image's program name (default: TYPE's next)\n"
            "  --help                  show this text\n"
            "\n"
            "Runs until interrupted (Ctrl+C) or terminated.\n"
-           "Example: pondix-sim orv3@1 zun3@4 io@10\n";
+           "Example: pondix-sim orv3@1 zun3@4 io@10\n"
+           "\n"
+           "The simulated boot loaders take the demonstration keys (section [" +
+           std::string(kBootLoaderSection) + "] of the settings):\n" + KeysHelp();
 }
 
 SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {
@@ -85,6 +132,20 @@ SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {
             if (text == nullptr || !ParseAddress(*text, address))
                 return Fail("--wait-for-start needs an address from 1 to 247.");
             line.waitForStart.push_back(address);
+        } else if (arg == "--make-image") {
+            const std::string* type = value();
+            const std::string* path = type ? value() : nullptr;
+            if (path == nullptr || path->empty())
+                return Fail("--make-image needs an instrument type and a file.");
+            if (FindProfile(*type) == nullptr)
+                return Fail("Unknown instrument type '" + *type + "' (known: " + TypeList() + ").");
+            line.imageType = *type;
+            line.imagePath = *path;
+        } else if (arg == "--program-name") {
+            const std::string* text = value();
+            if (text == nullptr || text->empty() || text->size() > 9)
+                return Fail("--program-name needs a name of 1 to 9 characters.");
+            line.programName = *text;
         } else if (arg.starts_with("-")) {
             return Fail("Unknown option '" + arg + "'.");
         } else {
@@ -102,6 +163,10 @@ SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (line.help)
+        return {true, line, {}};
+    if (!line.programName.empty() && line.imagePath.empty())
+        return Fail("--program-name goes with --make-image.");
+    if (!line.imagePath.empty())
         return {true, line, {}};
     if (!line.demo && line.instruments.empty())
         return Fail("No instruments given: name some as TYPE@ADDRESS, or use --demo.");
@@ -131,6 +196,40 @@ void BuildBus(const SimCommandLine& line, Bus& bus) {
         if (auto instrument = bus.Get<StandardInstrument>(address))
             instrument->SetState(state::kWaitForStart);
     }
+}
+
+Bytes MakeDemoProgramImage(const std::string& type, const std::string& programName) {
+    const TypeProfile* profile = FindProfile(type);
+    if (profile == nullptr)
+        return {};
+    ProgramImageFacts facts;
+    facts.program = ApplicationFacts(*profile);
+    facts.program.name = programName.empty() ? NextProgramName(profile->programText) : programName;
+    char version[12];
+    std::snprintf(version, sizeof version, "V%.2f",
+                  static_cast<double>(profile->programVersion) + 0.01);
+    facts.program.version = version;
+    facts.program.date = Today();
+    facts.seed = profile->typeCode;
+    return MakeProgramImage(facts);
+}
+
+bool WriteDemoProgramImage(const SimCommandLine& line, std::string& description,
+                           std::string& error) {
+    const Bytes image = MakeDemoProgramImage(line.imageType, line.programName);
+    std::ofstream out(line.imagePath, std::ios::binary | std::ios::trunc);
+    if (!out ||
+        !out.write(reinterpret_cast<const char*>(image.data()),
+                   static_cast<std::streamsize>(image.size())) ||
+        !out.flush()) {
+        error = "cannot write " + line.imagePath;
+        return false;
+    }
+    const std::size_t nameAt = 6 + image.size() - 46;
+    description = "a program image of " + std::string(FindProfile(line.imageType)->name) + " (" +
+                  std::string(reinterpret_cast<const char*>(image.data() + nameAt)) + ", " +
+                  std::to_string(image.size() / 1024) + " KB) in " + line.imagePath;
+    return true;
 }
 
 } // namespace pondix::sim

@@ -19,6 +19,10 @@ struct SimCommandLine {
     std::string link;
     std::vector<int> waitForStart;
     std::vector<Entry> instruments;
+    // --make-image TYPE FILE: write a program image instead of serving a line.
+    std::string imageType;
+    std::string imagePath;
+    std::string programName; // empty: the type's next program
 };
 
 struct SimCommandLineResult {
@@ -33,5 +37,13 @@ std::string SimUsage();
 
 // Puts the instruments of the command line on the bus.
 void BuildBus(const SimCommandLine& line, Bus& bus);
+
+// The program image --make-image writes: the type's application program under the name (empty:
+// the type's program with its number one higher), 24 KB from 0x10000 in erase blocks of 8 KB,
+// which the type's simulated instruments take.
+Bytes MakeDemoProgramImage(const std::string& type, const std::string& programName);
+// Writes it to the path; false with the reason when it cannot be written.
+bool WriteDemoProgramImage(const SimCommandLine& line, std::string& description,
+                           std::string& error);
 
 } // namespace pondix::sim

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <numbers>
+#include <string>
 
 namespace pondix::sim {
 
@@ -60,12 +62,34 @@ constexpr int kOrvCapacitySlot = 29;
 constexpr int kOrvRangeHighSlot = 17;
 constexpr int kOrvResolutionSlot = 28;
 
-std::uint16_t Pair(char high, char low) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(high) << 8 |
-                                      static_cast<unsigned char>(low));
+// The type codes whose firmware takes the default set-up key at 41950 (ORV 3, HOLM 3, UXA 3 and
+// ORV 5P); the others take it at the boot loader's initiation register.
+constexpr std::uint16_t kOwnDefaultSetUpRegister[] = {2001, 2006, 2011, 5003};
+
+ProgramFacts BootLoaderFacts(const TypeProfile& profile) {
+    return {profile.typeCode, 0,         0, "BOOT-" + std::to_string(profile.typeCode),
+            "V1.00",          "03.02.21"};
+}
+
+// Register i of a program information block: bytes 2i and 2i + 1, high byte first.
+std::uint16_t BlockRegister(const Bytes& block, int i) {
+    const auto at = static_cast<std::size_t>(2 * i);
+    return static_cast<std::uint16_t>(block[at] << 8 | block[at + 1]);
 }
 
 } // namespace
+
+ProgramFacts ApplicationFacts(const TypeProfile& profile) {
+    const bool setup = profile.normalSetupCount > 0;
+    char version[12];
+    std::snprintf(version, sizeof version, "V%.2f", static_cast<double>(profile.programVersion));
+    return {profile.typeCode,
+            static_cast<std::uint16_t>(setup ? kSetupVersion : 0.0F),
+            static_cast<std::uint16_t>(setup ? kSetupDataVersion : 0.0F),
+            profile.programText,
+            version,
+            "12.05.23"};
+}
 
 const std::vector<TypeProfile>& TypeProfiles() {
     return kProfiles;
@@ -84,13 +108,21 @@ const TypeProfile* FindProfile(std::string_view key) {
 // ---- StandardInstrument
 
 StandardInstrument::StandardInstrument(const TypeProfile& profile, int address)
-    : profile_(profile),
-      serial_(static_cast<std::uint32_t>(1'200'000 + profile.typeCode % 1000 * 100 + address)) {
+    : profile_(profile), address_(address),
+      serial_(static_cast<std::uint32_t>(1'200'000 + profile.typeCode % 1000 * 100 + address)),
+      bootLoader_(ApplicationFacts(profile), BootLoaderFacts(profile)) {
     DefineArea(reg::kLiveBlock, reg::kLiveBlockCount, false);
     DefineArea(reg::kIdentification, 10, false);
     DefineArea(reg::kSetupGroups, 30, false);
-    DefineArea(reg::kProgramBlock, reg::kProgramBlockCount, false);
+    // Memory size, boot loader block and application block.
+    DefineArea(reg::kMemorySize, reg::kProgramBlock + reg::kProgramBlockCount - reg::kMemorySize,
+               false);
     DefineArea(reg::kScratch, reg::kScratchCount, true);
+    for (const int keyArea : {reg::kBootInitiation, reg::kBootErase, reg::kBootRestart})
+        DefineArea(keyArea, 4, true);
+    DefineArea(reg::kBootProgram, reg::kBootProgramCount, true);
+    if (HasDefaultSetUpRegister())
+        DefineArea(reg::kDefaultSetUpKey, 4, true);
     DefineCommand(command::kStart);
     if (profile.normalSetupCount > 0)
         DefineArea(reg::kFirstNormalSetup, 2 * profile.normalSetupCount, true);
@@ -98,7 +130,6 @@ StandardInstrument::StandardInstrument(const TypeProfile& profile, int address)
         DefineArea(reg::kLevel1, 4, true);
     WriteIdentification();
     WriteDeliveredSetup(address);
-    WriteProgramBlock();
     Put(reg::kTypeCode, profile.typeCode);
     Put(reg::kSerialHigh, static_cast<std::uint16_t>(serial_ >> 16));
     Put(reg::kSerialLow, static_cast<std::uint16_t>(serial_ & 0xFFFF));
@@ -153,36 +184,6 @@ void StandardInstrument::WriteDeliveredSetup(int address) {
     }
 }
 
-void StandardInstrument::WriteProgramBlock() {
-    // 46 bytes: type code, set-up version, set-up data version, program name (from byte 6),
-    // version text (16), date text (28, byte 36 stays zero), checksum (44).
-    std::uint8_t block[46] = {};
-    auto putWord = [&](int at, unsigned value) {
-        block[at] = static_cast<std::uint8_t>(value >> 8 & 0xFF);
-        block[at + 1] = static_cast<std::uint8_t>(value & 0xFF);
-    };
-    auto putText = [&](int at, const std::string& text, std::size_t room) {
-        for (std::size_t i = 0; i < text.size() && i < room; ++i)
-            block[static_cast<std::size_t>(at) + i] = static_cast<std::uint8_t>(text[i]);
-    };
-    const bool setup = profile_.normalSetupCount > 0;
-    putWord(0, profile_.typeCode);
-    putWord(2, setup ? static_cast<unsigned>(kSetupVersion) : 0U);
-    putWord(4, setup ? static_cast<unsigned>(kSetupDataVersion) : 0U);
-    putText(6, profile_.programText, 8);
-    char version[12];
-    std::snprintf(version, sizeof version, "V%.2f", static_cast<double>(profile_.programVersion));
-    putText(16, version, 11);
-    putText(28, "12.05.23", 8);
-    unsigned sum = 0;
-    for (int i = 0; i < 44; ++i)
-        sum += block[i];
-    putWord(44, sum & 0xFFFF);
-    for (int i = 0; i < reg::kProgramBlockCount; ++i)
-        Put(reg::kProgramBlock + i,
-            Pair(static_cast<char>(block[2 * i]), static_cast<char>(block[2 * i + 1])));
-}
-
 std::uint32_t StandardInstrument::SerialNumber() const {
     return serial_;
 }
@@ -218,10 +219,101 @@ std::uint16_t StandardInstrument::OnCommand(int coil, bool on) {
     return 0;
 }
 
-void StandardInstrument::OnRead(int, int) {
+void StandardInstrument::OnRead(int reg, int count) {
     Put(reg::kState, state_);
     Put(reg::kStatus, status_);
     RefreshLive();
+    // The two program information blocks overlap: a read from 42996 gets the boot loader's,
+    // any other the application's.
+    Put(reg::kMemorySize, static_cast<std::uint16_t>(bootLoader_.MemoryKb()));
+    if (reg + count <= reg::kBootLoaderBlock || reg >= reg::kProgramBlock + reg::kProgramBlockCount)
+        return;
+    const bool bootLoaderBlock = reg == reg::kBootLoaderBlock;
+    const Bytes& block =
+        bootLoaderBlock ? bootLoader_.BootLoaderBlock() : bootLoader_.ApplicationBlock();
+    const int first = bootLoaderBlock ? reg::kBootLoaderBlock : reg::kProgramBlock;
+    for (int i = 0; i < reg::kProgramBlockCount; ++i)
+        Put(first + i, BlockRegister(block, i));
+}
+
+std::uint16_t StandardInstrument::CheckWrite(int reg, int count, const std::uint16_t* values) {
+    const auto within = [&](int first, int size) { return reg >= first && reg < first + size; };
+    BootLoader::Effect effect = BootLoader::Effect::None;
+    std::uint16_t refusal = 0;
+    if (within(reg::kBootInitiation, 4) || within(reg::kBootErase, 4) ||
+        within(reg::kBootRestart, 4) || within(reg::kBootProgram, reg::kBootProgramCount)) {
+        refusal =
+            bootLoader_.Write(reg, count, values, timeMs_, !HasDefaultSetUpRegister(), effect);
+    } else if (within(reg::kDefaultSetUpKey, 4)) {
+        refusal = reg == reg::kDefaultSetUpKey
+                      ? bootLoader_.WriteDefaultSetUpKey(count, values, effect)
+                      : command_error::kIllegalStartAddress;
+    } else {
+        return Instrument::CheckWrite(reg, count, values);
+    }
+    switch (effect) {
+    case BootLoader::Effect::Started:
+        state_ = state::kBoot;
+        break;
+    case BootLoader::Effect::Restarted:
+        state_ = state::kNormal;
+        break;
+    case BootLoader::Effect::DefaultSetUp:
+        ResetSetUp();
+        ++defaultSetUps_;
+        break;
+    case BootLoader::Effect::None:
+        break;
+    }
+    return refusal;
+}
+
+void StandardInstrument::OnAdvance(std::int64_t elapsedMs) {
+    timeMs_ += elapsedMs;
+}
+
+void StandardInstrument::ResetSetUp() {
+    WriteDeliveredSetup(address_);
+}
+
+bool StandardInstrument::HasDefaultSetUpRegister() const {
+    return std::find(std::begin(kOwnDefaultSetUpRegister), std::end(kOwnDefaultSetUpRegister),
+                     profile_.typeCode) != std::end(kOwnDefaultSetUpRegister);
+}
+
+void StandardInstrument::SetMemorySize(int kb) {
+    std::lock_guard lock(mutex_);
+    bootLoader_.SetMemorySize(kb);
+}
+
+int StandardInstrument::MemorySizeKb() const {
+    std::lock_guard lock(mutex_);
+    return bootLoader_.MemoryKb();
+}
+
+Bytes StandardInstrument::Flash() const {
+    std::lock_guard lock(mutex_);
+    return bootLoader_.Flash();
+}
+
+std::vector<EraseRecord> StandardInstrument::Erases() const {
+    std::lock_guard lock(mutex_);
+    return bootLoader_.Erases();
+}
+
+bool StandardInstrument::InBootLoader() const {
+    std::lock_guard lock(mutex_);
+    return bootLoader_.Running();
+}
+
+std::int64_t StandardInstrument::BootLoaderStartedAtMs() const {
+    std::lock_guard lock(mutex_);
+    return bootLoader_.StartedAtMs();
+}
+
+int StandardInstrument::DefaultSetUps() const {
+    std::lock_guard lock(mutex_);
+    return defaultSetUps_;
 }
 
 // ---- WeighingInstrument
@@ -234,6 +326,12 @@ WeighingInstrument::WeighingInstrument(const TypeProfile& profile, int address)
             DefineCommand(coil);
     }
     SetCapacity(profile.capacity);
+    PutDeliveredLevels();
+    noiseSample_ = static_cast<int>(random_() % 5) - 2;
+}
+
+void WeighingInstrument::PutDeliveredLevels() {
+    const TypeProfile& profile = Profile();
     const auto slotValue = [&](int slot) {
         return profile.normalSetupCount > slot ? GetFloat(reg::kFirstNormalSetup + 2 * slot) : 0.0F;
     };
@@ -241,7 +339,11 @@ WeighingInstrument::WeighingInstrument(const TypeProfile& profile, int address)
     const bool orv = profile.typeCode == 2001 || profile.typeCode == 5003;
     PutFloat(reg::kLevel1, orv ? slotValue(1) : static_cast<float>(capacity_ * 0.5));
     PutFloat(reg::kLevel2, orv ? slotValue(5) : static_cast<float>(capacity_ * 0.8));
-    noiseSample_ = static_cast<int>(random_() % 5) - 2;
+}
+
+void WeighingInstrument::ResetSetUp() {
+    StandardInstrument::ResetSetUp();
+    PutDeliveredLevels();
 }
 
 void WeighingInstrument::SetWeight(double gross) {
@@ -335,6 +437,7 @@ double WeighingInstrument::GrossNow() const {
 }
 
 void WeighingInstrument::OnAdvance(std::int64_t elapsedMs) {
+    StandardInstrument::OnAdvance(elapsedMs);
     timeMs_ += elapsedMs;
     sinceNoiseMs_ += elapsedMs;
     if (sinceNoiseMs_ < kNoisePeriodMs)

@@ -3,6 +3,7 @@
 // identification floats at 40200 and 40370, the program information block at 42998, the states
 // and the start command, and for the weighing families a weight that moves, the input signal, the
 // analogue output, two levels with their relays, and the operator keys.
+#include "sim/boot_loader.h"
 #include "sim/bus.h"
 #include "sim/instrument.h"
 
@@ -94,11 +95,14 @@ struct TypeProfile {
 };
 
 const std::vector<TypeProfile>& TypeProfiles();
+// What the program information block of the type's application program says.
+ProgramFacts ApplicationFacts(const TypeProfile& profile);
 // The profile of a command-line name ("orv3", "zun3", "io", ...); nullptr for an unknown name.
 const TypeProfile* FindProfile(std::string_view key);
 
 // What every family has: the common live block, identification, program information, states,
-// the start command and the scratch registers.
+// the start command, the scratch registers, the boot loader with the flash memory, and the
+// default set-up key.
 class StandardInstrument : public Instrument {
 public:
     StandardInstrument(const TypeProfile& profile, int address);
@@ -111,11 +115,27 @@ public:
     void SetStatus(std::uint16_t value);
     std::uint16_t Status() const;
 
+    // The memory size (register 42995); the flash is filled anew with the instrument's programs.
+    void SetMemorySize(int kb);
+    int MemorySizeKb() const;
+    Bytes Flash() const;
+    // The erase commands taken, in order, with the instrument's time.
+    std::vector<EraseRecord> Erases() const;
+    // Under its boot loader (state 99) since the instrument's time StartedAtMs.
+    bool InBootLoader() const;
+    std::int64_t BootLoaderStartedAtMs() const;
+    // How many default set-ups were made.
+    int DefaultSetUps() const;
+
 protected:
     std::uint16_t OnCommand(int coil, bool on) override;
     void OnRead(int reg, int count) override;
+    std::uint16_t CheckWrite(int reg, int count, const std::uint16_t* values) override;
+    void OnAdvance(std::int64_t elapsedMs) override;
     // Fills the live registers after the common ones; the caller holds the lock.
     virtual void RefreshLive() {}
+    // The set-up as delivered, after the default set-up key; the caller holds the lock.
+    virtual void ResetSetUp();
 
     std::uint16_t state_ = state::kNormal;
     std::uint16_t status_ = 0;
@@ -123,10 +143,14 @@ protected:
 private:
     void WriteIdentification();
     void WriteDeliveredSetup(int address);
-    void WriteProgramBlock();
+    bool HasDefaultSetUpRegister() const;
 
     const TypeProfile& profile_;
+    int address_;
     std::uint32_t serial_;
+    BootLoader bootLoader_;
+    std::int64_t timeMs_ = 0;
+    int defaultSetUps_ = 0;
 };
 
 // The weighing families (ORV, ZUN, MIV, PEL).
@@ -158,8 +182,10 @@ protected:
     std::uint16_t OnCommand(int coil, bool on) override;
     void OnAdvance(std::int64_t elapsedMs) override;
     void RefreshLive() override;
+    void ResetSetUp() override;
 
 private:
+    void PutDeliveredLevels();
     double GrossNow() const;
     double Digit() const;
     // The operator keys: 0 when done, else the refusal.

@@ -22,6 +22,16 @@ int main(int argc, char** argv) {
         std::fputs(SimUsage().c_str(), stdout);
         return 0;
     }
+    if (!parsed.line.imagePath.empty()) {
+        std::string description;
+        std::string error;
+        if (!WriteDemoProgramImage(parsed.line, description, error)) {
+            std::fprintf(stderr, "pondix-sim: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("pondix-sim: wrote %s\n", description.c_str());
+        return 0;
+    }
 
     // The stop signals are taken by sigwait below; blocked before the server thread starts, they
     // stay blocked there too.

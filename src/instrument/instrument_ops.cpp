@@ -34,15 +34,6 @@ bool ExplainRefusal(CSerialComm& comm, int address, const std::string& prefix, b
     return true;
 }
 
-// The failure handling shared by the writes: a refusal is explained from 40007, anything else (a
-// failing read of 40007 included) is reported.
-void ReportWriteFailure(CSerialComm& comm, int address, int result, bool interactive,
-                        OwnerHandle owner) {
-    if (IsRefusal(result) && ExplainRefusal(comm, address, "", interactive, owner, result))
-        return;
-    ReportModbusFailure(comm, result, interactive, owner);
-}
-
 std::uint16_t TruncatedTypeCode(float raw) {
     if (!std::isfinite(raw))
         return 0;
@@ -68,6 +59,13 @@ void ReportModbusFailure(CSerialComm& comm, int result, bool alreadyAsked, Owner
     comm.ShowExceptionError(result, "", owner);
 }
 
+void ReportWriteFailure(CSerialComm& comm, int address, int result, bool interactive,
+                        OwnerHandle owner) {
+    if (IsRefusal(result) && ExplainRefusal(comm, address, "", interactive, owner, result))
+        return;
+    ReportModbusFailure(comm, result, interactive, owner);
+}
+
 int CInstrumentInfo::ReadFromInstrument(CSerialComm& comm, int address, OwnerHandle owner) {
     Clear();
     float block1[kIdentBlock1Floats] = {};
@@ -75,8 +73,8 @@ int CInstrumentInfo::ReadFromInstrument(CSerialComm& comm, int address, OwnerHan
     int result = comm.ReadFloats(address, kIdentBlock1Register, kIdentBlock1Floats, kIdentRetries,
                                  0, true, owner, block1);
     if (result == kModbusOk)
-        result = comm.ReadFloats(address, kIdentBlock2Register, kIdentBlock2Floats,
-                                 kIdentRetries, 0, true, owner, block2);
+        result = comm.ReadFloats(address, kIdentBlock2Register, kIdentBlock2Floats, kIdentRetries,
+                                 0, true, owner, block2);
     if (result != kModbusOk) {
         ReportModbusFailure(comm, result, true, owner);
         return 0;
@@ -143,8 +141,9 @@ StateResult ReadStateAndOfferStart(CSerialComm& comm, int address, int reg, bool
     const StateResult first = readState();
     if (!first.ok || first.state != kStateWaitForStart || !offer)
         return first;
-    const PromptAnswer answer = comm.GetPrompter().Ask(
-        {owner, LoadString(10654), PromptIcon::Warning, PromptButtons::YesNo, PromptCaption::Empty});
+    const PromptAnswer answer =
+        comm.GetPrompter().Ask({owner, LoadString(10654), PromptIcon::Warning, PromptButtons::YesNo,
+                                PromptCaption::Empty});
     if (answer != PromptAnswer::Yes)
         return first;
     if (!SendCommand(comm, address, kStartCommand, true, "", "", owner))

@@ -22,6 +22,11 @@ inline constexpr int kStartCommand = 16;
 // Shows a failed exchange: the transport errors (unless the transaction already asked Retry/Cancel
 // for them), then an exception reply.
 void ReportModbusFailure(CSerialComm& comm, int result, bool alreadyAsked, OwnerHandle owner);
+// The failure handling shared by the writes: a refusal (exception 03 or 07) is explained by the
+// command error the instrument keeps in 40007; anything else, a failing read of 40007 included,
+// is reported as above.
+void ReportWriteFailure(CSerialComm& comm, int address, int result, bool interactive,
+                        OwnerHandle owner);
 
 struct TypeIndexResult {
     bool ok = false;

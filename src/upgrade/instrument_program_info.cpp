@@ -1,0 +1,94 @@
+#include "upgrade/instrument_program_info.h"
+
+#include "comm/serial_comm.h"
+#include "instrument/instrument_ops.h"
+#include "instrument/instrument_types.h"
+#include "instrument/upgrade_registers.h"
+#include "resources/string_table.h"
+#include "upgrade/software_file.h"
+
+#include <cstdint>
+
+namespace pondix {
+namespace {
+
+constexpr int kRetries = 3;
+constexpr int kInstrumentTypeId = 11000;
+constexpr int kApplicationProgramId = 10801;
+constexpr int kBootLoaderProgramId = 10802;
+constexpr int kNoInformationId = 10814;
+constexpr int kWrongDataId = 10812;
+constexpr int kCommunicationErrorId = 10031;
+constexpr int kCommunicationErrorTextId = 10030;
+
+} // namespace
+
+int ReadInstrumentInfo(CSerialComm& comm, int address, const std::string& prefix, OwnerHandle owner,
+                       InstrumentProgramInfo& info, std::string& text) {
+    text.clear();
+    info.Clear();
+    Prompter& prompter = comm.GetPrompter();
+    const auto communicationFailure = [&] {
+        prompter.ShowError(owner, prefix + LoadString(kCommunicationErrorId));
+        text = LoadString(kCommunicationErrorTextId);
+        return 0;
+    };
+    const auto wrongData = [&] {
+        text = LoadString(kWrongDataId);
+        prompter.ShowError(owner, prefix + text);
+        return 0;
+    };
+    // Each read reports its own failure before the summary.
+    const auto read = [&](int reg, int count, std::uint16_t* values) {
+        const int result =
+            comm.ReadRegisters(address, reg, count, kRetries, 0, true, owner, values);
+        if (result != kModbusOk)
+            ReportModbusFailure(comm, result, true, owner);
+        return result == kModbusOk;
+    };
+
+    const TypeIndexResult type = ReadTypeIndex(comm, address, kTypeRegister, owner);
+    if (!type.ok)
+        return communicationFailure();
+    if (type.typeIndex == kTypeUnknown)
+        return wrongData();
+
+    std::uint16_t memoryKb = 0;
+    std::uint16_t block[kProgramInfoRegisters] = {};
+    if (!read(kMemorySizeRegister, 1, &memoryKb))
+        return communicationFailure();
+    info.memoryKb = memoryKb;
+    if (!read(kProgramInfoRegister, kProgramInfoRegisters, block))
+        return communicationFailure();
+    info.application.ParseRegisters(block, kProgramInfoRegisters, true);
+    if (!read(kBootLoaderInfoRegister, kProgramInfoRegisters, block))
+        return communicationFailure();
+    if (!info.bootLoader.ParseRegisters(block, kProgramInfoRegisters, false))
+        return wrongData();
+
+    text = InstrumentInfoText(info);
+    return 1;
+}
+
+std::string InstrumentInfoText(const InstrumentProgramInfo& info) {
+    std::string text = LoadString(kInstrumentTypeId) + " " + info.bootLoader.typeName + " (" +
+                       std::to_string(info.memoryKb) + "Kb)\r\n" +
+                       LoadString(kApplicationProgramId) + " ";
+    if (info.application.valid)
+        text += ProgramDescription(info.application, true) + "\r\n";
+    else
+        text += LoadString(kNoInformationId) + "\r\n";
+    return text + LoadString(kBootLoaderProgramId) + " " +
+           ProgramDescription(info.bootLoader, false);
+}
+
+bool IsCompatible(const SoftwareFile& file, const InstrumentProgramInfo& info) {
+    if (!file.Valid() || file.typeIndex != info.bootLoader.typeIndex ||
+        file.sizeKb >= info.memoryKb)
+        return false;
+    // A program image must also end inside the instrument's memory.
+    const std::uint64_t memoryBytes = static_cast<std::uint64_t>(info.memoryKb) * 1024;
+    return file.kind != SoftwareFileKind::ProgramImage || file.lastAddress < memoryBytes;
+}
+
+} // namespace pondix

@@ -1,0 +1,267 @@
+#include "upgrade/program_instrument.h"
+
+#include "comm/serial_comm.h"
+#include "instrument/upgrade_registers.h"
+#include "platform/clock.h"
+#include "resources/string_table.h"
+#include "upgrade/boot_loader_commands.h"
+#include "upgrade/software_file.h"
+
+#include <algorithm>
+
+namespace pondix {
+namespace {
+
+constexpr int kInitiatingId = 10804;
+constexpr int kErasingId = 10805;
+constexpr int kProgrammingApplicationId = 10806;
+constexpr int kProgrammingBootLoaderId = 10807;
+constexpr int kRestartingId = 10808;
+
+constexpr int kInitiationRetries = 10;
+constexpr int kPieceRetries = 2;
+constexpr int kRestartRetries = 2;
+constexpr int kBootLoaderStartMs = 3000;
+constexpr int kBeforeBlockEraseMs = 1000;
+// The erase code that clears the sector of the reset vector; the other sectors go by number.
+constexpr std::uint16_t kFirstSectorEraseCode = 99;
+constexpr std::uint16_t kLastSector = 7;
+// The first 4 bytes of a flash image are the boot loader's to write: the piece at address 0 is
+// sent from address 4.
+constexpr std::uint32_t kResetVectorBytes = 4;
+// The progress bar moves every so many pieces of the application and of the boot loader.
+constexpr int kApplicationShowEvery = 10;
+constexpr int kBootLoaderShowEvery = 4;
+
+} // namespace
+
+ProgramInstrument::ProgramInstrument(CSerialComm& comm, int address, const SoftwareFile& file,
+                                     const BootLoaderKeys& keys)
+    : comm_(comm), clock_(comm.GetClock()), address_(address), file_(file), keys_(keys),
+      blocks_(file.blocks), upper_(file.blocks + file.blocks / 10), pos_((file.blocks / 10) / 5),
+      shown_(pos_) {
+    status_ = LoadString(kInitiatingId);
+    sectorCodes_.push_back(kFirstSectorEraseCode);
+    for (std::uint16_t sector = 1; sector <= kLastSector; ++sector) {
+        if (sector != file.bootSector)
+            sectorCodes_.push_back(sector);
+    }
+}
+
+int ProgramInstrument::WaitMs() const {
+    if (waitEndMicros_ == 0)
+        return 0;
+    const std::int64_t left = waitEndMicros_ - clock_.NowMicros();
+    return left > 0 ? static_cast<int>((left + 999) / 1000) : 0;
+}
+
+void ProgramInstrument::Step() {
+    if (Done() || WaitMs() > 0)
+        return;
+    waitEndMicros_ = 0;
+    switch (phase_) {
+    case Phase::Initiate:
+        if (!WriteBootRegisters(comm_, address_, kBootInitiationRegister, keys_.initiation,
+                                kInitiationRetries, true, owner_))
+            return Finish(false);
+        StartWait(kBootLoaderStartMs);
+        phase_ = PhaseAfterInitiation();
+        return;
+    case Phase::EraseImageBlocks:
+        return StepEraseImageBlocks();
+    case Phase::ProgramImage:
+        return StepProgramImage();
+    case Phase::EraseApplicationSectors:
+        return StepEraseApplicationSectors();
+    case Phase::ProgramApplication:
+        return StepProgramApplication();
+    case Phase::EraseBootSector:
+        return StepEraseBootSector();
+    case Phase::ProgramBootLoader:
+        return StepProgramBootLoader();
+    case Phase::Restart:
+        return StepRestart();
+    case Phase::Finished:
+        return;
+    }
+}
+
+ProgramInstrument::Phase ProgramInstrument::PhaseAfterInitiation() const {
+    if (file_.kind == SoftwareFileKind::ProgramImage)
+        return Phase::EraseImageBlocks;
+    return file_.hasApplication ? Phase::EraseApplicationSectors : PhaseAfterApplication();
+}
+
+ProgramInstrument::Phase ProgramInstrument::PhaseAfterApplication() const {
+    return file_.hasBootLoader ? Phase::EraseBootSector : Phase::Restart;
+}
+
+// Each block: the bar moves, a second's wait, then the erase of the block's first KB.
+void ProgramInstrument::StepEraseImageBlocks() {
+    if (!waitedBeforeErase_) {
+        if (eraseIndex_++ == 0) {
+            next_ = file_.startAddress;
+            AddStatus(kErasingId);
+        }
+        pos_ += blocks_ / 100;
+        Show(pos_);
+        StartWait(kBeforeBlockEraseMs);
+        waitedBeforeErase_ = true;
+        return;
+    }
+    waitedBeforeErase_ = false;
+    if (!Erase(static_cast<std::uint16_t>(next_ / 1024)))
+        return;
+    next_ += file_.eraseBlockSize;
+    if (next_ >= file_.startAddress + file_.fileSize) {
+        AddStatus(kProgrammingApplicationId);
+        next_ = file_.startAddress;
+        phase_ = Phase::ProgramImage;
+    }
+}
+
+void ProgramInstrument::StepProgramImage() {
+    const std::uint32_t offset = next_ - file_.startAddress;
+    const std::uint32_t count = std::min(kProgramPieceBytes, file_.fileSize - offset);
+    if (!WritePiece(next_, offset, count))
+        return;
+    if (++pos_ % kApplicationShowEvery == 0)
+        Show(pos_);
+    next_ += count;
+    if (next_ < file_.lastAddress)
+        return;
+    if (next_ != file_.lastAddress + 1)
+        return Finish(false);
+    phase_ = Phase::Restart;
+}
+
+void ProgramInstrument::StepEraseApplicationSectors() {
+    if (eraseIndex_ == 0)
+        AddStatus(kErasingId);
+    pos_ += blocks_ / 100;
+    Show(pos_);
+    if (!Erase(sectorCodes_[eraseIndex_]))
+        return;
+    if (++eraseIndex_ < sectorCodes_.size())
+        return;
+    AddStatus(kProgrammingApplicationId);
+    next_ = 0;
+    phase_ = Phase::ProgramApplication;
+}
+
+// One written piece per step; the boot loader's region and erased pieces are passed over.
+void ProgramInstrument::StepProgramApplication() {
+    while (next_ <= file_.lastAddress) {
+        const std::uint32_t address = next_;
+        next_ += kProgramPieceBytes;
+        if (address >= file_.bootStart && address <= file_.bootEnd)
+            continue;
+        const std::uint32_t skip = address == 0 ? kResetVectorBytes : 0;
+        const auto first = file_.bytes.begin() + address + skip;
+        if (std::all_of(first, file_.bytes.begin() + address + kProgramPieceBytes,
+                        [](std::uint8_t b) { return b == 0xFF; }))
+            continue;
+        if (!WritePiece(address + skip, address + skip, kProgramPieceBytes - skip))
+            return;
+        if (++pos_ % kApplicationShowEvery == 0)
+            Show(pos_);
+        return;
+    }
+    phase_ = PhaseAfterApplication();
+}
+
+void ProgramInstrument::StepEraseBootSector() {
+    AddStatus(kErasingId);
+    pos_ += blocks_ / 100;
+    if (!file_.hasApplication)
+        pos_ += (blocks_ / 10) / 2;
+    Show(pos_);
+    if (!Erase(file_.bootSector))
+        return;
+    AddStatus(kProgrammingBootLoaderId);
+    next_ = file_.bootStart;
+    phase_ = Phase::ProgramBootLoader;
+}
+
+void ProgramInstrument::StepProgramBootLoader() {
+    while (next_ < file_.bootEnd) {
+        const std::uint32_t address = next_;
+        next_ += kProgramPieceBytes;
+        const auto first = file_.bytes.begin() + address;
+        if (std::all_of(first, first + kProgramPieceBytes,
+                        [](std::uint8_t b) { return b == 0xFF; }))
+            continue;
+        if (!WritePiece(address, address, kProgramPieceBytes))
+            return;
+        if (++pos_ % kBootLoaderShowEvery == 0)
+            Show(pos_);
+        return;
+    }
+    if (next_ != file_.bootEnd + 1)
+        return Finish(false);
+    phase_ = Phase::Restart;
+}
+
+void ProgramInstrument::StepRestart() {
+    AddStatus(kRestartingId);
+    Finish(WriteBootRegisters(comm_, address_, kBootRestartRegister, keys_.restart, kRestartRetries,
+                              false, owner_));
+}
+
+bool ProgramInstrument::WritePiece(std::uint32_t address, std::uint32_t offset,
+                                   std::uint32_t count) {
+    std::vector<std::uint16_t> words{static_cast<std::uint16_t>(address >> 16),
+                                     static_cast<std::uint16_t>(address & 0xFFFF)};
+    for (std::uint32_t i = 0; i < count; i += 2) {
+        const std::uint8_t high = file_.bytes[offset + i];
+        // An odd last byte is completed with the erased value, which programs nothing.
+        const std::uint8_t low = i + 1 < count ? file_.bytes[offset + i + 1] : 0xFF;
+        words.push_back(static_cast<std::uint16_t>(high << 8 | low));
+    }
+    if (WriteBootRegisters(comm_, address_, kBootProgramRegister, words, kPieceRetries, false,
+                           owner_))
+        return true;
+    Finish(false);
+    return false;
+}
+
+bool ProgramInstrument::Erase(std::uint16_t code) {
+    if (EraseCommand(comm_, address_, keys_.erase, code, owner_))
+        return true;
+    Finish(false);
+    return false;
+}
+
+void ProgramInstrument::AddStatus(int textId) {
+    status_ += "\n" + LoadString(textId);
+}
+
+void ProgramInstrument::StartWait(int ms) {
+    waitEndMicros_ = clock_.NowMicros() + static_cast<std::int64_t>(ms) * 1000;
+}
+
+void ProgramInstrument::Finish(bool succeeded) {
+    succeeded_ = succeeded;
+    phase_ = Phase::Finished;
+    waitEndMicros_ = 0;
+}
+
+void RunToEnd(ProgramInstrument& procedure, Clock& clock, const std::function<void()>& afterStep) {
+    while (!procedure.Done()) {
+        if (const int ms = procedure.WaitMs(); ms > 0)
+            clock.SleepMs(ms);
+        else
+            procedure.Step();
+        if (afterStep)
+            afterStep();
+    }
+}
+
+int ProgressPercent(int lower, int upper, int position) {
+    if (upper <= lower)
+        return 0;
+    const std::int64_t at = std::clamp(position, lower, upper);
+    return static_cast<int>((at - lower) * 100 / (static_cast<std::int64_t>(upper) - lower));
+}
+
+} // namespace pondix

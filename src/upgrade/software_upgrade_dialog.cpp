@@ -1,0 +1,262 @@
+#include "upgrade/software_upgrade_dialog.h"
+
+#include "app/progress_dialog.h"
+#include "comm/serial_comm.h"
+#include "platform/clock.h"
+#include "platform/qt_control_ids.h"
+#include "platform/qt_owner.h"
+#include "selection/field_entry.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pondix {
+namespace {
+
+constexpr int kIdPath = 1062;
+constexpr int kIdSelectFile = 1017;
+constexpr int kIdFileInfo = 1160;
+constexpr int kIdInstrumentInfo = 1161;
+constexpr int kIdGetInstrumentInfo = 1162;
+constexpr int kIdAddress = 1036;
+constexpr int kIdDefaultSetUp = 1003;
+constexpr int kIdStartUpgrade = 1063;
+constexpr int kIdClose = 2;
+// A wait of the upgrade passes in slices this long, so that the window keeps being drawn.
+constexpr int kWaitSliceMs = 50;
+
+// The system's texts end their lines with CR LF; the text box wants plain line ends.
+QString DisplayText(const std::string& text) {
+    QString shown = QString::fromStdString(text);
+    shown.remove(u'\r');
+    return shown;
+}
+
+QPushButton* Button(QWidget* parent, int id, const QString& text) {
+    auto* button = SetControlId(new QPushButton(text, parent), id);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPlainTextEdit* InfoBox(QWidget* parent, int id) {
+    auto* box = SetControlId(new QPlainTextEdit(parent), id);
+    box->setReadOnly(true);
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 80);
+    box->setFixedHeight(box->fontMetrics().lineSpacing() * 3 + 16);
+    return box;
+}
+
+QGroupBox* Group(QWidget* parent, const QString& title, QLayout* content) {
+    auto* group = new QGroupBox(title, parent);
+    group->setLayout(content);
+    return group;
+}
+
+} // namespace
+
+CSoftwareUpgradeDialog::CSoftwareUpgradeDialog(CSerialComm& comm, SettingsStore& settings,
+                                               QWidget* parent)
+    : QDialog(parent), comm_(comm), upgrade_(comm, settings) {
+    setWindowTitle(QStringLiteral("Instrument software upgrade"));
+
+    path_ = SetControlId(new QLineEdit(this), kIdPath);
+    path_->setReadOnly(true);
+    selectFile_ = Button(this, kIdSelectFile, QStringLiteral("&Select file"));
+    fileInfo_ = InfoBox(this, kIdFileInfo);
+    instrumentInfo_ = InfoBox(this, kIdInstrumentInfo);
+    auto* getInfo = Button(this, kIdGetInstrumentInfo, QStringLiteral("&Get instr. info"));
+    address_ = SetControlId(new QLineEdit(this), kIdAddress);
+    address_->setMaximumWidth(address_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) +
+                              16);
+    address_->installEventFilter(this);
+    auto* defaultSetUp = Button(this, kIdDefaultSetUp, QStringLiteral("Make default set-up"));
+    startUpgrade_ = Button(this, kIdStartUpgrade, QStringLiteral("Start upgrade"));
+    auto* close = Button(this, kIdClose, QStringLiteral("&Close"));
+
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(path_, 1);
+    fileRow->addWidget(selectFile_);
+    auto* fileInfoRow = new QHBoxLayout;
+    fileInfoRow->addWidget(fileInfo_);
+    auto* instrumentRow = new QHBoxLayout;
+    instrumentRow->addWidget(instrumentInfo_, 1);
+    instrumentRow->addWidget(getInfo, 0, Qt::AlignTop);
+    auto* addressRow = new QHBoxLayout;
+    addressRow->addWidget(address_);
+    auto* defaultRow = new QHBoxLayout;
+    defaultRow->addWidget(defaultSetUp);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(Group(this, QStringLiteral("Instrument address"), addressRow));
+    bottom->addWidget(Group(this, QStringLiteral("Default set-up"), defaultRow));
+    bottom->addStretch(1);
+    auto* commands = new QVBoxLayout;
+    commands->addWidget(startUpgrade_);
+    commands->addWidget(close);
+    bottom->addLayout(commands);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Group(this, QStringLiteral("Selected software file"), fileRow));
+    layout->addWidget(Group(this, QStringLiteral("Software file information"), fileInfoRow));
+    layout->addWidget(Group(this, QStringLiteral("Instrument program information"), instrumentRow));
+    layout->addLayout(bottom);
+
+    connect(selectFile_, &QPushButton::clicked, this, &CSoftwareUpgradeDialog::OnSelectFile);
+    connect(getInfo, &QPushButton::clicked, this, &CSoftwareUpgradeDialog::OnGetInstrumentInfo);
+    connect(defaultSetUp, &QPushButton::clicked, this, &CSoftwareUpgradeDialog::OnMakeDefaultSetUp);
+    connect(startUpgrade_, &QPushButton::clicked, this, &CSoftwareUpgradeDialog::OnStartUpgrade);
+    connect(close, &QPushButton::clicked, this, &CSoftwareUpgradeDialog::reject);
+    connect(address_, &QLineEdit::textEdited, this, [this] {
+        upgrade_.OnAddressChanged();
+        ShowInstrumentInfo();
+    });
+    stepTimer_.setSingleShot(true);
+    connect(&stepTimer_, &QTimer::timeout, this, &CSoftwareUpgradeDialog::OnStepTimer);
+
+    ShowData();
+}
+
+CSoftwareUpgradeDialog::~CSoftwareUpgradeDialog() = default;
+
+void CSoftwareUpgradeDialog::reject() {
+    if (!Upgrading())
+        QDialog::reject();
+}
+
+void CSoftwareUpgradeDialog::closeEvent(QCloseEvent* event) {
+    if (Upgrading())
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+bool CSoftwareUpgradeDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Leaving the address takes it, unless for a button of the dialog, which takes it itself, or
+    // for another window (a message box).
+    if (watched == address_ && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const auto* next = QApplication::focusWidget();
+        const bool toButton = next != nullptr && next->window() == this &&
+                              qobject_cast<const QPushButton*>(next) != nullptr;
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !toButton &&
+            isVisible())
+            TakeData();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool CSoftwareUpgradeDialog::TakeData() {
+    const auto address =
+        TakeWholeNumber(address_->text().toStdString(), kLowestSlaveAddress, kHighestSlaveAddress,
+                        comm_.GetPrompter(), ToOwnerHandle(this));
+    if (!address) {
+        address_->setFocus();
+        address_->selectAll();
+        return false;
+    }
+    upgrade_.address = static_cast<int>(*address);
+    return true;
+}
+
+void CSoftwareUpgradeDialog::ShowData() {
+    const QString path = QString::fromStdString(upgrade_.path);
+    if (path_->text() != path)
+        path_->setText(path);
+    // Scrolled to the right: the file's name shows.
+    path_->setCursorPosition(static_cast<int>(path.size()));
+    const QString address = QString::number(upgrade_.address);
+    if (address_->text() != address)
+        address_->setText(address);
+    fileInfo_->setPlainText(DisplayText(upgrade_.fileInfoText));
+    ShowInstrumentInfo();
+}
+
+void CSoftwareUpgradeDialog::ShowInstrumentInfo() {
+    instrumentInfo_->setPlainText(DisplayText(upgrade_.instrumentInfoText));
+    instrumentInfo_->repaint();
+}
+
+void CSoftwareUpgradeDialog::OnSelectFile() {
+    TakeData(); // a refused address is shown; the file is chosen all the same
+    const FileSelection selection = upgrade_.SelectFile(ToOwnerHandle(this));
+    if (selection == FileSelection::Accepted)
+        startUpgrade_->setFocus();
+    else if (selection == FileSelection::Refused)
+        selectFile_->setFocus();
+    ShowData();
+}
+
+void CSoftwareUpgradeDialog::OnGetInstrumentInfo() {
+    if (!TakeData())
+        return;
+    upgrade_.GetInstrumentInfo(ToOwnerHandle(this));
+    ShowData();
+}
+
+void CSoftwareUpgradeDialog::OnMakeDefaultSetUp() {
+    if (!TakeData())
+        return;
+    upgrade_.MakeDefaultSetUp(ToOwnerHandle(this));
+}
+
+void CSoftwareUpgradeDialog::OnStartUpgrade() {
+    // An address that is refused is no address to load software into.
+    if (Upgrading() || !TakeData())
+        return;
+    procedure_ = upgrade_.StartUpgrade(ToOwnerHandle(this));
+    ShowData();
+    repaint();
+    if (!procedure_)
+        return;
+    progress_ = std::make_unique<CProgressDlg>(0);
+    progress_->Create(this);
+    progress_->SetStep(ProgramInstrument::kProgressStep);
+    progress_->SetRange(procedure_->RangeLower(), procedure_->RangeUpper());
+    procedure_->SetMessageOwner(ToOwnerHandle(progress_.get()));
+    shownStatus_.clear();
+    shownPosition_ = -1;
+    ShowProgress();
+    stepTimer_.start(0);
+}
+
+void CSoftwareUpgradeDialog::OnStepTimer() {
+    if (!procedure_)
+        return;
+    if (const int ms = procedure_->WaitMs(); ms > 0)
+        comm_.GetClock().SleepMs(std::min(ms, kWaitSliceMs));
+    else
+        procedure_->Step();
+    ShowProgress();
+    if (!procedure_->Done()) {
+        stepTimer_.start(0);
+        return;
+    }
+    progress_->DestroyWindow();
+    progress_.reset();
+    const std::unique_ptr<ProgramInstrument> finished = std::move(procedure_);
+    upgrade_.FinishUpgrade(*finished, ToOwnerHandle(this));
+    ShowData();
+}
+
+void CSoftwareUpgradeDialog::ShowProgress() {
+    if (procedure_->Status() != shownStatus_) {
+        shownStatus_ = procedure_->Status();
+        progress_->SetStatus(QString::fromStdString(shownStatus_));
+    }
+    if (procedure_->Position() != shownPosition_) {
+        shownPosition_ = procedure_->Position();
+        progress_->SetPos(shownPosition_);
+    }
+}
+
+} // namespace pondix
