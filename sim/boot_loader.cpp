@@ -207,7 +207,10 @@ std::optional<Bytes> BootLoader::CheckedApplicationBlock() {
             static_cast<std::uint16_t>(flash_[start + size - 2] | flash_[start + size - 1] << 8);
         if (Checksum(flash_.data() + start, size - 2) != stored)
             return std::nullopt;
-        return Slice(flash_, start + size - kBlockBytes, kBlockBytes);
+        // The image keeps its checksum low byte first; the instrument tells it as a number.
+        Bytes block = Slice(flash_, start + size - kBlockBytes, kBlockBytes);
+        std::swap(block[kBlockBytes - 2], block[kBlockBytes - 1]);
+        return block;
     }
     // Nothing of the application was erased: it is as it was.
     return applicationBlock_;

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 
 #include <clocale>
+#include <unistd.h>
 
 #include <iostream>
 #include <string>
@@ -28,5 +29,8 @@ int main(int argc, char** argv) {
     pondix::SteadyClock clock;
     pondix::StreamPrompter prompter(std::cerr);
     pondix::CliServices services{settings, ports, line, clock, prompter};
+    // Questions are asked only of someone at a terminal.
+    services.terminal = ::isatty(STDIN_FILENO) != 0 ? &std::cin : nullptr;
+    services.errIsTerminal = ::isatty(STDERR_FILENO) != 0;
     return pondix::RunCli(args, services, std::cout, std::cerr);
 }

@@ -60,6 +60,8 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
     } else if (name == "retries") {
         inv.line.retries = number(0, kMaxRetries);
         return inv.line.retries.has_value();
+    } else if (name == "address") {
+        inv.address = value;
     } else if (name == "format") {
         inv.format = FindCliFormat(value);
         if (!inv.format) {
@@ -71,7 +73,8 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
 }
 
 bool TakesValue(const std::string& name) {
-    static const char* const kValued[] = {"port", "baud", "parity", "timeout", "retries", "format"};
+    static const char* const kValued[] = {"port",    "baud",   "parity", "timeout",
+                                          "retries", "format", "address"};
     return std::find(std::begin(kValued), std::end(kValued), name) != std::end(kValued);
 }
 
@@ -97,6 +100,10 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         }
         if (arg == "--help" || arg == "-h") {
             inv.help = true;
+            continue;
+        }
+        if (arg == "--yes" || arg == "--demo-keys") {
+            (arg == "--yes" ? inv.yes : inv.demoKeys) = true;
             continue;
         }
         std::string name = arg.substr(2);

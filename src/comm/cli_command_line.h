@@ -14,10 +14,10 @@ namespace pondix {
 // What the options change for this run only; nothing of it is stored.
 struct CliLineOptions {
     std::optional<std::string> port;
-    std::optional<int> baudRate;           // one of the ten baud rates of the line parameters
-    std::optional<int> parityChoice;       // 0 none, 1 even, 2 odd
+    std::optional<int> baudRate;            // one of the ten baud rates of the line parameters
+    std::optional<int> parityChoice;        // 0 none, 1 even, 2 odd
     std::optional<int> additionalTimeoutMs; // 0-1000
-    std::optional<int> retries;            // 0-255
+    std::optional<int> retries;             // 0-255
 };
 
 struct CliInvocation {
@@ -26,6 +26,10 @@ struct CliInvocation {
     CliLineOptions line;
     std::optional<CliFormat> format;
     bool help = false;
+    // The options of the commands that work on one instrument and ask before they act.
+    std::optional<std::string> address; // --address N
+    bool yes = false;                   // --yes: the questions are answered Yes
+    bool demoKeys = false;              // --demo-keys: the demonstration's boot loader keys
 };
 
 struct CliParseResult {

@@ -1,7 +1,9 @@
 #include "comm/cli_commands.h"
 
 #include "comm/cli_command_line.h"
+#include "comm/cli_command_table.h"
 #include "comm/cli_formats.h"
+#include "comm/cli_prompter.h"
 #include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
 #include "files/setup_file_listing.h"
@@ -25,27 +27,6 @@ constexpr int kLastAddress = 247;
 constexpr int kHandRetries = 2;
 constexpr int kScanRetries = 0;
 constexpr int kOutOfRangeId = 4001;
-
-// What a command gets to work with.
-struct CliContext {
-    const CliInvocation& invocation;
-    CliServices& services;
-    std::ostream& out;
-    std::ostream& err;
-    CSerialComm* comm; // the open line, for commands that use it
-};
-
-struct CliCommand {
-    const char* name;
-    const char* synopsis;
-    const char* summary;
-    const char* details;
-    int minArgs;
-    int maxArgs; // -1: no limit
-    bool usesLine;
-    bool takesFormat;
-    std::function<int(CliContext&)> run;
-};
 
 int UsageError(std::ostream& err, const std::string& problem) {
     err << kProgram << ": " << problem << "\nTry '" << kProgram << " --help'.\n";
@@ -240,8 +221,8 @@ int RunViewFile(CliContext& ctx) {
     return kCliOk;
 }
 
-const std::vector<CliCommand>& Commands() {
-    static const std::vector<CliCommand> commands = {
+std::vector<CliCommand> MakeCommands() {
+    std::vector<CliCommand> commands = {
         {"read", "read ADDR REG COUNT [--format FORMAT]",
          "read COUNT values from register REG on",
          "Reads COUNT values from the holding register REG (40001-49999) of the instrument at\n"
@@ -268,6 +249,13 @@ const std::vector<CliCommand>& Commands() {
          "instrument information, optional information and set-up data. No line is opened.\n",
          1, 1, false, false, RunViewFile},
     };
+    const std::vector<CliCommand> upgrade = UpgradeCliCommands();
+    commands.insert(commands.end(), upgrade.begin(), upgrade.end());
+    return commands;
+}
+
+const std::vector<CliCommand>& Commands() {
+    static const std::vector<CliCommand> commands = MakeCommands();
     return commands;
 }
 
@@ -310,6 +298,14 @@ void ApplyLineOptions(const CliLineOptions& options, CCommSetup& setup) {
 }
 
 } // namespace
+
+int CliUsageError(std::ostream& err, const std::string& problem) {
+    return UsageError(err, problem);
+}
+
+std::optional<int> CliAddress(CliContext& ctx, const std::string& text) {
+    return Address(ctx, text);
+}
 
 std::string CliUsage() {
     std::string text = std::string("Usage: ") + kProgram + " COMMAND ARGUMENTS [OPTIONS]\n" +
@@ -378,6 +374,9 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
         return UsageError(err, std::string("usage: ") + kProgram + " " + command->synopsis);
     if (inv.format && !command->takesFormat)
         return UsageError(err, std::string(command->name) + " takes no --format");
+    if ((inv.address || inv.yes || inv.demoKeys) && !command->asks)
+        return UsageError(err,
+                          std::string(command->name) + " takes no --address, --yes or --demo-keys");
 
     CliContext ctx{inv, services, out, err, nullptr};
     if (!command->usesLine)
@@ -385,11 +384,17 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
 
     CCommSetup setup(services.settings, services.ports);
     ApplyLineOptions(inv.line, setup);
-    CSerialComm comm(setup, services.line, services.clock, services.prompter);
+    CliQuestionPrompter questions(services.prompter, services.terminal, err, inv.yes);
+    CSerialComm comm(setup, services.line, services.clock,
+                     command->asks ? questions : services.prompter);
     if (comm.OpenPort() != 1)
         return kCliFailed; // the reason has been shown
     ctx.comm = &comm;
-    return command->run(ctx);
+    const int status = command->run(ctx);
+    if (questions.Refused())
+        return UsageError(err, std::string(command->name) +
+                                   " asks before it acts: answer on a terminal, or give --yes");
+    return status;
 }
 
 } // namespace pondix

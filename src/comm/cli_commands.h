@@ -11,6 +11,7 @@
 #include "platform/serial_line.h"
 #include "platform/settings_store.h"
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,11 +24,15 @@ inline constexpr int kCliFailed = 1; // the port, the line or the instrument fai
 inline constexpr int kCliUsage = 2;  // the command line or a number on it was refused
 
 struct CliServices {
-    SettingsStore& settings; // read for the saved line parameters, never written
+    SettingsStore& settings; // read for the saved line parameters and keys, never written
     PortLister& ports;
     SerialLine& line;
     Clock& clock;
     Prompter& prompter;
+    // The terminal that questions are asked on (standard input), nullptr without one.
+    std::istream* terminal = nullptr;
+    // Standard error is a terminal: a progress bar is drawn over itself there.
+    bool errIsTerminal = false;
 };
 
 // Runs the command line (args without the program name) and returns the exit status. Help and

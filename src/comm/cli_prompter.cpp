@@ -1,5 +1,7 @@
 #include "comm/cli_prompter.h"
 
+#include <cctype>
+
 namespace pondix {
 
 namespace {
@@ -29,18 +31,49 @@ PromptAnswer GivingUp(PromptButtons buttons) {
 
 } // namespace
 
-PromptAnswer StreamPrompter::Ask(const Prompt& prompt) {
+std::string ConsoleText(const std::string& text) {
     // A text may carry the system's CR LF line ends; a console wants plain line ends.
-    std::string text;
-    for (const char c : prompt.text) {
+    std::string console;
+    for (const char c : text) {
         if (c != '\r')
-            text += c;
+            console += c;
     }
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    messages_ << text << '\n';
+    while (!console.empty() && console.back() == '\n')
+        console.pop_back();
+    return console;
+}
+
+PromptAnswer StreamPrompter::Ask(const Prompt& prompt) {
+    messages_ << ConsoleText(prompt.text) << '\n';
     messages_.flush();
     return GivingUp(prompt.buttons);
+}
+
+PromptAnswer CliQuestionPrompter::Ask(const Prompt& prompt) {
+    const bool yesNo =
+        prompt.buttons == PromptButtons::YesNo || prompt.buttons == PromptButtons::YesNoCancel;
+    if (prompt.buttons == PromptButtons::Ok || (!yesNo && terminal_ == nullptr))
+        return messages_.Ask(prompt);
+    err_ << ConsoleText(prompt.text) << '\n';
+    if (yesNo && yes_) {
+        err_ << "Yes (--yes)" << std::endl;
+        return PromptAnswer::Yes;
+    }
+    if (terminal_ == nullptr) {
+        refused_ = true;
+        err_.flush();
+        return PromptAnswer::No;
+    }
+    err_ << (yesNo ? "[y/N] " : "Retry? [r/C] ") << std::flush;
+    std::string answer;
+    if (!std::getline(*terminal_, answer))
+        answer.clear();
+    const char first = answer.empty()
+                           ? '\0'
+                           : static_cast<char>(std::tolower(static_cast<unsigned char>(answer[0])));
+    if (yesNo)
+        return first == 'y' ? PromptAnswer::Yes : PromptAnswer::No;
+    return first == 'r' ? PromptAnswer::Retry : PromptAnswer::Cancel;
 }
 
 std::unique_ptr<WaitCursorScope> StreamPrompter::WaitCursor() {

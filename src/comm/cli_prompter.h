@@ -4,7 +4,10 @@
 // script is never left waiting.
 #include "platform/prompter.h"
 
+#include <istream>
+#include <memory>
 #include <ostream>
+#include <string>
 
 namespace pondix {
 
@@ -24,5 +27,37 @@ public:
 private:
     std::ostream& messages_;
 };
+
+// The questions of a command that asks before it acts (an upgrade, a default set-up): --yes
+// answers Yes, a terminal is asked, and without either the question is refused (answered No and
+// remembered). Every other message goes to the program's prompter.
+class CliQuestionPrompter : public Prompter {
+public:
+    CliQuestionPrompter(Prompter& messages, std::istream* terminal, std::ostream& err, bool yes)
+        : messages_(messages), terminal_(terminal), err_(err), yes_(yes) {}
+
+    PromptAnswer Ask(const Prompt& prompt) override;
+    std::unique_ptr<WaitCursorScope> WaitCursor() override { return messages_.WaitCursor(); }
+    bool ChooseFile(OwnerHandle owner, const FileChoice& choice, std::string& path) override {
+        return messages_.ChooseFile(owner, choice, path);
+    }
+    std::unique_ptr<ProgressDisplay> StartProgress(OwnerHandle owner,
+                                                   const std::string& caption) override {
+        return messages_.StartProgress(owner, caption);
+    }
+
+    // A question went unanswered for want of a terminal.
+    bool Refused() const { return refused_; }
+
+private:
+    Prompter& messages_;
+    std::istream* terminal_;
+    std::ostream& err_;
+    bool yes_;
+    bool refused_ = false;
+};
+
+// A text of the system for a console: no CR, no line ends at its end.
+std::string ConsoleText(const std::string& text);
 
 } // namespace pondix

@@ -1,6 +1,7 @@
 #include "upgrade/software_file.h"
 
 #include "instrument/instrument_types.h"
+#include "platform/prompter.h"
 #include "resources/string_table.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace {
 constexpr int kInstrumentTypeId = 11000;
 constexpr int kApplicationProgramId = 10801;
 constexpr int kBootLoaderProgramId = 10802;
+constexpr int kNotValidFileId = 10800;
 constexpr std::uint8_t kErased = 0xFF;
 
 constexpr std::array<FlashImageLayout, 4> kFlashLayouts{{
@@ -221,6 +223,21 @@ int ReadSoftwareFile(FileHandle handle, bool keepOnFailure, SoftwareFile& file,
     file = std::move(parsed);
     infoText = SoftwareFileInfoText(file);
     return 1;
+}
+
+bool LoadSoftwareFile(const std::string& path, SoftwareFile& file, std::string& infoText,
+                      Prompter& prompter, OwnerHandle owner) {
+    FileHandle handle = kNoFileHandle;
+    if (!OpenExistingFile(path, true, handle, prompter, owner)) {
+        file = SoftwareFile();
+        infoText.clear();
+        return false;
+    }
+    const int read = ReadSoftwareFile(handle, false, file, infoText, prompter, owner);
+    CloseFile(handle);
+    if (read == 0)
+        prompter.ShowError(owner, LoadString(kNotValidFileId));
+    return read != 0;
 }
 
 } // namespace pondix

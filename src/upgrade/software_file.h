@@ -81,6 +81,12 @@ std::string SoftwareFileInfoText(const SoftwareFile& file);
 int ReadSoftwareFile(FileHandle handle, bool keepOnFailure, SoftwareFile& file,
                      std::string& infoText, Prompter& prompter, OwnerHandle owner);
 
+// Opens the file at the path and reads it as a software file. A refused file is shown as such
+// (the system's text of a file that cannot be opened comes first), and the record and the text
+// are reset. True when it was read.
+bool LoadSoftwareFile(const std::string& path, SoftwareFile& file, std::string& infoText,
+                      Prompter& prompter, OwnerHandle owner);
+
 // The 16-bit sum of the bytes plus 0x1FE, as both kinds of image check their parts.
 std::uint16_t ImageChecksum(const std::uint8_t* bytes, std::size_t count);
 

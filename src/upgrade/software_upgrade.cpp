@@ -68,22 +68,9 @@ FileSelection CSoftwareUpgrade::SelectFile(OwnerHandle owner) {
 bool CSoftwareUpgrade::LoadFile(const std::string& filePath, OwnerHandle owner) {
     const auto wait = comm_.GetPrompter().WaitCursor();
     path = filePath;
-    if (ReadChosenFile(owner))
+    if (LoadSoftwareFile(path, file, fileInfoText, comm_.GetPrompter(), owner))
         return true;
-    file = SoftwareFile();
-    fileInfoText.clear();
     path.clear();
-    return false;
-}
-
-bool CSoftwareUpgrade::ReadChosenFile(OwnerHandle owner) {
-    Prompter& prompter = comm_.GetPrompter();
-    OpenFile open;
-    if (!OpenExistingFile(path, true, open.handle, prompter, owner))
-        return false;
-    if (ReadSoftwareFile(open.handle, false, file, fileInfoText, prompter, owner))
-        return true;
-    prompter.ShowError(owner, LoadString(kNotValidFileId));
     return false;
 }
 
@@ -175,9 +162,12 @@ std::unique_ptr<ProgramInstrument> CSoftwareUpgrade::StartUpgrade(OwnerHandle ow
     return std::make_unique<ProgramInstrument>(comm_, address, file, procedureKeys_);
 }
 
-void CSoftwareUpgrade::FinishUpgrade(const ProgramInstrument& procedure, OwnerHandle owner) {
+void CSoftwareUpgrade::FinishUpgrade(const ProgramInstrument& procedure, OwnerHandle owner,
+                                     const std::function<void()>& showData) {
     // Whatever happened, the information read before no longer describes the instrument.
     OnAddressChanged();
+    if (showData)
+        showData();
     Prompter& prompter = comm_.GetPrompter();
     if (procedure.Succeeded())
         prompter.Ask(

@@ -9,6 +9,7 @@
 #include "upgrade/program_instrument.h"
 #include "upgrade/software_file.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,8 +52,10 @@ public:
     // when the upgrade stopped (every reason has been shown). The wait cursor stays on until
     // FinishUpgrade.
     std::unique_ptr<ProgramInstrument> StartUpgrade(OwnerHandle owner);
-    // After the procedure: the instrument's information is cleared and the outcome shown.
-    void FinishUpgrade(const ProgramInstrument& procedure, OwnerHandle owner);
+    // After the procedure: the instrument's information is cleared and shown so (showData), then
+    // the outcome is told.
+    void FinishUpgrade(const ProgramInstrument& procedure, OwnerHandle owner,
+                       const std::function<void()>& showData = {});
 
     // "Software upgrade operation failed !".
     const std::string& FailurePrefix() const { return failurePrefix_; }
@@ -67,7 +70,6 @@ public:
 
 private:
     BootLoaderKeys Keys();
-    bool ReadChosenFile(OwnerHandle owner);
 
     CSerialComm& comm_;
     SettingsStore& settings_;

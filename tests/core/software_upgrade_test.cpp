@@ -32,14 +32,22 @@ protected:
         return path;
     }
 
-    // "Start upgrade" answered Yes, the procedure run to its end, and the outcome shown.
+    // "Start upgrade" answered Yes, the procedure run to its end, and the outcome shown; the
+    // data are shown once the instrument's information is cleared, before the outcome.
     bool RunUpgrade() {
         prompter.ExpectQuestion(PromptAnswer::Yes);
         const auto procedure = upgrade.StartUpgrade(kNoOwner);
         if (!procedure)
             return false;
         RunToEnd(*procedure, clock, {});
-        upgrade.FinishUpgrade(*procedure, kNoOwner);
+        const std::size_t promptsBefore = prompter.Prompts().size();
+        bool shown = false;
+        upgrade.FinishUpgrade(*procedure, kNoOwner, [&] {
+            shown = true;
+            EXPECT_EQ(upgrade.instrumentInfoText, "");
+            EXPECT_EQ(prompter.Prompts().size(), promptsBefore) << "before the outcome";
+        });
+        EXPECT_TRUE(shown);
         return procedure->Succeeded();
     }
 
@@ -135,6 +143,8 @@ TEST_F(SoftwareUpgradeTest, UpgradeShowsTheNewProgramAfterwards) {
     const std::string text = InstrumentText();
     EXPECT_NE(text.find("Application program: ORV3-108 (V1.08, 01.06.24"), std::string::npos)
         << text;
+    EXPECT_EQ(upgrade.instrument.application.checksumText, upgrade.file.application.checksumText)
+        << "the instrument tells the checksum of the program it was given";
 }
 
 TEST_F(SoftwareUpgradeTest, RefusalsComeBeforeAnythingIsWritten) {

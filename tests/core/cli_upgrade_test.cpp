@@ -1,0 +1,186 @@
+// pondix-cli's software upgrade commands on the simulated line: a file's information, an upgrade
+// with its progress, the questions with and without a terminal, the keys, and the default set-up.
+#include "comm/cli_command_line.h"
+#include "comm/cli_commands.h"
+#include "comm/cli_prompter.h"
+#include "instrument/upgrade_registers.h"
+#include "resources/string_table.h"
+#include "setup_file_test_support.h"
+#include "sim_upgrade_fixture.h"
+#include "upgrade/boot_loader_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+namespace pondix {
+namespace {
+
+class CliUpgrade : public test::SimUpgradeFixture {
+protected:
+    static constexpr const char* kPort = "/dev/ttySIM1";
+
+    void SetUp() override {
+        bus.SetClock([this] { return clock.NowMicros() / 1000; });
+        orv = Place("orv3", 1);
+        ports.SetPorts({{kPort, "simulated"}});
+        settings.SetText(kCommSection, kComPortValue, kPort);
+        image = test::Orv3ProgramImage();
+        imagePath = dir.File("orv3.hex");
+        test::WriteBytes(imagePath, std::string(image.begin(), image.end()));
+    }
+
+    int Run(const std::vector<std::string>& args) {
+        out.str("");
+        err.str("");
+        return RunCli(args, services, out, err);
+    }
+
+    std::shared_ptr<sim::StandardInstrument> orv;
+    sim::Bytes image;
+    test::TempDir dir;
+    std::string imagePath;
+    std::ostringstream out;
+    std::ostringstream err;
+    StreamPrompter messages{err};
+    CliServices services{settings, ports, line, clock, messages};
+};
+
+TEST_F(CliUpgrade, SoftwareShowsTheFilesInformationOrRefusesIt) {
+    const SoftwareFile file = ParseSoftwareFile(image);
+    EXPECT_EQ(Run({"software", imagePath}), kCliOk) << err.str();
+    EXPECT_EQ(out.str(), "Instrument type: ORV 3 (32Kb)\nApplication program: ORV3-108 (V1.08, "
+                         "01.06.24, Chk=" +
+                             file.application.checksumText + ", Sv=1, Sd=3)\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_TRUE(line.Exchanges().empty()) << "no line is opened";
+
+    const std::string broken = dir.File("broken.bin");
+    test::WriteBytes(broken, std::string(1002, '\x11'));
+    EXPECT_EQ(Run({"software", broken}), kCliFailed);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), LoadString(10800) + "\n");
+    EXPECT_EQ(Run({"software", dir.File("missing.hex")}), kCliFailed);
+    EXPECT_NE(err.str().find("No such file or directory"), std::string::npos) << err.str();
+}
+
+TEST_F(CliUpgrade, UpgradeWithYesAndTheDemonstrationKeys) {
+    EXPECT_EQ(Run({"upgrade", imagePath, "--address", "1", "--yes", "--demo-keys"}), kCliOk)
+        << err.str();
+    EXPECT_TRUE(FlashHolds(*orv, image, 0x10000));
+    EXPECT_FALSE(orv->InBootLoader());
+    const std::string output = out.str();
+    EXPECT_EQ(output.rfind("Instrument type: ORV 3 (32Kb)\nApplication program: ORV3-108", 0), 0U)
+        << output;
+    EXPECT_NE(output.find("Instrument type: ORV 3 (512Kb)\nApplication program: ORV3-107"),
+              std::string::npos)
+        << output;
+    const std::string progress = err.str();
+    for (const int id : {10803, 10804, 10805, 10806, 10808, 10809})
+        EXPECT_NE(progress.find(ConsoleText(LoadString(id))), std::string::npos) << id;
+    EXPECT_NE(progress.find("Yes (--yes)"), std::string::npos);
+    // 256 pieces: the bar is last moved at position 260 of 281.
+    EXPECT_NE(progress.find("[####################################....] 92%\nRestarting"),
+              std::string::npos)
+        << progress;
+    EXPECT_EQ(progress.find('\r'), std::string::npos) << "no terminal: a line every 10 %";
+    EXPECT_EQ(settings.Contains(kBootLoaderSection, "InitiationKey"), false) << "nothing stored";
+}
+
+TEST_F(CliUpgrade, QuestionsGoToTheTerminalAndAreRefusedWithoutOne) {
+    // No terminal, no --yes: the question is refused and nothing is written.
+    EXPECT_EQ(Run({"upgrade", imagePath, "--address", "1", "--demo-keys"}), kCliUsage);
+    EXPECT_NE(err.str().find("answer on a terminal, or give --yes"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(Run({"default-setup", "--address", "1", "--demo-keys"}), kCliUsage);
+    EXPECT_FALSE(AnyWriteSent());
+
+    // On a terminal "n" stops and "y" goes on; the bar is drawn over itself there.
+    std::istringstream answers("n\ny\ny\n");
+    services.terminal = &answers;
+    services.errIsTerminal = true;
+    EXPECT_EQ(Run({"default-setup", "--address", "1", "--demo-keys"}), kCliFailed);
+    EXPECT_NE(err.str().find("[y/N] "), std::string::npos);
+    EXPECT_EQ(orv->DefaultSetUps(), 0);
+    EXPECT_EQ(Run({"default-setup", "--address", "1", "--demo-keys"}), kCliOk) << err.str();
+    EXPECT_EQ(orv->DefaultSetUps(), 1);
+    EXPECT_NE(err.str().find("Default set-up operation successful!"), std::string::npos);
+    EXPECT_EQ(Run({"upgrade", imagePath, "--address", "1", "--demo-keys"}), kCliOk) << err.str();
+    EXPECT_NE(err.str().find("\r[####"), std::string::npos);
+    EXPECT_TRUE(FlashHolds(*orv, image, 0x10000));
+}
+
+TEST_F(CliUpgrade, KeysComeFromTheSettingsAndMissingOnesAreNamed) {
+    EXPECT_EQ(Run({"upgrade", imagePath, "--address", "1", "--yes"}), kCliFailed);
+    EXPECT_NE(err.str().find("InitiationKey (4 words), EraseKey (3 words), RestartKey (4 words)"),
+              std::string::npos)
+        << err.str();
+    EXPECT_FALSE(AnyWriteSent());
+
+    PutDemoBootLoaderKeys(settings);
+    EXPECT_EQ(Run({"default-setup", "--address", "1", "--yes"}), kCliOk) << err.str();
+    EXPECT_EQ(WritesTo(*orv, kDefaultSetUpRegister).size(), 1U);
+}
+
+TEST_F(CliUpgrade, FailuresAndMisuse) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message; // part of standard error
+    };
+    const Case cases[] = {
+        {{"upgrade", imagePath, "--yes", "--demo-keys"}, kCliUsage, "upgrade needs --address N"},
+        {{"upgrade", imagePath, "--address", "248", "--yes"}, kCliUsage, "out of range"},
+        {{"upgrade", "--address", "1"}, kCliUsage, "usage: pondix-cli upgrade FILE"},
+        {{"read", "1", "40001", "1", "--address", "1"}, kCliUsage, "read takes no --address"},
+        {{"software", imagePath, "--yes"}, kCliUsage, "software takes no --address"},
+        {{"upgrade", imagePath, "--address", "30", "--yes", "--demo-keys"},
+         kCliFailed,
+         "Communication error !"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args), c.status) << c.args[0] << " " << c.args.back();
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    }
+    EXPECT_FALSE(AnyWriteSent());
+}
+
+// The silence the master keeps before each request is where the line is cut.
+class CuttingClock : public test::VirtualClock {
+public:
+    std::function<void()> beforeRequest;
+    void BusyWaitMs(int ms) override {
+        if (beforeRequest)
+            beforeRequest();
+        VirtualClock::BusyWaitMs(ms);
+    }
+};
+
+TEST_F(CliUpgrade, LineSilentHalfwayLeavesTheInstrumentInItsBootLoader) {
+    CuttingClock cutting;
+    int requests = 0;
+    cutting.beforeRequest = [&] {
+        if (++requests == 150) // halfway through the programming
+            bus.SetSilent(1, true);
+    };
+    bus.SetClock([&] { return cutting.NowMicros() / 1000; });
+    CliServices cut{settings, ports, line, cutting, messages};
+    EXPECT_EQ(
+        RunCli({"upgrade", imagePath, "--address", "1", "--yes", "--demo-keys"}, cut, out, err),
+        kCliFailed);
+    EXPECT_NE(err.str().find("(PROGRAM IN INSTRUMENT MAY BE CORRUPT)"), std::string::npos)
+        << err.str();
+    EXPECT_TRUE(orv->InBootLoader());
+}
+
+TEST_F(CliUpgrade, HelpTellsTheCommands) {
+    EXPECT_EQ(Run({"--help"}), kCliOk);
+    for (const char* command : {"software FILE", "upgrade FILE --address N", "default-setup"})
+        EXPECT_NE(out.str().find(command), std::string::npos) << command;
+    EXPECT_EQ(Run({"upgrade", "--help"}), kCliOk);
+    EXPECT_NE(out.str().find("section [BootLoader]"), std::string::npos) << out.str();
+}
+
+} // namespace
+} // namespace pondix
