@@ -16,6 +16,7 @@
 #include "sim/bus.h"
 #include "sim/families.h"
 #include "sim/pty_host.h"
+#include "upgrade/boot_loader_keys.h"
 
 #include <QCommandLineParser>
 
@@ -92,6 +93,8 @@ bool CPondixApp::StartDemo(SettingsStore& userSettings, std::string& error) {
     overlay->SetInt(kCommSection, kBaudValue, kDemoBaudRate);
     overlay->SetText(kCommSection, kParityValue, "N");
     overlay->SetInt(kCommSection, kAdditionalTimeoutValue, 0);
+    // The simulated instruments' boot loaders take the demonstration keys.
+    PutDemoBootLoaderKeys(*overlay);
     for (int address = kFirstAddress; address <= kLastAddress; ++address) {
         const bool onBus =
             std::find(std::begin(DemoLine::kAddresses), std::end(DemoLine::kAddresses), address) !=

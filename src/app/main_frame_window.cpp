@@ -11,6 +11,7 @@
 #include "resources/string_table.h"
 #include "selection/instr_to_view_sheet.h"
 #include "selection/select_addr_dialog.h"
+#include "upgrade/software_upgrade_dialog.h"
 #include "windows/orv_instrument_window.h"
 #include "windows/zun_instrument_window.h"
 
@@ -201,7 +202,6 @@ void CMainFrame::WireDialogs() {
     ViewDialogs& dialogs = view_->Dialogs();
     // Each command's dialog is wired here as it is built; a command without one stays disabled,
     // a family without its window opens nothing:
-    //   dialogs.softwareUpgrade    32782, the software upgrade
     //   dialogs.mivWindow          the MIV instrument window
     dialogs.chooseInstruments = [this](QWidget* parent, InstrRecords& records) {
         CInstrToViewPropSheet sheet(comm_, parent);
@@ -226,6 +226,10 @@ void CMainFrame::WireDialogs() {
     dialogs.commTester = [this](QWidget* parent) {
         CCommTesterDialog tester(comm_, parent);
         tester.exec();
+    };
+    dialogs.softwareUpgrade = [this](QWidget* parent) {
+        CSoftwareUpgradeDialog upgrade(comm_, settings_, parent);
+        upgrade.exec();
     };
     dialogs.orvWindow = [this](QWidget* parent, int address, int typeIndex) {
         COrvInstrument window(comm_, parent);

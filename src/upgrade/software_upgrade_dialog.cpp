@@ -244,7 +244,10 @@ void CSoftwareUpgradeDialog::OnStepTimer() {
     progress_->DestroyWindow();
     progress_.reset();
     const std::unique_ptr<ProgramInstrument> finished = std::move(procedure_);
-    upgrade_.FinishUpgrade(*finished, ToOwnerHandle(this));
+    upgrade_.FinishUpgrade(*finished, ToOwnerHandle(this), [this] {
+        ShowData();
+        repaint();
+    });
     ShowData();
 }
 

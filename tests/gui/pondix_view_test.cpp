@@ -323,10 +323,11 @@ TEST_F(ViewTest, PelHasNoWindowButAMessage) {
 
 TEST_F(ViewTest, CommandsWithoutTheirDialogsAreDisabledUntilWired) {
     Open();
-    for (const int id : {32782})
-        EXPECT_FALSE(frame->Command(id)->isEnabled()) << id;
-    for (const int id : {32771, 32772, 32773, 32774, 32783, 57664, 57665, 59392, 59393})
+    for (const int id : {32771, 32772, 32773, 32774, 32782, 32783, 57664, 57665, 59392, 59393})
         EXPECT_TRUE(frame->Command(id)->isEnabled()) << id;
+    View().Dialogs().softwareUpgrade = nullptr;
+    frame->UpdateCommands();
+    EXPECT_FALSE(frame->Command(32782)->isEnabled());
 
     bool testerPolling = true;
     View().Dialogs().commTester = [&](QWidget*) { testerPolling = View().IsPolling(); };
