@@ -120,7 +120,8 @@ DefaultSetUpResult CSoftwareUpgrade::MakeDefaultSetUp(OwnerHandle owner) {
     return done ? DefaultSetUpResult::Succeeded : DefaultSetUpResult::Failed;
 }
 
-std::unique_ptr<ProgramInstrument> CSoftwareUpgrade::StartUpgrade(OwnerHandle owner) {
+std::unique_ptr<ProgramInstrument>
+CSoftwareUpgrade::StartUpgrade(OwnerHandle owner, const std::function<void()>& showData) {
     Prompter& prompter = comm_.GetPrompter();
     const std::string prefix = failurePrefix_ + "\n";
     if (path.empty()) {
@@ -152,8 +153,14 @@ std::unique_ptr<ProgramInstrument> CSoftwareUpgrade::StartUpgrade(OwnerHandle ow
         prompter.ShowError(owner, prefix + LoadString(kNotValidFileId));
         return stop();
     }
+    const auto show = [&] {
+        if (showData)
+            showData();
+    };
+    show();
     if (!ReadInstrumentInfo(comm_, address, prefix, owner, instrument, instrumentInfoText))
         return stop();
+    show();
     if (!IsCompatible(file, instrument)) {
         prompter.ShowError(owner, prefix + LoadString(kNotCompatibleId));
         return stop();

@@ -48,10 +48,11 @@ public:
     // "Make default set-up" for the address, with its question.
     DefaultSetUpResult MakeDefaultSetUp(OwnerHandle owner);
     // "Start upgrade" up to the programming: the checks, the question, the file read again, the
-    // instrument's information and the compatibility. Returns the procedure to run, or nullptr
-    // when the upgrade stopped (every reason has been shown). The wait cursor stays on until
-    // FinishUpgrade.
-    std::unique_ptr<ProgramInstrument> StartUpgrade(OwnerHandle owner);
+    // instrument's information and the compatibility; showData shows the information as it is
+    // read, before the next step. Returns the procedure to run, or nullptr when the upgrade
+    // stopped (every reason has been shown). The wait cursor stays on until FinishUpgrade.
+    std::unique_ptr<ProgramInstrument> StartUpgrade(OwnerHandle owner,
+                                                    const std::function<void()>& showData = {});
     // After the procedure: the instrument's information is cleared and shown so (showData), then
     // the outcome is told.
     void FinishUpgrade(const ProgramInstrument& procedure, OwnerHandle owner,

@@ -213,9 +213,11 @@ void CSoftwareUpgradeDialog::OnStartUpgrade() {
     // An address that is refused is no address to load software into.
     if (Upgrading() || !TakeData())
         return;
-    procedure_ = upgrade_.StartUpgrade(ToOwnerHandle(this));
+    procedure_ = upgrade_.StartUpgrade(ToOwnerHandle(this), [this] {
+        ShowData();
+        repaint();
+    });
     ShowData();
-    repaint();
     if (!procedure_)
         return;
     progress_ = std::make_unique<CProgressDlg>(0);

@@ -199,6 +199,25 @@ TEST_F(SoftwareUpgradeTest, RefusalsComeBeforeAnythingIsWritten) {
     EXPECT_TRUE(orv->Erases().empty());
 }
 
+TEST_F(SoftwareUpgradeTest, InformationIsShownBeforeTheRefusalThatItExplains) {
+    upgrade.path = WriteFile(test::Orv3ProgramImage());
+    Place("zun3", 4);
+    upgrade.address = 4;
+    prompter.ExpectQuestion(PromptAnswer::Yes);
+    std::vector<std::string> shownInstrument;
+    std::vector<std::size_t> messagesBefore;
+    EXPECT_EQ(upgrade.StartUpgrade(kNoOwner,
+                                   [&] {
+                                       shownInstrument.push_back(upgrade.instrumentInfoText);
+                                       messagesBefore.push_back(prompter.Prompts().size());
+                                   }),
+              nullptr);
+    ASSERT_EQ(shownInstrument.size(), 2U) << "the file's, then the instrument's";
+    EXPECT_EQ(shownInstrument[1].rfind("Instrument type: ZUN 3 (512Kb)", 0), 0U);
+    EXPECT_EQ(messagesBefore[1], 1U) << "only the question came before";
+    EXPECT_EQ(prompter.Prompts().back().text, kPrefix + LoadString(10813));
+}
+
 TEST_F(SoftwareUpgradeTest, MissingKeysAreNamedWithWhereTheyGo) {
     test::MemorySettings empty;
     CSoftwareUpgrade noKeys(comm, empty);

@@ -1,0 +1,165 @@
+// The simulated boot loader on the wire: its keys, its turn order, flash that takes only erased
+// bytes, the restart that checks what was programmed, the overlapping information blocks, the
+// default set-up key, and the program images pondix-sim writes.
+#include "sim/command_line.h"
+#include "sim/families.h"
+#include "sim_wire.h"
+#include "upgrade/boot_loader_keys.h"
+#include "upgrade/software_file.h"
+
+#include <gtest/gtest.h>
+
+namespace pondix::sim {
+namespace {
+
+using wire::Read;
+using wire::Write;
+
+std::vector<std::uint16_t> With(std::vector<std::uint16_t> key, std::uint16_t code) {
+    key.push_back(code);
+    return key;
+}
+
+class SimBootLoader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bus.SetClock([this] { return nowMs; });
+        orv = bus.Add(1, MakeInstrument("orv3", 1));
+    }
+    // The initiation key, then the boot loader's start-up time.
+    void Start() {
+        ASSERT_TRUE(Write(bus, 1, 48000, keys.initiation).Ok());
+        nowMs += 2000;
+    }
+    int CommandError() { return Read(bus, 1, 40007, 1).registers.at(0); }
+
+    Bus bus;
+    std::int64_t nowMs = 0;
+    std::shared_ptr<StandardInstrument> orv;
+    BootLoaderKeys keys = DemoBootLoaderKeys();
+};
+
+TEST_F(SimBootLoader, KeysAndTurnsAreCheckedWithCommandErrors) {
+    struct Case {
+        const char* what;
+        int reg;
+        std::vector<std::uint16_t> values;
+        int commandError;
+    };
+    const Case before[] = {
+        {"wrong initiation key", 48000, {1, 2, 3, 4}, 105},
+        {"three words for a key", 48000, {keys.initiation[0], keys.initiation[1], 0}, 104},
+        {"erase outside the boot loader", 48100, With(keys.erase, 99), 100},
+        {"program outside the boot loader", 48500, {0, 0x8000, 0x1234}, 100},
+        {"restart outside the boot loader", 48200, keys.restart, 100},
+    };
+    for (const Case& c : before) {
+        EXPECT_EQ(Write(bus, 1, c.reg, c.values).exception, 3) << c.what;
+        EXPECT_EQ(CommandError(), c.commandError) << c.what;
+    }
+    EXPECT_EQ(orv->State(), 2);
+    EXPECT_TRUE(orv->Erases().empty());
+
+    ASSERT_TRUE(Write(bus, 1, 48000, keys.initiation).Ok());
+    EXPECT_EQ(Read(bus, 1, 40008, 1).registers.at(0), 99) << "boot state";
+    nowMs += 1999;
+    EXPECT_EQ(Write(bus, 1, 48100, With(keys.erase, 99)).exception, 3) << "still starting";
+    EXPECT_EQ(CommandError(), 100);
+    nowMs += 1;
+    const Case running[] = {
+        {"wrong erase key", 48100, {keys.erase[0], keys.erase[1], 0, 99}, 105},
+        {"erase code 0", 48100, With(keys.erase, 0), 105},
+        {"erase beyond the memory", 48100, With(keys.erase, 600), 103},
+        {"wrong restart key", 48200, {1, 2, 3, 4}, 105},
+        {"program beyond the memory", 48500, {0x0007, 0xFFFE, 0x1234, 0x5678}, 103},
+        // Code bytes there are never 0xFF: set bits cannot be programmed back.
+        {"program into flash not erased", 48500, {0, 0x0100, 0xFFFF}, 105},
+        {"default set-up key while in the boot loader", 41950, keys.defaultSetUp, 100},
+    };
+    for (const Case& c : running) {
+        EXPECT_EQ(Write(bus, 1, c.reg, c.values).exception, 3) << c.what;
+        EXPECT_EQ(CommandError(), c.commandError) << c.what;
+    }
+}
+
+TEST_F(SimBootLoader, RestartChecksTheProgramAndStaysOnAFaultyOne) {
+    Start();
+    ASSERT_TRUE(Write(bus, 1, 48100, With(keys.erase, 64)).Ok());
+    EXPECT_EQ(orv->Erases().back().code, 64);
+    EXPECT_EQ(orv->Erases().back().timeMs, 2000);
+    // An erased application has no information; the boot loader still tells its own.
+    EXPECT_EQ(Read(bus, 1, 42998, 23).registers, std::vector<std::uint16_t>(23, 0));
+    EXPECT_EQ(Read(bus, 1, 42996, 23).registers.at(0), 2001);
+    // Programming takes erased bytes, high byte first.
+    ASSERT_TRUE(Write(bus, 1, 48500, {1, 0x0000, 0x1234, 0x5678}).Ok());
+    const Bytes flash = orv->Flash();
+    EXPECT_EQ(flash[0x10000], 0x12);
+    EXPECT_EQ(flash[0x10003], 0x78);
+    EXPECT_EQ(flash[0x10004], 0xFF);
+    // No program image there: the restart is refused and the boot loader stays.
+    EXPECT_EQ(Write(bus, 1, 48200, keys.restart).exception, 3);
+    EXPECT_EQ(CommandError(), 105);
+    EXPECT_TRUE(orv->InBootLoader());
+    EXPECT_EQ(orv->State(), 99);
+}
+
+TEST_F(SimBootLoader, InformationBlocksAndMemorySizeByTheirRegisters) {
+    EXPECT_EQ(Read(bus, 1, 42995, 1).registers, std::vector<std::uint16_t>{512});
+    const auto application = Read(bus, 1, 42998, 23).registers;
+    const auto bootLoader = Read(bus, 1, 42996, 23).registers;
+    ASSERT_EQ(application.size(), 23U);
+    ASSERT_EQ(bootLoader.size(), 23U);
+    EXPECT_EQ(UnpackText(application.data() + 3, 4), "ORV3-107");
+    EXPECT_EQ(UnpackText(bootLoader.data() + 3, 5), "BOOT-2001");
+    EXPECT_EQ(bootLoader[1], 0) << "a boot loader has no set-up versions";
+    // The blocks are the ends of the flash image the memory holds (256 KB for 512 KB).
+    const Bytes flash = orv->Flash();
+    EXPECT_EQ(application[22], flash[0x3FFFE] << 8 | flash[0x3FFFF]);
+    EXPECT_EQ(bootLoader[22], flash[0x27FFE] << 8 | flash[0x27FFF]);
+    EXPECT_EQ(ParseSoftwareFile(Bytes(flash.begin(), flash.begin() + 0x40000)).kind,
+              SoftwareFileKind::FlashImage)
+        << "the simulator's flash is a flash image the program reads";
+    // A read that starts elsewhere sees the application's block.
+    EXPECT_EQ(UnpackText(Read(bus, 1, 43001, 4).registers.data(), 4), "ORV3-107");
+    orv->SetMemorySize(1024);
+    EXPECT_EQ(Read(bus, 1, 42995, 1).registers, std::vector<std::uint16_t>{1024});
+    EXPECT_EQ(orv->Flash().size(), 1024U * 1024U);
+}
+
+TEST_F(SimBootLoader, DefaultSetUpKeyWhereTheTypeTakesIt) {
+    auto zun = bus.Add(4, MakeInstrument("zun3", 4));
+    EXPECT_EQ(Read(bus, 4, 41950, 1).exception, 2) << "a ZUN has no register of its own for it";
+    EXPECT_EQ(Write(bus, 1, 41950, {1, 2, 3, 4}).exception, 3);
+    EXPECT_EQ(CommandError(), 105);
+    ASSERT_TRUE(Write(bus, 1, 41950, keys.defaultSetUp).Ok());
+    ASSERT_TRUE(Write(bus, 4, 48000, keys.defaultSetUp).Ok());
+    EXPECT_EQ(orv->DefaultSetUps(), 1);
+    EXPECT_EQ(zun->DefaultSetUps(), 1);
+    EXPECT_FALSE(zun->InBootLoader());
+    EXPECT_EQ(Write(bus, 1, 48000, keys.defaultSetUp).exception, 3)
+        << "an ORV 3 takes only the initiation key there";
+}
+
+TEST(SimCommandLine, MakesAProgramImageTheTypesInstrumentsTake) {
+    const auto parsed = ParseSimCommandLine({"--make-image", "orv3", "/tmp/x.hex"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.line.imageType, "orv3");
+    EXPECT_EQ(parsed.line.imagePath, "/tmp/x.hex");
+    EXPECT_FALSE(ParseSimCommandLine({"--make-image", "orv9", "/tmp/x.hex"}).ok);
+    EXPECT_FALSE(ParseSimCommandLine({"--make-image", "orv3"}).ok);
+    EXPECT_FALSE(ParseSimCommandLine({"orv3@1", "--program-name", "X"}).ok);
+    EXPECT_FALSE(
+        ParseSimCommandLine({"--make-image", "orv3", "f", "--program-name", "TENLETTERS"}).ok);
+
+    const SoftwareFile next = ParseSoftwareFile(MakeDemoProgramImage("orv3", ""));
+    ASSERT_EQ(next.kind, SoftwareFileKind::ProgramImage);
+    EXPECT_EQ(next.application.text1, "ORV3-108");
+    EXPECT_EQ(next.application.text2, "V1.08");
+    EXPECT_EQ(next.startAddress, 0x10000U);
+    EXPECT_EQ(next.sizeKb, 24);
+    EXPECT_EQ(ParseSoftwareFile(MakeDemoProgramImage("zun3", "ZUN3-X")).application.text1,
+              "ZUN3-X");
+}
+
+} // namespace
+} // namespace pondix::sim
