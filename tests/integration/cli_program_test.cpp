@@ -64,6 +64,8 @@ Finished RunProgram(std::vector<std::string> args, std::vector<std::string> env)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    // No terminal to answer questions on, wherever the test is run from.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     pid_t pid = 0;
     const auto argv = Pointers(args);
     const auto envp = Pointers(env);
@@ -202,6 +204,49 @@ TEST(CliProgram, TalksToTheSimulatorProgram) {
     // Nothing was stored in the user's settings.
     EXPECT_TRUE(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         << home.path().toStdString();
+}
+
+TEST(CliProgram, UpgradesTheSimulatorsInstrumentWithAnImageOfTheSimulator) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const auto env = Environment(home.path().toStdString());
+    const std::string image = home.filePath("orv3-108.hex").toStdString();
+    const Finished made = RunProgram({kSim, "--make-image", "orv3", image}, env);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const Finished software = RunProgram({kCli, "software", image}, env);
+    EXPECT_EQ(software.status, 0) << software.err;
+    EXPECT_EQ(
+        software.out.rfind("Instrument type: ORV 3 (24Kb)\nApplication program: ORV3-108 (", 0), 0U)
+        << software.out;
+
+    Simulator sim({"orv3@1"});
+    ASSERT_FALSE(sim.Device().empty());
+    const std::vector<std::string> upgrade = {kCli, "upgrade", image,        "--address",
+                                              "1",  "--port",  sim.Device(), "--demo-keys"};
+    // Without a terminal the question needs --yes.
+    const Finished refused = RunProgram(upgrade, env);
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("give --yes"), std::string::npos) << refused.err;
+
+    std::vector<std::string> yes = upgrade;
+    yes.push_back("--yes");
+    const Finished done = RunProgram(yes, env);
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_NE(done.out.find("Instrument type: ORV 3 (512Kb)\nApplication program: ORV3-107"),
+              std::string::npos)
+        << done.out;
+    EXPECT_NE(done.err.find("Programming application program ........\n"), std::string::npos);
+    EXPECT_NE(done.err.find("Software upgrade operation successful !\n"), std::string::npos)
+        << done.err;
+
+    // The instrument now runs the new program: its name at 43001-43004.
+    const Finished name = RunProgram(
+        {kCli, "read", "1", "43001", "4", "--format", "hex", "--port", sim.Device()}, env);
+    EXPECT_EQ(name.out, "4F52\n5633\n2D31\n3038\n") << "ORV3-108";
+    EXPECT_TRUE(
+        QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden) ==
+        QStringList{"orv3-108.hex"})
+        << "nothing stored in the settings";
 }
 
 } // namespace
