@@ -23,8 +23,8 @@ inline constexpr int kStartCommand = 16;
 // for them), then an exception reply.
 void ReportModbusFailure(CSerialComm& comm, int result, bool alreadyAsked, OwnerHandle owner);
 // The failure handling shared by the writes: a refusal (exception 03 or 07) is explained by the
-// command error the instrument keeps in 40007; anything else, a failing read of 40007 included,
-// is reported as above.
+// command error the instrument keeps in kCommandErrorRegister; anything else, a failing read of
+// that register included, is reported as above.
 void ReportWriteFailure(CSerialComm& comm, int address, int result, bool interactive,
                         OwnerHandle owner);
 

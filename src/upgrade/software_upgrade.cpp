@@ -30,8 +30,8 @@ constexpr int kExtensionId = 10606;
 constexpr int kFilterId = 10616;
 constexpr int kDefaultSetUpRetries = 3;
 
-// The types whose firmware takes the default set-up key at 41950; the others take it at the boot
-// loader's initiation register.
+// The types whose firmware takes the default set-up key at its own register; the others take it
+// at the boot loader's initiation register.
 constexpr int kTypesWithDefaultSetUpRegister[] = {kTypeOrv3, kTypeFirstIoModule /* HOLM 3 */,
                                                   kTypeLastIoModule /* UXA 3 */, kTypeOrv5P};
 

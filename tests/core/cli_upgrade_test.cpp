@@ -8,6 +8,7 @@
 #include "setup_file_test_support.h"
 #include "sim_upgrade_fixture.h"
 #include "upgrade/boot_loader_keys.h"
+#include "upgrade/software_file.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "sim_upgrade_fixture.h"
 #include "upgrade/boot_loader_keys.h"
 #include "upgrade/program_instrument.h"
+#include "upgrade/software_file.h"
 
 #include <gtest/gtest.h>
 

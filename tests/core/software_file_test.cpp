@@ -3,7 +3,7 @@
 // blocks and texts.
 #include "instrument/instrument_types.h"
 #include "setup_file_test_support.h"
-#include "sim/software_image.h"
+#include "software_images.h"
 #include "upgrade/instrument_program_info.h"
 #include "upgrade/program_info.h"
 #include "upgrade/software_file.h"
@@ -21,34 +21,17 @@ namespace {
 
 using sim::Bytes;
 
-sim::ProgramFacts Orv3Program() {
-    return {2001, 1, 3, "ORV3-108", "V1.08", "01.06.24"};
-}
-sim::ProgramFacts Orv3BootLoader() {
-    return {2001, 0, 0, "BOOT-2001", "V1.00", "03.02.21"};
-}
+using test::Orv3BootLoader;
+using test::Orv3Program;
 
-Bytes ProgramImage(std::uint32_t size, std::uint32_t start = 0x10000,
-                   std::uint32_t eraseBlock = 0x400) {
-    sim::ProgramImageFacts facts;
-    facts.program = Orv3Program();
-    facts.size = size;
-    facts.startAddress = start;
-    facts.eraseBlockSize = eraseBlock;
-    return sim::MakeProgramImage(facts);
+// Program images with erase blocks of 1 KB.
+Bytes ProgramImage(std::uint32_t size, std::uint32_t start = 0x10000) {
+    return test::Orv3ProgramImage(size, start, 0x400);
 }
 
 Bytes FlashImage(std::uint32_t size, bool application, bool bootLoader,
                  std::uint16_t bootLoaderType = 2001) {
-    sim::FlashImageFacts facts;
-    facts.size = size;
-    if (application)
-        facts.application = Orv3Program();
-    if (bootLoader) {
-        facts.bootLoader = Orv3BootLoader();
-        facts.bootLoader->typeCode = bootLoaderType;
-    }
-    return sim::MakeFlashImage(facts);
+    return test::Orv3FlashImage(size, application, bootLoader, bootLoaderType);
 }
 
 void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value) {
@@ -154,7 +137,7 @@ TEST(ProgramImage, FileTooShortForTheHeaderIsRefused) {
 // The checksum of a program image whose last two bytes read the same either way round, with an
 // erased boot loader region: it passes the flash image rules as well.
 Bytes ImageOfBothKinds() {
-    Bytes bytes = ProgramImage(0x40000, 0x20000, 0x2000);
+    Bytes bytes = test::Orv3ProgramImage(0x40000, 0x20000, 0x2000);
     std::fill(bytes.begin() + 0x20000, bytes.begin() + 0x28000, 0xFF);
     Reseal(bytes);
     // Tune one byte of the program until the two checksum bytes are equal.
@@ -222,7 +205,7 @@ TEST(FlashImage, TextNamesBothPartsWithTheirChecksumsHighByteFirst) {
               "Application program: ORV3-108 (V1.08, 01.06.24, Chk=" +
                   Hex4(bytes[0x7FFFE] << 8 | bytes[0x7FFFF]) +
                   ", Sv=1, Sd=3)\r\n"
-                  "Boot loader program: BOOT-2001 (V1.00, 03.02.21, Chk=" +
+                  "Boot loader program: BOOT-2001 (V2.00, 01.06.24, Chk=" +
                   Hex4(bytes[0x1FFFE] << 8 | bytes[0x1FFFF]) + ")");
 }
 
