@@ -154,8 +154,7 @@ Measured MeasureOurs(const std::string& device, int baud, double seconds) {
         return {};
     std::uint16_t values[kCount] = {};
     return Measure(seconds, [&] {
-        return comm.ReadRegisters(kSlave, kFirst, kCount, 0, 0, false, kNoOwner, values) ==
-               kModbusOk;
+        return comm.ReadRegisters(kSlave, kFirst, kCount, Exchange::Silent(), values) == kModbusOk;
     });
 }
 

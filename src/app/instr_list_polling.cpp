@@ -112,8 +112,9 @@ void CInstrListPoller::Tick() {
 bool CInstrListPoller::Poll(int row, CInstrToView& record, int retries) {
     const int address = rows_.AddressOfRow(row);
     std::array<std::uint16_t, kPollRegisterCount> registers{};
-    const int result = comm_.ReadRegisters(address, kPollFirstRegister, kPollRegisterCount, retries,
-                                           comm_.PollTimeout(), false, kNoOwner, registers.data());
+    const ModbusResult result =
+        comm_.ReadRegisters(address, kPollFirstRegister, kPollRegisterCount,
+                            Exchange::Silent(retries, comm_.PollTimeout()), registers.data());
     const int typeIndex = result == kModbusOk ? TypeIndex(registers[kTypeCodeOffset]) : 0;
     if (typeIndex == kTypeUnknown) {
         MarkSilent(row, record);

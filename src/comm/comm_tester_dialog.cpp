@@ -219,14 +219,15 @@ void CCommTesterDialog::OnSend() {
 void CCommTesterDialog::OnGet() {
     if (!TakeFields())
         return;
-    tester_.Get(ToOwnerHandle(this));
+    // A failure has been reported by the tester itself.
+    static_cast<void>(tester_.Get(ToOwnerHandle(this)));
     ShowFields();
 }
 
 void CCommTesterDialog::OnCoil(bool on) {
     if (!TakeFields())
         return;
-    tester_.WriteCoil(on, ToOwnerHandle(this));
+    static_cast<void>(tester_.WriteCoil(on, ToOwnerHandle(this)));
     ShowFields();
 }
 

@@ -17,17 +17,18 @@ constexpr int kIdentRetries = 2;
 constexpr int kStartSettleMs = 500;
 constexpr int kLongWriteTimeoutMs = 1000;
 
-bool IsRefusal(int result) {
+bool IsRefusal(ModbusResult result) {
     return result == kExceptionIllegalDataValue || result == kExceptionNegativeAcknowledge;
 }
 
 // After a refused command or write the instrument keeps the reason in 40007. Shows prefix + its
 // text and returns true; when the reason cannot be read, returns false with that read's result.
 bool ExplainRefusal(CSerialComm& comm, int address, const std::string& prefix, bool interactive,
-                    OwnerHandle owner, int& result) {
+                    OwnerHandle owner, ModbusResult& result) {
     std::uint16_t code = 0;
-    result = comm.ReadRegisters(address, kCommandErrorRegister, 1, kOperationRetries, 0,
-                                interactive, owner, &code);
+    result = comm.ReadRegisters(
+        address, kCommandErrorRegister, 1,
+        Exchange{.retries = kOperationRetries, .interactive = interactive, .owner = owner}, &code);
     if (result != kModbusOk)
         return false;
     comm.GetPrompter().ShowError(owner, prefix + CommandErrorText(code));
@@ -36,7 +37,7 @@ bool ExplainRefusal(CSerialComm& comm, int address, const std::string& prefix, b
 
 // The failure handling shared by the writes: a refusal is explained from 40007, anything else (a
 // failing read of 40007 included) is reported.
-void ReportWriteFailure(CSerialComm& comm, int address, int result, bool interactive,
+void ReportWriteFailure(CSerialComm& comm, int address, ModbusResult result, bool interactive,
                         OwnerHandle owner) {
     if (IsRefusal(result) && ExplainRefusal(comm, address, "", interactive, owner, result))
         return;
@@ -63,7 +64,8 @@ std::int32_t TruncatedInt(float value) {
 
 } // namespace
 
-void ReportModbusFailure(CSerialComm& comm, int result, bool alreadyAsked, OwnerHandle owner) {
+void ReportModbusFailure(CSerialComm& comm, ModbusResult result, bool alreadyAsked,
+                         OwnerHandle owner) {
     comm.ShowCommError(result, "", alreadyAsked, owner);
     comm.ShowExceptionError(result, "", owner);
 }
@@ -72,11 +74,11 @@ int CInstrumentInfo::ReadFromInstrument(CSerialComm& comm, int address, OwnerHan
     Clear();
     float block1[kIdentBlock1Floats] = {};
     float block2[kIdentBlock2Floats] = {};
-    int result = comm.ReadFloats(address, kIdentBlock1Register, kIdentBlock1Floats, kIdentRetries,
-                                 0, true, owner, block1);
+    ModbusResult result = comm.ReadFloats(address, kIdentBlock1Register, kIdentBlock1Floats,
+                                          Exchange::Interactive(owner, kIdentRetries), block1);
     if (result == kModbusOk)
         result = comm.ReadFloats(address, kIdentBlock2Register, kIdentBlock2Floats,
-                                 kIdentRetries, 0, true, owner, block2);
+                                 Exchange::Interactive(owner, kIdentRetries), block2);
     if (result != kModbusOk) {
         ReportModbusFailure(comm, result, true, owner);
         return 0;
@@ -106,8 +108,8 @@ int CInstrumentInfo::ReadFromInstrument(CSerialComm& comm, int address, OwnerHan
 
 TypeIndexResult ReadTypeIndex(CSerialComm& comm, int address, int reg, OwnerHandle owner) {
     std::uint16_t code = 0;
-    const int result =
-        comm.ReadRegisters(address, reg, 1, kOperationRetries, 0, true, owner, &code);
+    const ModbusResult result =
+        comm.ReadRegisters(address, reg, 1, Exchange::Interactive(owner), &code);
     if (result != kModbusOk) {
         ReportModbusFailure(comm, result, true, owner);
         return {false, kTypeUnknown};
@@ -117,8 +119,9 @@ TypeIndexResult ReadTypeIndex(CSerialComm& comm, int address, int reg, OwnerHand
 
 std::string ReadProgramText(CSerialComm& comm, int address, bool interactive, OwnerHandle owner) {
     std::uint16_t block[kProgramInfoCount] = {};
-    const int result = comm.ReadRegisters(address, kProgramInfoRegister, kProgramInfoCount,
-                                          kOperationRetries, 0, interactive, owner, block);
+    const ModbusResult result = comm.ReadRegisters(
+        address, kProgramInfoRegister, kProgramInfoCount,
+        Exchange{.retries = kOperationRetries, .interactive = interactive, .owner = owner}, block);
     if (result != kModbusOk) {
         if (interactive)
             ReportModbusFailure(comm, result, true, owner);
@@ -132,8 +135,8 @@ StateResult ReadStateAndOfferStart(CSerialComm& comm, int address, int reg, bool
                                    OwnerHandle owner) {
     auto readState = [&]() -> StateResult {
         std::uint16_t state = 0;
-        const int result =
-            comm.ReadRegisters(address, reg, 1, kOperationRetries, 0, true, owner, &state);
+        const ModbusResult result =
+            comm.ReadRegisters(address, reg, 1, Exchange::Interactive(owner), &state);
         if (result != kModbusOk) {
             ReportModbusFailure(comm, result, true, owner);
             return {false, 0};
@@ -143,8 +146,9 @@ StateResult ReadStateAndOfferStart(CSerialComm& comm, int address, int reg, bool
     const StateResult first = readState();
     if (!first.ok || first.state != kStateWaitForStart || !offer)
         return first;
-    const PromptAnswer answer = comm.GetPrompter().Ask(
-        {owner, LoadString(10654), PromptIcon::Warning, PromptButtons::YesNo, PromptCaption::Empty});
+    const PromptAnswer answer =
+        comm.GetPrompter().Ask({owner, LoadString(10654), PromptIcon::Warning, PromptButtons::YesNo,
+                                PromptCaption::Empty});
     if (answer != PromptAnswer::Yes)
         return first;
     if (!SendCommand(comm, address, kStartCommand, true, "", "", owner))
@@ -158,7 +162,9 @@ bool SendCommand(CSerialComm& comm, int address, int command, bool interactive,
     std::unique_ptr<WaitCursorScope> wait;
     if (interactive)
         wait = comm.GetPrompter().WaitCursor();
-    int result = comm.WriteCoil(address, command, true, kOperationRetries, 0, interactive, owner);
+    ModbusResult result = comm.WriteCoil(
+        address, command, true,
+        Exchange{.retries = kOperationRetries, .interactive = interactive, .owner = owner});
     if (result == kModbusOk)
         return true;
     if (!interactive)
@@ -174,7 +180,8 @@ bool SendCommand(CSerialComm& comm, int address, int command, bool interactive,
 bool WriteFloatValue(CSerialComm& comm, int address, int reg, float value, int timeoutMs,
                      OwnerHandle owner) {
     const int retries = timeoutMs < kLongWriteTimeoutMs ? kOperationRetries : 0;
-    const int result = comm.WriteFloats(address, reg, 1, retries, timeoutMs, true, owner, &value);
+    const ModbusResult result =
+        comm.WriteFloats(address, reg, 1, Exchange{retries, timeoutMs, true, owner}, &value);
     if (result == kModbusOk)
         return true;
     ReportWriteFailure(comm, address, result, true, owner);
@@ -186,8 +193,10 @@ bool WriteText(CSerialComm& comm, int address, int firstRegister, int count,
     if (count > 100 || count < 1)
         return false;
     const auto registers = PackText(text, static_cast<std::size_t>(count));
-    const int result = comm.WriteRegisters(address, firstRegister, count, kOperationRetries, 0,
-                                           interactive, owner, registers.data());
+    const ModbusResult result = comm.WriteRegisters(
+        address, firstRegister, count,
+        Exchange{.retries = kOperationRetries, .interactive = interactive, .owner = owner},
+        registers.data());
     if (result == kModbusOk)
         return true;
     if (interactive)

@@ -2,6 +2,7 @@
 // The instrument-level operations every window and dialog uses: identify, read the type, the
 // program text and the state, send a command, write a float or a text with the instrument's refusal
 // explained to the user.
+#include "comm/serial_comm.h"
 #include "platform/owner.h"
 
 #include <cstdint>
@@ -21,7 +22,8 @@ inline constexpr int kStartCommand = 16;
 
 // Shows a failed exchange: the transport errors (unless the transaction already asked Retry/Cancel
 // for them), then an exception reply.
-void ReportModbusFailure(CSerialComm& comm, int result, bool alreadyAsked, OwnerHandle owner);
+void ReportModbusFailure(CSerialComm& comm, ModbusResult result, bool alreadyAsked,
+                         OwnerHandle owner);
 
 struct TypeIndexResult {
     bool ok = false;

@@ -22,8 +22,8 @@ bool CInstrumentSearch::Tick() {
         return false;
     const int retries = address_ == kFirstAddress ? kFirstAddressRetries : kOtherAddressRetries;
     std::uint16_t typeCode = 0;
-    const int result =
-        comm_.ReadRegisters(address_, kTypeRegister, 1, retries, 0, false, kNoOwner, &typeCode);
+    const ModbusResult result =
+        comm_.ReadRegisters(address_, kTypeRegister, 1, Exchange::Poll(retries), &typeCode);
     if (result == kModbusOk) {
         records_[static_cast<std::size_t>(address_)].selected = 1;
         ++numberFound_;

@@ -9,7 +9,6 @@
 namespace pondix {
 namespace {
 
-constexpr int kPollRetries = 2;
 constexpr int kCommunicationErrorText = 10030;
 constexpr int kRelayOnText = 10100;
 constexpr int kRelayOffText = 10101;
@@ -72,8 +71,8 @@ std::uint16_t LiveBlock::At(int reg) const {
 LiveBlock ReadLiveBlock(CSerialComm& comm, int address, int count) {
     LiveBlock block;
     block.registers.assign(static_cast<std::size_t>(count), 0);
-    block.readOk = comm.ReadRegisters(address, kLiveBlockRegister, count, kPollRetries, 0, false,
-                                      kNoOwner, block.registers.data()) == kModbusOk;
+    block.readOk = comm.ReadRegisters(address, kLiveBlockRegister, count, Exchange::Poll(),
+                                      block.registers.data()) == kModbusOk;
     if (!block.readOk)
         block.registers.clear(); // a failed read may have left a part of a reply behind
     return block;

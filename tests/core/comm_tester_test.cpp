@@ -165,7 +165,7 @@ TEST_F(CommTesterTest, SendsEachFormatWithItsFrame) {
         tester.sendValues = {c.values[0], c.values[1], c.values[2]};
         const Bytes request = HexBytes(c.frame, true);
         line.Expect(request, WriteEcho(request));
-        EXPECT_EQ(tester.Send(owner), std::optional<int>(kModbusOk)) << c.frame;
+        EXPECT_EQ(tester.Send(owner), std::optional<ModbusResult>(kModbusOk)) << c.frame;
         EXPECT_TRUE(line.ScriptDone()) << c.frame;
     }
     EXPECT_TRUE(prompter.Prompts().empty());
@@ -267,7 +267,7 @@ TEST_F(CommTesterTest, CoilsAndIllegalArgumentsWithoutTraffic) {
     tester.coil = 0;
     EXPECT_EQ(tester.WriteCoil(true, owner), kIllegalTransmitData);
     tester.sendStart = 39999;
-    EXPECT_EQ(tester.Send(owner), std::optional<int>(kIllegalTransmitData));
+    EXPECT_EQ(tester.Send(owner), std::optional<ModbusResult>(kIllegalTransmitData));
     tester.getStart = 39999;
     EXPECT_EQ(tester.Get(owner), kIllegalTransmitData);
     EXPECT_EQ(prompter.Texts(), (std::vector<std::string>{illegal, illegal, illegal}));

@@ -123,7 +123,7 @@ TEST_F(SimWithMaster, FaultsReachTheMasterAsTheirFailures) {
     struct Case {
         const char* what;
         Fault fault;
-        int result;
+        ModbusResult result;
     };
     const Case cases[] = {
         {"silence", Fault::Silence(), kNoResponse},
@@ -138,7 +138,8 @@ TEST_F(SimWithMaster, FaultsReachTheMasterAsTheirFailures) {
     for (const auto& c : cases) {
         bus.InjectFault(c.fault);
         std::uint16_t values[2] = {0xBEEF, 0xBEEF};
-        EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 0, 0, false, kNoOwner, values), c.result)
+        EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{0, 0, false, kNoOwner}, values),
+                  c.result)
             << c.what;
         if (c.result == kModbusOk) {
             EXPECT_EQ(values[0], 2001) << c.what;
@@ -148,7 +149,7 @@ TEST_F(SimWithMaster, FaultsReachTheMasterAsTheirFailures) {
     // A retry gets past a single lost reply.
     bus.InjectFault(Fault::Silence());
     std::uint16_t type = 0;
-    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 1, 0, false, kNoOwner, &type), kModbusOk);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{1, 0, false, kNoOwner}, &type), kModbusOk);
     EXPECT_EQ(type, 2001);
 }
 
