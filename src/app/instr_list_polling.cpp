@@ -11,12 +11,12 @@
 namespace pondix {
 namespace {
 
-// Offsets into the polled block (register number - 40001).
-constexpr int kTypeCodeOffset = 0;
-constexpr int kStatusOffset = 8;
-constexpr int kWeightStatusOffset = 9;
-constexpr int kGrossOffset = 11;
-constexpr int kNetOffset = 14;
+// Offsets into the polled block.
+constexpr int kTypeCodeOffset = reg::Offset(reg::kType);
+constexpr int kStatusOffset = reg::Offset(reg::kStatus);
+constexpr int kWeightStatusOffset = reg::Offset(reg::kWeightBits);
+constexpr int kGrossOffset = reg::Offset(reg::kGross);
+constexpr int kNetOffset = reg::Offset(reg::kNet);
 constexpr std::uint16_t kNetModeBit = 1U << 6;
 
 // Every text the list is built with starts with two blanks, to keep it off the icon and the

@@ -4,6 +4,7 @@
 #include "instrument/instrument_info.h"
 #include "instrument/instrument_types.h"
 #include "instrument/register_formats.h"
+#include "instrument/registers.h"
 #include "resources/string_table.h"
 
 #include <cmath>
@@ -21,13 +22,14 @@ bool IsRefusal(ModbusResult result) {
     return result == kExceptionIllegalDataValue || result == kExceptionNegativeAcknowledge;
 }
 
-// After a refused command or write the instrument keeps the reason in 40007. Shows prefix + its
-// text and returns true; when the reason cannot be read, returns false with that read's result.
+// After a refused command or write the instrument keeps the reason in its command error register.
+// Shows prefix + its text and returns true; when the reason cannot be read, returns false with that
+// read's result.
 bool ExplainRefusal(CSerialComm& comm, int address, const std::string& prefix, bool interactive,
                     OwnerHandle owner, ModbusResult& result) {
     std::uint16_t code = 0;
     result = comm.ReadRegisters(
-        address, kCommandErrorRegister, 1,
+        address, reg::kCommandError, 1,
         Exchange{.retries = kOperationRetries, .interactive = interactive, .owner = owner}, &code);
     if (result != kModbusOk)
         return false;
@@ -35,8 +37,8 @@ bool ExplainRefusal(CSerialComm& comm, int address, const std::string& prefix, b
     return true;
 }
 
-// The failure handling shared by the writes: a refusal is explained from 40007, anything else (a
-// failing read of 40007 included) is reported.
+// The failure handling shared by the writes: a refusal is explained from the command error
+// register, anything else (a failing read of it included) is reported.
 void ReportWriteFailure(CSerialComm& comm, int address, ModbusResult result, bool interactive,
                         OwnerHandle owner) {
     if (IsRefusal(result) && ExplainRefusal(comm, address, "", interactive, owner, result))
@@ -70,39 +72,65 @@ void ReportModbusFailure(CSerialComm& comm, ModbusResult result, bool alreadyAsk
     comm.ShowExceptionError(result, "", owner);
 }
 
+const std::vector<IdentField>& CInstrumentInfo::Fields() {
+    using I = CInstrumentInfo;
+    static const std::vector<IdentField> fields = {
+        {reg::kIdentTypeCode, &I::rawTypeCode, nullptr, true},
+        {reg::kIdentProgramNumber, &I::programNumber, nullptr, true},
+        {reg::kIdentProgramVersion, &I::programVersion, nullptr, true},
+        {reg::kIdentSerialNumber, &I::serialNumber, nullptr, true},
+        {reg::kIdentSoftwareOptions, nullptr, &I::enabledSoftwareOptions, false},
+        {reg::kIdentFirstBatchSetUp, nullptr, &I::firstBatchSetUpReg, false},
+        {reg::kIdentBatchSetUpCount, nullptr, &I::numberOfBatchSetUp, false},
+        {reg::kIdentFirstStringSetUp, nullptr, &I::firstStringSetUpReg, false},
+        {reg::kIdentStringSetUpCount, nullptr, &I::numberOfStringSetUp, false},
+        {reg::kIdentFirstNormalSetUp, nullptr, &I::firstNormalSetUpReg, true},
+        {reg::kIdentNormalSetUpCount, nullptr, &I::numberOfNormalSetUp, true},
+        {reg::kIdentFirstSpecialSetUp, nullptr, &I::firstSpecialSetUpReg, true},
+        {reg::kIdentSpecialSetUpCount, nullptr, &I::numberOfSpecialSetUp, true},
+        {reg::kIdentSetUpVersion, nullptr, &I::setUpVersion, true},
+        {reg::kIdentSetUpDataVersion, nullptr, &I::setUpDataVersion, true},
+    };
+    return fields;
+}
+
+bool CInstrumentInfo::SetField(int reg, float value) {
+    for (const IdentField& field : Fields()) {
+        if (field.reg != reg)
+            continue;
+        if (field.floatField != nullptr)
+            this->*field.floatField = value;
+        else
+            this->*field.intField = TruncatedInt(value);
+        if (reg == reg::kIdentTypeCode)
+            typeIndex = TypeIndex(TruncatedTypeCode(value));
+        return true;
+    }
+    return false;
+}
+
 int CInstrumentInfo::ReadFromInstrument(CSerialComm& comm, int address, OwnerHandle owner) {
     Clear();
-    float block1[kIdentBlock1Floats] = {};
-    float block2[kIdentBlock2Floats] = {};
-    ModbusResult result = comm.ReadFloats(address, kIdentBlock1Register, kIdentBlock1Floats,
+    float block1[reg::kIdentBlock1Floats] = {};
+    float block2[reg::kIdentBlock2Floats] = {};
+    ModbusResult result = comm.ReadFloats(address, reg::kIdentBlock1, reg::kIdentBlock1Floats,
                                           Exchange::Interactive(owner, kIdentRetries), block1);
     if (result == kModbusOk)
-        result = comm.ReadFloats(address, kIdentBlock2Register, kIdentBlock2Floats,
+        result = comm.ReadFloats(address, reg::kIdentBlock2, reg::kIdentBlock2Floats,
                                  Exchange::Interactive(owner, kIdentRetries), block2);
     if (result != kModbusOk) {
         ReportModbusFailure(comm, result, true, owner);
         return 0;
     }
-    const int index = TypeIndex(TruncatedTypeCode(block1[0]));
-    if (index == kTypeUnknown)
-        return 1;
-    // Floats by register: 40200 + 2k is block1[k], 40370 + 2k is block2[k].
-    rawTypeCode = block1[0];
-    typeIndex = index;
-    programNumber = block1[1];
-    programVersion = block1[2];
-    serialNumber = block1[4];
-    enabledSoftwareOptions = TruncatedInt(block2[0]);
-    firstBatchSetUpReg = TruncatedInt(block2[1]);
-    numberOfBatchSetUp = TruncatedInt(block2[2]);
-    firstStringSetUpReg = TruncatedInt(block2[3]);
-    numberOfStringSetUp = TruncatedInt(block2[4]);
-    firstNormalSetUpReg = TruncatedInt(block2[5]);
-    numberOfNormalSetUp = TruncatedInt(block2[6]);
-    firstSpecialSetUpReg = TruncatedInt(block2[7]);
-    numberOfSpecialSetUp = TruncatedInt(block2[8]);
-    setUpVersion = TruncatedInt(block2[12]);
-    setUpDataVersion = TruncatedInt(block2[13]);
+    // Each field is a float of one of the two blocks, two registers a float.
+    for (const IdentField& field : Fields()) {
+        const bool first = field.reg < reg::kIdentBlock2;
+        const int index = reg::Offset(field.reg, first ? reg::kIdentBlock1 : reg::kIdentBlock2) / 2;
+        SetField(field.reg, first ? block1[index] : block2[index]);
+    }
+    // An unknown type leaves the whole record empty.
+    if (typeIndex == kTypeUnknown)
+        Clear();
     return 1;
 }
 
@@ -118,17 +146,17 @@ TypeIndexResult ReadTypeIndex(CSerialComm& comm, int address, int reg, OwnerHand
 }
 
 std::string ReadProgramText(CSerialComm& comm, int address, bool interactive, OwnerHandle owner) {
-    std::uint16_t block[kProgramInfoCount] = {};
+    std::uint16_t block[reg::kProgramInfoCount] = {};
     const ModbusResult result = comm.ReadRegisters(
-        address, kProgramInfoRegister, kProgramInfoCount,
+        address, reg::kProgramInfo, reg::kProgramInfoCount,
         Exchange{.retries = kOperationRetries, .interactive = interactive, .owner = owner}, block);
     if (result != kModbusOk) {
         if (interactive)
             ReportModbusFailure(comm, result, true, owner);
         return kNotRead;
     }
-    // 43001-43004 are the fourth to seventh registers of the block.
-    return UnpackText(block + 3, 4);
+    return UnpackText(block + reg::Offset(reg::kProgramText, reg::kProgramInfo),
+                      reg::kProgramTextCount);
 }
 
 StateResult ReadStateAndOfferStart(CSerialComm& comm, int address, int reg, bool offer,

@@ -3,6 +3,7 @@
 // program text and the state, send a command, write a float or a text with the instrument's refusal
 // explained to the user.
 #include "comm/serial_comm.h"
+#include "instrument/registers.h"
 #include "platform/owner.h"
 
 #include <cstdint>
@@ -12,12 +13,6 @@ namespace pondix {
 
 class CSerialComm;
 
-inline constexpr int kTypeRegister = 40001;
-inline constexpr int kCommandErrorRegister = 40007;
-inline constexpr int kStateRegister = 40008;
-inline constexpr int kStatusRegister = 40009;
-inline constexpr int kProgramInfoRegister = 42998;
-inline constexpr int kProgramInfoCount = 23;
 inline constexpr int kStartCommand = 16;
 
 // Shows a failed exchange: the transport errors (unless the transaction already asked Retry/Cancel
@@ -31,7 +26,7 @@ struct TypeIndexResult {
 };
 TypeIndexResult ReadTypeIndex(CSerialComm& comm, int address, int reg, OwnerHandle owner);
 
-// The program identification text (43001-43004), or "------".
+// The program identification text of the program information block, or "------".
 std::string ReadProgramText(CSerialComm& comm, int address, bool interactive, OwnerHandle owner);
 
 struct StateResult {

@@ -23,7 +23,7 @@ bool CInstrumentSearch::Tick() {
     const int retries = address_ == kFirstAddress ? kFirstAddressRetries : kOtherAddressRetries;
     std::uint16_t typeCode = 0;
     const ModbusResult result =
-        comm_.ReadRegisters(address_, kTypeRegister, 1, Exchange::Poll(retries), &typeCode);
+        comm_.ReadRegisters(address_, reg::kType, 1, Exchange::Poll(retries), &typeCode);
     if (result == kModbusOk) {
         records_[static_cast<std::size_t>(address_)].selected = 1;
         ++numberFound_;

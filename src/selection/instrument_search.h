@@ -2,7 +2,7 @@
 // The line search: every address from 1 to 247 is asked once, in ascending order, one address per
 // tick of the search window's timer, and the addresses that answer are marked selected. No message
 // is ever shown: an address that does not answer is simply not found.
-#include "app/instr_to_view_record.h"
+#include "instrument/instr_to_view_record.h"
 
 namespace pondix {
 

@@ -11,7 +11,7 @@ bool CSelectAddr::Identify(CSerialComm& comm, OwnerHandle owner) {
     TypeIndexResult type;
     {
         const auto wait = prompter.WaitCursor();
-        type = ReadTypeIndex(comm, address, kTypeRegister, owner);
+        type = ReadTypeIndex(comm, address, reg::kType, owner);
     }
     typeIndex = type.typeIndex;
     if (!type.ok)

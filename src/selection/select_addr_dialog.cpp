@@ -1,9 +1,9 @@
 #include "selection/select_addr_dialog.h"
 
 #include "comm/serial_comm.h"
+#include "instrument/field_entry.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
-#include "selection/field_entry.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

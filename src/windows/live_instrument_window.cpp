@@ -107,7 +107,7 @@ void CLiveInstrumentWindow::OnInitDialog() {
     opened_ = true;
     // An instrument waiting for start is offered a start; a failed read has been reported, and
     // the poll shows the rest.
-    ReadStateAndOfferStart(comm_, address_, kStateRegister, true, Owner());
+    ReadStateAndOfferStart(comm_, address_, reg::kState, true, Owner());
     if (opened_) // the window may have been closed while the question was open
         timer_->start(kLivePollMs);
 }
@@ -254,9 +254,9 @@ int CLiveInstrumentWindow::AddTransmitterRows(QGridLayout* fields, int row,
     const QLineEdit* level1 = t.level1;
     const QLineEdit* level2 = t.level2;
     connect(changeLevel1, &QPushButton::clicked, this,
-            [this, level1] { EnterLevel(kLevel1EntryRegister, 10120, level1); });
+            [this, level1] { EnterLevel(reg::kLevel1Entry, 10120, level1); });
     connect(changeLevel2, &QPushButton::clicked, this,
-            [this, level2] { EnterLevel(kLevel2EntryRegister, 10121, level2); });
+            [this, level2] { EnterLevel(reg::kLevel2Entry, 10121, level2); });
     instrumentButtons_.insert(instrumentButtons_.end(), {changeLevel1, changeLevel2});
     return row;
 }

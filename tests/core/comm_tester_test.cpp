@@ -1,6 +1,6 @@
-#include "comm/comm_tester.h"
+#include "instrument/field_entry.h"
 #include "resources/string_table.h"
-#include "selection/field_entry.h"
+#include "tester/comm_tester.h"
 
 #include "comm/modbus_crc.h"
 #include "comm_fixture.h"

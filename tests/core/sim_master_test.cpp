@@ -60,7 +60,8 @@ TEST_F(SimWithMaster, EveryTypeIsIdentified) {
         CInstrumentInfo info;
         ASSERT_EQ(info.ReadFromInstrument(comm, address, kNoOwner), 1);
         EXPECT_EQ(info.typeIndex, c.typeIndex);
-        EXPECT_EQ(ReadTypeIndex(comm, address, kTypeRegister, kNoOwner).typeIndex, c.typeIndex);
+        EXPECT_EQ(ReadTypeIndex(comm, address, pondix::reg::kType, kNoOwner).typeIndex,
+                  c.typeIndex);
         if (c.typeIndex != 0) {
             EXPECT_EQ(info.serialNumber, static_cast<float>(instrument->SerialNumber()));
             const bool hasSetup = instrument->Profile().normalSetupCount > 0;
@@ -79,7 +80,7 @@ TEST_F(SimWithMaster, WaitingInstrumentIsStartedOnRequest) {
     auto orv = bus.Add(1, MakeWeighingInstrument("orv3", 1));
     orv->SetState(state::kWaitForStart);
     prompter.ExpectQuestion(PromptAnswer::Yes);
-    const StateResult result = ReadStateAndOfferStart(comm, 1, kStateRegister, true, kNoOwner);
+    const StateResult result = ReadStateAndOfferStart(comm, 1, pondix::reg::kState, true, kNoOwner);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.state, state::kNormal);
     EXPECT_EQ(orv->State(), state::kNormal);

@@ -1,11 +1,12 @@
-#include "comm/cli_commands.h"
+#include "cli/cli_commands.h"
 
-#include "comm/cli_command_line.h"
-#include "comm/cli_formats.h"
+#include "cli/cli_command_line.h"
+#include "cli/cli_formats.h"
 #include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
 #include "files/setup_file_listing.h"
 #include "instrument/register_formats.h"
+#include "instrument/registers.h"
 #include "resources/string_table.h"
 
 #include <algorithm>
@@ -212,13 +213,13 @@ int RunScan(CliContext& ctx) {
         first = *from;
         last = *to;
     }
-    // As the line search asks: one register at 40001, silently; with the short timeout of the
+    // As the line search asks: the type register, silently; with the short timeout of the
     // main list's polling, so that a line of absent addresses is crossed quickly.
     const int retries = Retries(ctx, kScanRetries);
     for (int address = first; address <= last; ++address) {
         std::uint16_t type = 0;
         const ModbusResult result = ctx.comm->ReadRegisters(
-            address, 40001, 1, Exchange::Silent(retries, ctx.comm->PollTimeout()), &type);
+            address, reg::kType, 1, Exchange::Silent(retries, ctx.comm->PollTimeout()), &type);
         if (result == kModbusOk) {
             ctx.out << address << '\n';
             ctx.out.flush();

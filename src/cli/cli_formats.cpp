@@ -1,4 +1,4 @@
-#include "comm/cli_formats.h"
+#include "cli/cli_formats.h"
 
 #include "instrument/register_formats.h"
 
@@ -205,8 +205,8 @@ CliRegisters ParseRegisterValue(CliFormat format, const std::string& text) {
     case CliFormat::S16:
     case CliFormat::U16: {
         const bool isSigned = format == CliFormat::S16;
-        const CliNumber n = ParseCliNumber(text, isSigned ? INT16_MIN : 0,
-                                           isSigned ? INT16_MAX : UINT16_MAX);
+        const CliNumber n =
+            ParseCliNumber(text, isSigned ? INT16_MIN : 0, isSigned ? INT16_MAX : UINT16_MAX);
         if (!n.Ok())
             return Refused(n.messageId);
         return {{static_cast<std::uint16_t>(n.value)}, 0};
@@ -219,7 +219,7 @@ CliRegisters ParseRegisterValue(CliFormat format, const std::string& text) {
         const auto done = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
         if (digits.empty() || done.ptr != digits.data() + digits.size())
             return Refused(done.ec == std::errc::result_out_of_range ? kOutOfRangeId
-                                                                      : kIllegalCharacterId);
+                                                                     : kIllegalCharacterId);
         if (value > UINT16_MAX)
             return Refused(kOutOfRangeId);
         return {{static_cast<std::uint16_t>(value)}, 0};

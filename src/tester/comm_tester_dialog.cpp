@@ -1,10 +1,10 @@
-#include "comm/comm_tester_dialog.h"
+#include "tester/comm_tester_dialog.h"
 
 #include "comm/serial_comm.h"
+#include "instrument/field_entry.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "resources/string_table.h"
-#include "selection/field_entry.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

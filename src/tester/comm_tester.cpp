@@ -1,4 +1,4 @@
-#include "comm/comm_tester.h"
+#include "tester/comm_tester.h"
 
 #include "comm/serial_comm.h"
 #include "instrument/instrument_ops.h"

@@ -3,7 +3,7 @@
 // that override the saved line parameters for this run, the number format and the help flag.
 // Which commands exist and how many arguments each takes is the commands' business
 // (cli_commands.h); this part only knows the options.
-#include "comm/cli_formats.h"
+#include "cli/cli_formats.h"
 
 #include <optional>
 #include <string>
@@ -14,10 +14,10 @@ namespace pondix {
 // What the options change for this run only; nothing of it is stored.
 struct CliLineOptions {
     std::optional<std::string> port;
-    std::optional<int> baudRate;           // one of the ten baud rates of the line parameters
-    std::optional<int> parityChoice;       // 0 none, 1 even, 2 odd
+    std::optional<int> baudRate;            // one of the ten baud rates of the line parameters
+    std::optional<int> parityChoice;        // 0 none, 1 even, 2 odd
     std::optional<int> additionalTimeoutMs; // 0-1000
-    std::optional<int> retries;            // 0-255
+    std::optional<int> retries;             // 0-255
 };
 
 struct CliInvocation {

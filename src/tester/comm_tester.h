@@ -55,8 +55,8 @@ public:
     int dataType = kTesterOneRegister;
     int address = 1;
     int coil = 0;
-    int sendStart = 40001;
-    int getStart = 40001;
+    int sendStart = kFirstRegister;
+    int getStart = kFirstRegister;
     std::array<std::string, 3> sendValues{"0", "0", "0"};
     std::array<std::string, 3> getValues{"0", "0", "0"};
 

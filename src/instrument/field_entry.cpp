@@ -1,4 +1,4 @@
-#include "selection/field_entry.h"
+#include "instrument/field_entry.h"
 
 #include "platform/prompter.h"
 
