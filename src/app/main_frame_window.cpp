@@ -11,6 +11,7 @@
 #include "selection/instr_to_view_sheet.h"
 #include "selection/select_addr_dialog.h"
 #include "tester/comm_tester_dialog.h"
+#include "windows/miv_instrument_window.h"
 #include "windows/orv_instrument_window.h"
 #include "windows/zun_instrument_window.h"
 
@@ -231,6 +232,11 @@ void CMainFrame::WireDialogs() {
         COrvInstrument window(comm_, parent);
         window.SetAddress(address);
         window.SetTypeIndex(typeIndex);
+        window.exec();
+    };
+    dialogs.mivWindow = [this](QWidget* parent, int address, int /*typeIndex*/) {
+        CMivInstrument window(comm_, parent);
+        window.SetAddress(address);
         window.exec();
     };
     dialogs.zunWindow = [this](QWidget* parent, int address, int /*typeIndex*/) {

@@ -60,6 +60,26 @@ inline constexpr int kProgramInfoCount = 23;
 inline constexpr int kProgramText = 43001;
 inline constexpr int kProgramTextCount = 4;
 
+// The MIV beyond the common live block.
+namespace miv {
+inline constexpr int kIoBusFaultyBit = 2; // of 40011
+inline constexpr int kZeroBit = 3;        // of 40010
+inline constexpr int kNetModeBit = 6;     // of 40010
+inline constexpr int kMotionBit = 7;      // of 40010
+inline constexpr int kSetpoint1 = 40031;  // scaled values
+inline constexpr int kSetpoint2 = 40034;
+inline constexpr int kSetpointRegisters = 6;
+inline constexpr int kLevelStates = 40045; // bit n-1: level n active
+// A float: bit 0 of its whole part says that the batching option is enabled.
+inline constexpr int kOptions = 40370;
+inline constexpr int kLevelsShown = 44039; // level n: scaled value at 44039 + 3(n-1)
+inline constexpr int kLevelCount = 8;
+inline constexpr int kLevelsShownRegisters = 3 * kLevelCount;
+inline constexpr int kLevelEntry = 41826; // level n: one float at 41826 + 2(n-1)
+inline constexpr int kName = 44696;       // twelve characters in six text registers
+inline constexpr int kNameRegisters = 6;
+} // namespace miv
+
 // The position of a register inside a block read from first.
 constexpr int Offset(int reg, int first = kLiveBlock) {
     return reg - first;

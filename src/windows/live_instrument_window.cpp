@@ -195,13 +195,17 @@ QPushButton* CLiveInstrumentWindow::AddButton(const QString& text, int id) {
     return button;
 }
 
-QVBoxLayout* CLiveInstrumentWindow::BuildCommandButtons(const CommandButtonIds& ids) {
+QVBoxLayout*
+CLiveInstrumentWindow::BuildCommandButtons(const CommandButtonIds& ids,
+                                           const std::vector<QPushButton*>& moreInSetUpGroup) {
     auto* setUpBox = new QGroupBox(this);
     auto* editSetUp = AddButton(tr("&Edit Set-up"), ids.editSetUp);
     auto* showSetUp = AddButton(tr("&Show Set-up"), ids.showSetUp);
     auto* setUpLayout = new QVBoxLayout(setUpBox);
     setUpLayout->addWidget(editSetUp);
     setUpLayout->addWidget(showSetUp);
+    for (QPushButton* button : moreInSetUpGroup)
+        setUpLayout->addWidget(button);
     auto* start = AddButton(tr("S&tart instr."), 1157);
     auto* backup = AddButton(tr("&Backup"), ids.backup);
     auto* restore = AddButton(tr("&Restore"), ids.restore);
@@ -227,6 +231,8 @@ QVBoxLayout* CLiveInstrumentWindow::BuildCommandButtons(const CommandButtonIds& 
     close->setDefault(true);
     instrumentButtons_.insert(instrumentButtons_.end(),
                               {editSetUp, showSetUp, start, backup, restore});
+    instrumentButtons_.insert(instrumentButtons_.end(), moreInSetUpGroup.begin(),
+                              moreInSetUpGroup.end());
     return buttons;
 }
 

@@ -109,8 +109,11 @@ LiveStatus ClassifyLiveBlock(const LiveBlock& block, const LiveFamilyRule& rule)
 }
 
 std::string ScaledText(const LiveBlock& block, int first) {
-    const std::uint16_t decimals = block.At(first + 2);
-    const ScaledResult scaled = ScaledValue(block.At(first), block.At(first + 1), decimals);
+    return ScaledText(block.At(first), block.At(first + 1), block.At(first + 2));
+}
+
+std::string ScaledText(std::uint16_t high, std::uint16_t low, std::uint16_t decimals) {
+    const ScaledResult scaled = ScaledValue(high, low, decimals);
     if (!scaled.valid)
         return kIllegalDecimals;
     char text[64];

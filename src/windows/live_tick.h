@@ -71,8 +71,9 @@ bool IsInoperable(std::uint16_t state, std::uint16_t status);
 
 LiveStatus ClassifyLiveBlock(const LiveBlock& block, const LiveFamilyRule& rule);
 
-// The scaled value at first, first + 1 (integer) and first + 2 (decimals) with its own number of
-// decimals, or "EEEEEE" for decimals above 6.
+// A scaled value with its own number of decimals, or "EEEEEE" for decimals above 6.
+std::string ScaledText(std::uint16_t high, std::uint16_t low, std::uint16_t decimals);
+// The scaled value at first, first + 1 (integer) and first + 2 (decimals) of the block.
 std::string ScaledText(const LiveBlock& block, int first);
 
 // A counter that lets a slow read happen on the first tick and then on every (period + 1)th.
