@@ -18,7 +18,7 @@ constexpr int kBoxesPerRow = 10;
 
 CInstrToViewAddressPage::CInstrToViewAddressPage(CInstrToViewSelection& selection, int page,
                                                  QWidget* parent)
-    : QWidget(parent), selection_(selection),
+    : CPropertyPage(parent), selection_(selection),
       range_(kAddressPages[static_cast<std::size_t>(page)]) {
     auto* grid = new QGridLayout(this);
     for (int i = 0; i < range_.count; ++i) {
@@ -42,14 +42,15 @@ void CInstrToViewAddressPage::OnSetActive() {
         Box(address)->setChecked(selection_.Flag(address));
 }
 
-void CInstrToViewAddressPage::OnKillActive() {
+bool CInstrToViewAddressPage::OnKillActive() {
     for (int address = range_.firstAddress; address <= range_.LastAddress(); ++address)
         selection_.SetFlag(address, Box(address)->isChecked());
+    return true;
 }
 
 CInstrToViewPropPage4::CInstrToViewPropPage4(CSerialComm& comm, CInstrToViewSelection& selection,
                                              QWidget* parent)
-    : QWidget(parent), comm_(comm), selection_(selection) {
+    : CPropertyPage(parent), comm_(comm), selection_(selection) {
     auto* search = SetControlId(new QPushButton(QStringLiteral("&Search"), this), 1045);
     foundField_ = SetControlId(new QLineEdit(QString::number(numberFound_), this), 1010);
     foundField_->setReadOnly(true);
