@@ -104,17 +104,14 @@ int CProgressDlg::SetStep(int step) {
 }
 
 int CProgressDlg::SetPos(int pos) {
-    QCoreApplication::processEvents();
     return MoveTo(pos);
 }
 
 int CProgressDlg::OffsetPos(int delta) {
-    QCoreApplication::processEvents();
     return MoveTo(pos_ + delta);
 }
 
 int CProgressDlg::StepIt() {
-    QCoreApplication::processEvents();
     const int next = pos_ + step_;
     return MoveTo(next > upper_ ? lower_ : next);
 }

@@ -80,7 +80,9 @@ TEST_F(ProgressDialogTest, StepsAndOffsetsMoveTheBar) {
     EXPECT_EQ(Bar(dialog), 0);
 }
 
-TEST_F(ProgressDialogTest, MovingLetsPendingEventsThrough) {
+// The dialog never runs the event loop behind its caller's back: a pending event waits for the
+// caller's own loop, so no handler can re-enter the work that moves the bar.
+TEST_F(ProgressDialogTest, MovingRunsNoPendingEvents) {
     CProgressDlg dialog;
     ASSERT_TRUE(dialog.Create(&owner_));
     int delivered = 0;
@@ -90,6 +92,8 @@ TEST_F(ProgressDialogTest, MovingLetsPendingEventsThrough) {
         QTimer::singleShot(0, &dialog, [&] { ++delivered; });
         const int before = delivered;
         move();
+        EXPECT_EQ(delivered, before);
+        QCoreApplication::processEvents();
         EXPECT_EQ(delivered, before + 1);
     }
 }
