@@ -1,5 +1,7 @@
 #include "cli/cli_command_line.h"
 
+#include "instrument/register_formats.h"
+
 #include "comm/comm_setup.h"
 
 #include <algorithm>
@@ -11,7 +13,6 @@ namespace pondix {
 
 namespace {
 
-constexpr int kOutOfRangeId = 4001;
 constexpr int kMaxRetries = 255;
 
 std::string Upper(std::string text) {

@@ -25,7 +25,6 @@ constexpr int kLastAddress = 247;
 // The communication tester's retries for exchanges by hand, and the line search's.
 constexpr int kHandRetries = 2;
 constexpr int kScanRetries = 0;
-constexpr int kOutOfRangeId = 4001;
 
 // What a command gets to work with.
 struct CliContext {

@@ -2,10 +2,10 @@
 
 #include "comm/modbus_crc.h"
 #include "comm/port_access.h"
+#include "comm/register_words.h"
 #include "resources/string_table.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <ostream>
 #include <vector>
@@ -91,14 +91,11 @@ std::uint16_t RegisterAt(const std::uint8_t* bytes) {
     return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
 }
 
-// The four data bytes of a float: the high word first, or the Modicon order with the low word
-// first; each word high byte first.
+// The four data bytes of a float in the word order asked for, each word high byte first.
 void PutFloat(float value, bool modicon, std::uint8_t* out) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    const auto high = static_cast<std::uint16_t>(bits >> 16);
-    const auto low = static_cast<std::uint16_t>(bits & 0xFFFFU);
-    const std::uint16_t first = modicon ? low : high;
-    const std::uint16_t second = modicon ? high : low;
+    std::uint16_t first = 0;
+    std::uint16_t second = 0;
+    FloatToRegisters(value, first, second, modicon);
     out[0] = High(first);
     out[1] = Low(first);
     out[2] = High(second);
@@ -106,9 +103,7 @@ void PutFloat(float value, bool modicon, std::uint8_t* out) {
 }
 
 float GetFloat(const std::uint8_t* in, bool modicon) {
-    const std::uint32_t first = RegisterAt(in);
-    const std::uint32_t second = RegisterAt(in + 2);
-    return std::bit_cast<float>(modicon ? (second << 16 | first) : (first << 16 | second));
+    return FloatFromRegisters(RegisterAt(in), RegisterAt(in + 2), modicon);
 }
 
 ModbusResult ResultOfException(std::uint8_t code) {

@@ -46,22 +46,15 @@ void ShowEntryError(Prompter& prompter, OwnerHandle owner, int stringId) {
     prompter.ShowError(owner, LoadString(stringId), PromptCaption::AppTitle);
 }
 
-// strtol in base 10, then the range of the register format. long is 64 bits here, so strtol's own
-// range error alone would let a 32-bit overflow through; the range is checked explicitly.
+// A whole number in the range of the register format; a refusal is shown.
 std::optional<long> ParseSignedInRange(const std::string& text, long min, long max,
                                        Prompter& prompter, OwnerHandle owner) {
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0') {
-        ShowEntryError(prompter, owner, 4000);
+    const WholeNumber number = ParseWholeNumberText(text, min, max);
+    if (!number.Ok()) {
+        ShowEntryError(prompter, owner, number.refusalId);
         return std::nullopt;
     }
-    if (errno == ERANGE || value < min || value > max) {
-        ShowEntryError(prompter, owner, 4001);
-        return std::nullopt;
-    }
-    return value;
+    return static_cast<long>(number.value);
 }
 
 std::string SignedText(std::uint16_t value) {
