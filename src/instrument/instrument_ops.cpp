@@ -5,6 +5,7 @@
 #include "instrument/instrument_types.h"
 #include "instrument/register_formats.h"
 #include "instrument/registers.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 #include <cmath>
@@ -175,8 +176,8 @@ StateResult ReadStateAndOfferStart(CSerialComm& comm, int address, int reg, bool
     if (!first.ok || first.state != kStateWaitForStart || !offer)
         return first;
     const PromptAnswer answer =
-        comm.GetPrompter().Ask({owner, LoadString(10654), PromptIcon::Warning, PromptButtons::YesNo,
-                                PromptCaption::Empty});
+        comm.GetPrompter().Ask({owner, LoadString(str::kStartQuestion), PromptIcon::Warning,
+                                PromptButtons::YesNo, PromptCaption::Empty});
     if (answer != PromptAnswer::Yes)
         return first;
     if (!SendCommand(comm, address, kStartCommand, true, "", "", owner))

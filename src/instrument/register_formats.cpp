@@ -1,6 +1,7 @@
 #include "instrument/register_formats.h"
 
 #include "platform/prompter.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 #include <algorithm>
@@ -87,12 +88,12 @@ EnteredValue ParseEnteredValue(const std::string& text, Prompter& prompter, Owne
     char* end = nullptr;
     const double value = std::strtod(begin, &end);
     if (*end != '\0') {
-        prompter.ShowError(owner, LoadString(4000));
+        prompter.ShowError(owner, LoadString(kNotANumberId));
         return {};
     }
     // NaN and infinity pass every comparison with the limits; they are no value for an instrument.
     if (errno == ERANGE || !std::isfinite(value) || value > kEntryLimit || value < -kEntryLimit) {
-        prompter.ShowError(owner, LoadString(4001));
+        prompter.ShowError(owner, LoadString(kOutOfRangeId));
         return {};
     }
     return {true, static_cast<float>(value)};

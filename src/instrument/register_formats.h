@@ -2,6 +2,7 @@
 // How register contents become numbers and texts and back.
 #include "comm/register_words.h"
 #include "platform/owner.h"
+#include "resources/string_ids.h"
 
 #include <cstdint>
 #include <string>
@@ -41,8 +42,8 @@ EnteredValue ParseEnteredValue(const std::string& text, Prompter& prompter, Owne
 
 // The refusals of a typed number: "Illegal character in entered value." and "Entered value out of
 // range.".
-inline constexpr int kNotANumberId = 4000;
-inline constexpr int kOutOfRangeId = 4001;
+inline constexpr int kNotANumberId = str::kNotANumber;
+inline constexpr int kOutOfRangeId = str::kOutOfRange;
 
 // A typed whole number: decimal digits with an optional sign, blanks around it allowed. An empty
 // text or one with anything else is refused with kNotANumberId, a number outside [min, max] with

@@ -1,6 +1,7 @@
 #include "selection/instr_to_view_page.h"
 
 #include "platform/qt_control_ids.h"
+#include "resources/control_ids.h"
 #include "selection/instrument_search_dialog.h"
 
 #include <QCheckBox>
@@ -51,8 +52,10 @@ bool CInstrToViewAddressPage::OnKillActive() {
 CInstrToViewPropPage4::CInstrToViewPropPage4(CSerialComm& comm, CInstrToViewSelection& selection,
                                              QWidget* parent)
     : CPropertyPage(parent), comm_(comm), selection_(selection) {
-    auto* search = SetControlId(new QPushButton(QStringLiteral("&Search"), this), 1045);
-    foundField_ = SetControlId(new QLineEdit(QString::number(numberFound_), this), 1010);
+    auto* search =
+        SetControlId(new QPushButton(QStringLiteral("&Search"), this), ctl::kSearchButton);
+    foundField_ =
+        SetControlId(new QLineEdit(QString::number(numberFound_), this), ctl::kFoundField);
     foundField_->setReadOnly(true);
     connect(search, &QPushButton::clicked, this, &CInstrToViewPropPage4::OnSearch);
 

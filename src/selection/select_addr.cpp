@@ -2,6 +2,7 @@
 
 #include "comm/serial_comm.h"
 #include "instrument/instrument_ops.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 namespace pondix {
@@ -17,7 +18,7 @@ bool CSelectAddr::Identify(CSerialComm& comm, OwnerHandle owner) {
     if (!type.ok)
         return false;
     if (typeIndex == kTypeUnknown) {
-        prompter.ShowError(owner, LoadString(10673), PromptCaption::AppTitle);
+        prompter.ShowError(owner, LoadString(str::kUnsupportedInstrument), PromptCaption::AppTitle);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "platform/qt_pictures.h"
+#include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "setup/float_value_to_instr_dialog.h"
 
@@ -243,7 +244,7 @@ int CLiveInstrumentWindow::AddTransmitterRows(QGridLayout* fields, int row,
     t.inputSignal = AddField(fields, row, tr("Input signal:"), 1004);
     fields->addWidget(new QLabel(tr("mV/V"), this), row++, 2);
     t.analogueOutput = AddField(fields, row, tr("Analogue output:"), 1005);
-    t.analogueUnit = SetControlId(new QLabel(tr("mA or V"), this), 1171);
+    t.analogueUnit = SetControlId(new QLabel(tr("mA or V"), this), ctl::kAnalogueUnit);
     fields->addWidget(t.analogueUnit, row++, 2);
     t.relay1 = AddField(fields, row++, tr("Relay 1:"), 1006);
     t.relay2 = AddField(fields, row++, tr("Relay 2:"), 1007);

@@ -3,6 +3,7 @@
 #include "instrument/instrument_ops.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
+#include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "setup/string_data_to_instr_dialog.h"
 
@@ -22,7 +23,7 @@ CMivDispInfo::CMivDispInfo(CSerialComm& comm, QWidget* parent)
     : CLivePollDialog(comm, tr("MIV 3 Instrument information, address"), kLivePollMs, parent) {
     auto* fields = new QGridLayout;
     name_ = AddField(fields, 0, 0, tr("Instrument name:"), 1174);
-    rename_ = SetControlId(new QPushButton(tr(">>"), this), 1327);
+    rename_ = SetControlId(new QPushButton(tr(">>"), this), ctl::kRename);
     rename_->setAutoDefault(false);
     rename_->setEnabled(false);
     fields->addWidget(rename_, 0, 2);
@@ -33,7 +34,7 @@ CMivDispInfo::CMivDispInfo(CSerialComm& comm, QWidget* parent)
     fields->addWidget(new QLabel(tr("mV/V"), this), 4, 2);
     name_->setMinimumWidth(name_->fontMetrics().averageCharWidth() * 16);
 
-    auto* close = SetControlId(new QPushButton(tr("&Close"), this), 2);
+    auto* close = SetControlId(new QPushButton(tr("&Close"), this), ctl::kClose);
     close->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

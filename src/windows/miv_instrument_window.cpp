@@ -2,6 +2,7 @@
 
 #include "platform/qt_control_ids.h"
 #include "platform/qt_pictures.h"
+#include "resources/control_ids.h"
 #include "windows/miv_disp_info_dialog.h"
 #include "windows/miv_levels_dialog.h"
 
@@ -23,8 +24,8 @@ CMivInstrument::CMivInstrument(CSerialComm& comm, QWidget* parent)
     auto* fields = new QGridLayout;
     name_ = AddField(fields, 0, tr("Instrument name:"), 1355, 2);
     displayedWeight_ = AddField(fields, 1, tr("Displayed weight:"), 1174);
-    grossNet_ = SetControlId(new QLabel(tr("Gross/Net"), this), 1184);
-    motionZero_ = SetControlId(new QLabel(tr("Motion/Zero"), this), 1183);
+    grossNet_ = SetControlId(new QLabel(tr("Gross/Net"), this), ctl::kGrossNetLabel);
+    motionZero_ = SetControlId(new QLabel(tr("Motion/Zero"), this), ctl::kMotionZero);
     auto* indicators = new QHBoxLayout;
     indicators->addWidget(grossNet_);
     indicators->addWidget(motionZero_);
@@ -40,9 +41,10 @@ CMivInstrument::CMivInstrument(CSerialComm& comm, QWidget* parent)
     grossNet_->setMinimumWidth(indicatorWidth);
     motionZero_->setMinimumWidth(indicatorWidth);
 
-    tare_ = SetControlId(new CBitmapButton(QStringLiteral("TARE"), this), 1178);
-    grossNetKey_ = SetControlId(new CBitmapButton(QStringLiteral("GRNET"), this), 1179);
-    zero_ = SetControlId(new CBitmapButton(QStringLiteral("ZERO"), this), 1180);
+    tare_ = SetControlId(new CBitmapButton(QStringLiteral("TARE"), this), ctl::kTareKey);
+    grossNetKey_ =
+        SetControlId(new CBitmapButton(QStringLiteral("GRNET"), this), ctl::kGrossNetKey);
+    zero_ = SetControlId(new CBitmapButton(QStringLiteral("ZERO"), this), ctl::kZeroKey);
     auto* keys = new QHBoxLayout;
     keys->addStretch();
     keys->addWidget(tare_);

@@ -1,6 +1,7 @@
 #include "windows/miv_levels_dialog.h"
 
 #include "platform/qt_control_ids.h"
+#include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "setup/float_value_to_instr_dialog.h"
 
@@ -63,7 +64,7 @@ CMivLevels::CMivLevels(CSerialComm& comm, QWidget* parent)
     setpoint1_ = AddField(grid, kMivLevelCount + 1, 0, tr("Setpoint 1:"), kSetpoint1Control);
     setpoint2_ = AddField(grid, kMivLevelCount + 2, 0, tr("Setpoint 2:"), kSetpoint2Control);
 
-    auto* close = SetControlId(new QPushButton(tr("&Close"), this), 2);
+    auto* close = SetControlId(new QPushButton(tr("&Close"), this), ctl::kClose);
     close->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

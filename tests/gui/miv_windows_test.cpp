@@ -5,6 +5,7 @@
 #include "instrument/register_formats.h"
 #include "modal_helper.h"
 #include "platform/qt_control_ids.h"
+#include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "setup/float_value_to_instr_dialog.h"
 #include "setup/string_data_to_instr_dialog.h"
@@ -227,9 +228,9 @@ TEST_F(MivWindowTest, LevelsDialogWritesLevel2AndTheNextTickShowsIt) {
         QString initial;
         test::OnNextModal<CFloatValueToInstr>([&](CFloatValueToInstr* entry) {
             caption = entry->windowTitle();
-            initial = FindControl<QLineEdit>(entry, 1035)->text();
+            initial = FindControl<QLineEdit>(entry, ctl::kValueEntry)->text();
             EXPECT_FALSE(levels->IsPolling()) << "the levels poll waits for the entry";
-            FindControl<QLineEdit>(entry, 1035)->setText(QStringLiteral("96.25"));
+            FindControl<QLineEdit>(entry, ctl::kValueEntry)->setText(QStringLiteral("96.25"));
             Click(entry, 1);
         });
         Click(levels, 1327);
@@ -279,9 +280,9 @@ TEST_F(MivWindowTest, RenameInTheInformationDialogShowsInTheWindow) {
         QString initial;
         test::OnNextModal<CStringDataToInstr>([&](CStringDataToInstr* entry) {
             caption = entry->windowTitle();
-            initial = FindControl<QLineEdit>(entry, 1035)->text();
+            initial = FindControl<QLineEdit>(entry, ctl::kValueEntry)->text();
             EXPECT_FALSE(info->IsPolling());
-            FindControl<QLineEdit>(entry, 1035)->setText(QStringLiteral("Hopper 7"));
+            FindControl<QLineEdit>(entry, ctl::kValueEntry)->setText(QStringLiteral("Hopper 7"));
             Click(entry, 1);
         });
         Click(info, 1327);
