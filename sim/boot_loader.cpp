@@ -1,7 +1,6 @@
 #include "sim/boot_loader.h"
 
 #include "sim/instrument.h"
-#include "upgrade/software_file.h"
 
 #include <algorithm>
 
@@ -34,15 +33,26 @@ Bytes Slice(const Bytes& bytes, std::size_t at, std::size_t count) {
 
 } // namespace
 
+const BootKeys& DemoBootKeys() {
+    // "BOOTLOAD", "ERASE!", "RESTART!" and "DEFAULT!" in ASCII, two letters a word.
+    static const BootKeys keys{
+        {0x424F, 0x4F54, 0x4C4F, 0x4144},
+        {0x4552, 0x4153, 0x4521},
+        {0x5245, 0x5354, 0x4152, 0x5421},
+        {0x4445, 0x4641, 0x554C, 0x5421},
+    };
+    return keys;
+}
+
 BootLoader::BootLoader(const ProgramFacts& application, const ProgramFacts& bootLoader)
-    : application_(application), bootLoader_(bootLoader), keys_(DemoBootLoaderKeys()) {
+    : application_(application), bootLoader_(bootLoader), keys_(DemoBootKeys()) {
     SetMemorySize(kDefaultMemoryKb);
 }
 
 void BootLoader::SetMemorySize(int kb) {
     memoryKb_ = kb;
     layout_ = nullptr;
-    for (const FlashImageLayout& layout : FlashImageLayouts()) {
+    for (const FlashLayout& layout : FlashLayouts()) {
         if (layout.size < static_cast<std::uint64_t>(kb) * 1024)
             layout_ = &layout;
     }

@@ -11,15 +11,10 @@
 // laid out as a 256 KB flash image: boot loader in sector 4, 0x20000-0x27FFF).
 #include "sim/slave.h"
 #include "sim/software_image.h"
-#include "upgrade/boot_loader_keys.h"
 
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-namespace pondix {
-struct FlashImageLayout;
-}
 
 namespace pondix::sim {
 
@@ -33,6 +28,16 @@ inline constexpr int kBootRestart = 48200;     // 4 words
 inline constexpr int kBootProgram = 48500;     // address high, low, up to 64 data words
 inline constexpr int kBootProgramCount = 66;
 } // namespace reg
+
+// The key words the simulated boot loaders and firmware take: the demonstration's, which the
+// README lists and the program's demonstration uses. Kept here as the instruments keep them.
+struct BootKeys {
+    std::vector<std::uint16_t> initiation; // 4 words
+    std::vector<std::uint16_t> erase;      // 3 words
+    std::vector<std::uint16_t> restart;    // 4 words
+    std::vector<std::uint16_t> defaultSetUp;
+};
+const BootKeys& DemoBootKeys();
 
 struct EraseRecord {
     std::uint16_t code = 0;
@@ -77,9 +82,9 @@ private:
 
     ProgramFacts application_;
     ProgramFacts bootLoader_;
-    BootLoaderKeys keys_;
+    BootKeys keys_;
     int memoryKb_ = 0;
-    const FlashImageLayout* layout_ = nullptr;
+    const FlashLayout* layout_ = nullptr;
     Bytes flash_;
     Bytes applicationBlock_;
     Bytes bootLoaderBlock_;

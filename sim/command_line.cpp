@@ -4,14 +4,14 @@
 #include "sim/families.h"
 #include "sim/software_image.h"
 
-#include "upgrade/boot_loader_keys.h"
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 namespace pondix::sim {
 
@@ -64,13 +64,22 @@ std::string Today() {
 }
 
 std::string KeysHelp() {
-    const BootLoaderKeys keys = DemoBootLoaderKeys();
+    const BootKeys& keys = DemoBootKeys();
+    const std::pair<const char*, const std::vector<std::uint16_t>*> rows[] = {
+        {"InitiationKey", &keys.initiation},
+        {"EraseKey", &keys.erase},
+        {"RestartKey", &keys.restart},
+        {"DefaultSetupKey", &keys.defaultSetUp}};
     std::string text;
-    for (const BootLoaderKey key : {BootLoaderKey::Initiation, BootLoaderKey::Erase,
-                                    BootLoaderKey::Restart, BootLoaderKey::DefaultSetUp}) {
-        std::string name = KeyValueName(key);
-        name.resize(18, ' ');
-        text += "  " + name + KeyWordsText(keys.Of(key)) + "\n";
+    for (const auto& [name, words] : rows) {
+        std::string line = std::string("  ") + name;
+        line.resize(20, ' ');
+        for (const std::uint16_t word : *words) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, " 0x%04X", static_cast<unsigned>(word));
+            line += hex;
+        }
+        text += line + "\n";
     }
     return text;
 }
@@ -97,8 +106,9 @@ std::string SimUsage() {
            "Runs until interrupted (Ctrl+C) or terminated.\n"
            "Example: pondix-sim orv3@1 zun3@4 io@10\n"
            "\n"
-           "The simulated boot loaders take the demonstration keys (section [" +
-           std::string(kBootLoaderSection) + "] of the settings):\n" + KeysHelp();
+           "The simulated boot loaders take the demonstration keys (section [BootLoader] of the\n"
+           "settings):\n" +
+           KeysHelp();
 }
 
 SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {

@@ -1,5 +1,7 @@
 #include "sim/families.h"
 
+#include "sim/miv_instrument.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -361,6 +363,11 @@ void WeighingInstrument::SetDecimals(int decimals) {
     decimals_ = std::clamp(decimals, 0, 9);
 }
 
+int WeighingInstrument::Decimals() const {
+    std::lock_guard lock(mutex_);
+    return decimals_;
+}
+
 void WeighingInstrument::SetCapacity(double capacity) {
     std::lock_guard lock(mutex_);
     capacity_ = capacity > 0.0 ? capacity : 1.0;
@@ -545,6 +552,8 @@ std::shared_ptr<StandardInstrument> MakeInstrument(std::string_view key, int add
     const TypeProfile* profile = FindProfile(key);
     if (profile == nullptr)
         return nullptr;
+    if (profile->typeCode == kMiv3TypeCode)
+        return std::make_shared<MivInstrument>(*profile, address);
     if (profile->weighing)
         return std::make_shared<WeighingInstrument>(*profile, address);
     return std::make_shared<StandardInstrument>(*profile, address);
@@ -562,7 +571,9 @@ void AddDemoInstruments(Bus& bus, const DemoOptions& options) {
     if (options.orvWaitsForStart)
         orv->SetState(state::kWaitForStart);
     bus.Add(2, MakeInstrument("orv5p", 2));
-    bus.Add(3, MakeInstrument("miv3", 3));
+    // The MIV's load swings across its levels 2, 3 and 4, so their states are seen to change.
+    auto miv = bus.Add(3, MakeMivInstrument(3));
+    miv->SetSwing(40.0, 30'000);
     bus.Add(4, MakeInstrument("zun3", 4));
     bus.Add(5, MakeInstrument("pel3", 5));
     bus.Add(10, MakeInstrument("io", 10));

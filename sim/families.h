@@ -62,6 +62,7 @@ namespace state {
 inline constexpr std::uint16_t kStartingUp = 0;
 inline constexpr std::uint16_t kWaitForStart = 1;
 inline constexpr std::uint16_t kNormal = 2;
+inline constexpr std::uint16_t kLocalSetup = 3;
 inline constexpr std::uint16_t kRemoteSetup = 4;
 inline constexpr std::uint16_t kError = 6;
 inline constexpr std::uint16_t kBoot = 99;
@@ -163,6 +164,7 @@ public:
     // The gross weight the instrument measures at this moment.
     double Weight() const;
     void SetDecimals(int decimals);
+    int Decimals() const;
     void SetCapacity(double capacity);
     void SetNetMode(bool on);
     bool NetMode() const;

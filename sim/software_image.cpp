@@ -1,7 +1,5 @@
 #include "sim/software_image.h"
 
-#include "upgrade/software_file.h"
-
 #include <algorithm>
 #include <random>
 
@@ -42,6 +40,24 @@ void PlaceBlock(Bytes& bytes, std::size_t at, const ProgramFacts& facts) {
 
 } // namespace
 
+const std::vector<FlashLayout>& FlashLayouts() {
+    static const std::vector<FlashLayout> layouts = {
+        {0x20000, 0x10000, 0x13FFF, 4},
+        {0x40000, 0x20000, 0x27FFF, 4},
+        {0x80000, 0x10000, 0x1FFFF, 1},
+        {0x100000, 0x20000, 0x3FFFF, 1},
+    };
+    return layouts;
+}
+
+const FlashLayout* FindFlashLayout(std::size_t size) {
+    for (const FlashLayout& layout : FlashLayouts()) {
+        if (layout.size == size)
+            return &layout;
+    }
+    return nullptr;
+}
+
 std::uint16_t Checksum(const std::uint8_t* bytes, std::size_t count) {
     unsigned sum = 0x1FE;
     for (std::size_t i = 0; i < count; ++i)
@@ -79,7 +95,7 @@ Bytes MakeProgramImage(const ProgramImageFacts& facts) {
 }
 
 Bytes MakeFlashImage(const FlashImageFacts& facts) {
-    const FlashImageLayout* layout = FindFlashImageLayout(facts.size);
+    const FlashLayout* layout = FindFlashLayout(facts.size);
     if (layout == nullptr)
         return {};
     const std::size_t size = facts.size;

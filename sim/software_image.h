@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pondix::sim {
 
@@ -46,6 +47,17 @@ struct FlashImageFacts {
     std::uint32_t seed = 1;
 };
 Bytes MakeFlashImage(const FlashImageFacts& facts);
+
+// The flash images the instruments' makers build: their sizes, and the region and sector of the
+// boot loader in each (the simulator's own table).
+struct FlashLayout {
+    std::uint32_t size;
+    std::uint32_t bootStart;
+    std::uint32_t bootEnd; // the region's last byte
+    std::uint16_t bootSector;
+};
+const std::vector<FlashLayout>& FlashLayouts();
+const FlashLayout* FindFlashLayout(std::size_t size);
 
 // The 16-bit sum of the bytes plus 0x1FE.
 std::uint16_t Checksum(const std::uint8_t* bytes, std::size_t count);

@@ -22,11 +22,21 @@ bool Decode(const std::string& raw, std::string& out, std::string& error) {
             return false;
         }
         switch (raw[++i]) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case '"':
+            out += '"';
+            break;
+        case '\\':
+            out += '\\';
+            break;
         default:
             error = std::string("unknown escape \\") + raw[i];
             return false;

@@ -13,7 +13,7 @@
 // the last millisecond of the silence and spins only there, to show what the spinning costs.
 //
 // Usage: bench_line [SECONDS per row, default 3]
-#include "comm/cli_prompter.h"
+#include "cli/cli_prompter.h"
 #include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
 #include "platform/qt_serial_line.h"
@@ -40,7 +40,7 @@ namespace {
 using namespace pondix;
 
 constexpr int kSlave = 1;
-constexpr int kFirst = 40001;
+constexpr int kFirst = kFirstRegister;
 constexpr int kCount = 17;
 constexpr int kRequestBytes = 8;
 constexpr int kReplyBytes = 5 + 2 * kCount;
@@ -154,8 +154,7 @@ Measured MeasureOurs(const std::string& device, int baud, double seconds) {
         return {};
     std::uint16_t values[kCount] = {};
     return Measure(seconds, [&] {
-        return comm.ReadRegisters(kSlave, kFirst, kCount, 0, 0, false, kNoOwner, values) ==
-               kModbusOk;
+        return comm.ReadRegisters(kSlave, kFirst, kCount, Exchange::Silent(), values) == kModbusOk;
     });
 }
 
@@ -168,7 +167,7 @@ Measured MeasureLibmodbus(const std::string& device, int baud, double seconds) {
     if (modbus_connect(ctx) == 0) {
         std::uint16_t values[kCount] = {};
         m = Measure(seconds, [&] {
-            return modbus_read_registers(ctx, kFirst - 40001, kCount, values) == kCount;
+            return modbus_read_registers(ctx, kFirst - kFirstRegister, kCount, values) == kCount;
         });
         modbus_close(ctx);
     }

@@ -1,12 +1,11 @@
 #include "app/application_window.h"
 
-#include "app/instr_to_view_record.h"
 #include "app/main_frame_window.h"
 #include "app/overlay_settings.h"
 #include "app/pondix_view.h"
-#include "app/progress_dialog.h"
 #include "app/splash_window.h"
 #include "comm/comm_setup.h"
+#include "instrument/instr_to_view_record.h"
 #include "platform/qt_port_lister.h"
 #include "platform/qt_prompter.h"
 #include "platform/qt_serial_line.h"
@@ -17,6 +16,7 @@
 #include "sim/families.h"
 #include "sim/pty_host.h"
 #include "upgrade/boot_loader_keys.h"
+#include "widgets/progress_dialog.h"
 
 #include <QCommandLineParser>
 

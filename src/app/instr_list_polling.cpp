@@ -11,12 +11,12 @@
 namespace pondix {
 namespace {
 
-// Offsets into the polled block (register number - 40001).
-constexpr int kTypeCodeOffset = 0;
-constexpr int kStatusOffset = 8;
-constexpr int kWeightStatusOffset = 9;
-constexpr int kGrossOffset = 11;
-constexpr int kNetOffset = 14;
+// Offsets into the polled block.
+constexpr int kTypeCodeOffset = reg::Offset(reg::kType);
+constexpr int kStatusOffset = reg::Offset(reg::kStatus);
+constexpr int kWeightStatusOffset = reg::Offset(reg::kWeightBits);
+constexpr int kGrossOffset = reg::Offset(reg::kGross);
+constexpr int kNetOffset = reg::Offset(reg::kNet);
 constexpr std::uint16_t kNetModeBit = 1U << 6;
 
 // Every text the list is built with starts with two blanks, to keep it off the icon and the
@@ -112,8 +112,9 @@ void CInstrListPoller::Tick() {
 bool CInstrListPoller::Poll(int row, CInstrToView& record, int retries) {
     const int address = rows_.AddressOfRow(row);
     std::array<std::uint16_t, kPollRegisterCount> registers{};
-    const int result = comm_.ReadRegisters(address, kPollFirstRegister, kPollRegisterCount, retries,
-                                           comm_.PollTimeout(), false, kNoOwner, registers.data());
+    const ModbusResult result =
+        comm_.ReadRegisters(address, kPollFirstRegister, kPollRegisterCount,
+                            Exchange::Silent(retries, comm_.PollTimeout()), registers.data());
     const int typeIndex = result == kModbusOk ? TypeIndex(registers[kTypeCodeOffset]) : 0;
     if (typeIndex == kTypeUnknown) {
         MarkSilent(row, record);

@@ -1,7 +1,8 @@
 #pragma once
 // The live part of the main list: which rows exist, and the polling tick that reads the visible
 // instruments a few at a time and keeps their names, images and weights up to date.
-#include "app/instr_to_view_record.h"
+#include "instrument/instr_to_view_record.h"
+#include "instrument/registers.h"
 
 #include <cstdint>
 #include <string>
@@ -39,9 +40,9 @@ void RebuildList(InstrListRows& rows, const InstrRecords& records);
 // Polls allowed per tick at a baud rate.
 int PollBudgetForBaud(int baudRate);
 
-// The registers read per poll, from 40001.
-inline constexpr int kPollFirstRegister = 40001;
-inline constexpr int kPollRegisterCount = 17;
+// The registers read per poll, from the start of the live block.
+inline constexpr int kPollFirstRegister = reg::kLiveBlock;
+inline constexpr int kPollRegisterCount = reg::kListPollCount;
 
 // The value column's text for the 17 polled registers.
 std::string ValueText(const std::uint16_t* registers, bool valueShown);

@@ -1,5 +1,6 @@
 #include "app/application_window.h"
 #include "platform/qt_pictures.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 #include <QApplication>
@@ -12,7 +13,8 @@ int main(int argc, char** argv) {
     // written with a decimal point whatever the desktop's language, so "12,5" stays a typing error.
     std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setOrganizationName(QStringLiteral("Karvell"));
-    QCoreApplication::setApplicationName(QString::fromStdString(pondix::LoadString(57344)));
+    QCoreApplication::setApplicationName(
+        QString::fromStdString(pondix::LoadString(pondix::str::kAppTitle)));
     QCoreApplication::setApplicationVersion(QStringLiteral(PONDIX_VERSION));
     QApplication::setWindowIcon(pondix::PictureIcon(128));
     pondix::CPondixApp pondix;

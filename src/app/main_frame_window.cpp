@@ -3,7 +3,6 @@
 #include "app/about_dialog.h"
 #include "app/pondix_view.h"
 #include "app/splash_window.h"
-#include "comm/comm_tester_dialog.h"
 #include "files/view_setup_files_dialog.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
@@ -11,7 +10,9 @@
 #include "resources/string_table.h"
 #include "selection/instr_to_view_sheet.h"
 #include "selection/select_addr_dialog.h"
+#include "tester/comm_tester_dialog.h"
 #include "upgrade/software_upgrade_dialog.h"
+#include "windows/miv_instrument_window.h"
 #include "windows/orv_instrument_window.h"
 #include "windows/zun_instrument_window.h"
 
@@ -235,6 +236,11 @@ void CMainFrame::WireDialogs() {
         COrvInstrument window(comm_, parent);
         window.SetAddress(address);
         window.SetTypeIndex(typeIndex);
+        window.exec();
+    };
+    dialogs.mivWindow = [this](QWidget* parent, int address, int /*typeIndex*/) {
+        CMivInstrument window(comm_, parent);
+        window.SetAddress(address);
         window.exec();
     };
     dialogs.zunWindow = [this](QWidget* parent, int address, int /*typeIndex*/) {

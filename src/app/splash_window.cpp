@@ -20,11 +20,17 @@ bool IsSplashButton(const QEvent* event) {
 
 } // namespace
 
-void CSplashWnd::EnableSplashScreen(bool enable) { enabled_ = enable; }
+void CSplashWnd::EnableSplashScreen(bool enable) {
+    enabled_ = enable;
+}
 
-bool CSplashWnd::IsSplashScreenEnabled() { return enabled_; }
+bool CSplashWnd::IsSplashScreenEnabled() {
+    return enabled_;
+}
 
-CSplashWnd* CSplashWnd::Current() { return current_; }
+CSplashWnd* CSplashWnd::Current() {
+    return current_;
+}
 
 void CSplashWnd::ShowSplashScreen(QWidget* parentFrame) {
     if (!enabled_ || current_ != nullptr)

@@ -1,7 +1,7 @@
 // pondix-cli: read and write registers and coils, scan the line and list set-up files from a shell.
 // The line parameters are the saved ones of the program unless options say otherwise for this run.
-#include "comm/cli_commands.h"
-#include "comm/cli_prompter.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_prompter.h"
 #include "platform/qt_port_lister.h"
 #include "platform/qt_serial_line.h"
 #include "platform/qt_settings_store.h"

@@ -2,11 +2,12 @@
 
 #include "comm/modbus_crc.h"
 #include "comm/port_access.h"
+#include "comm/register_words.h"
 #include "resources/string_table.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
+#include <ostream>
 #include <vector>
 
 namespace pondix {
@@ -20,7 +21,7 @@ constexpr BaudTiming kBaudTimings[] = {
 };
 
 struct ResultTextId {
-    int result;
+    ModbusResult result;
     int stringId;
 };
 constexpr ResultTextId kResultTexts[] = {
@@ -47,13 +48,11 @@ constexpr int kNoPortChosenId = 60000;
 constexpr const char* kUnknownResultText = "??????";
 
 // Exception codes 1-8 of a reply, in order; any other code is kExceptionOther.
-constexpr int kExceptionResults[] = {
+constexpr ModbusResult kExceptionResults[] = {
     kExceptionIllegalFunction,     kExceptionIllegalDataAddress, kExceptionIllegalDataValue,
     kExceptionSlaveFailure,        kExceptionAcknowledge,        kExceptionSlaveBusy,
     kExceptionNegativeAcknowledge, kExceptionMemoryParity,
 };
-// Marks an exception reply inside the transaction only.
-constexpr int kExceptionReply = 16;
 
 constexpr std::uint8_t kReadHoldingRegisters = 3;
 constexpr std::uint8_t kWriteSingleCoil = 5;
@@ -77,8 +76,8 @@ bool ValidSlave(int slave) {
 bool ValidRegister(int reg) {
     return reg >= kFirstRegister && reg <= kLastRegister;
 }
-bool ValidCallOptions(int retries, int timeoutMs) {
-    return retries >= 0 && retries <= kMaxRetries && timeoutMs >= 0;
+bool ValidCallOptions(const Exchange& how) {
+    return how.retries >= 0 && how.retries <= kMaxRetries && how.timeoutMs >= 0;
 }
 
 std::uint8_t High(unsigned value) {
@@ -92,14 +91,11 @@ std::uint16_t RegisterAt(const std::uint8_t* bytes) {
     return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
 }
 
-// The four data bytes of a float: the high word first, or the Modicon order with the low word
-// first; each word high byte first.
+// The four data bytes of a float in the word order asked for, each word high byte first.
 void PutFloat(float value, bool modicon, std::uint8_t* out) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    const auto high = static_cast<std::uint16_t>(bits >> 16);
-    const auto low = static_cast<std::uint16_t>(bits & 0xFFFFU);
-    const std::uint16_t first = modicon ? low : high;
-    const std::uint16_t second = modicon ? high : low;
+    std::uint16_t first = 0;
+    std::uint16_t second = 0;
+    FloatToRegisters(value, first, second, modicon);
     out[0] = High(first);
     out[1] = Low(first);
     out[2] = High(second);
@@ -107,18 +103,20 @@ void PutFloat(float value, bool modicon, std::uint8_t* out) {
 }
 
 float GetFloat(const std::uint8_t* in, bool modicon) {
-    const std::uint32_t first = RegisterAt(in);
-    const std::uint32_t second = RegisterAt(in + 2);
-    return std::bit_cast<float>(modicon ? (second << 16 | first) : (first << 16 | second));
+    return FloatFromRegisters(RegisterAt(in), RegisterAt(in + 2), modicon);
 }
 
-int ResultOfException(std::uint8_t code) {
+ModbusResult ResultOfException(std::uint8_t code) {
     if (code >= 1 && static_cast<std::size_t>(code) <= std::size(kExceptionResults))
         return kExceptionResults[code - 1];
     return kExceptionOther;
 }
 
 } // namespace
+
+std::ostream& operator<<(std::ostream& out, ModbusResult result) {
+    return out << ResultCode(result);
+}
 
 BaudTiming TimingForBaud(int baudRate) {
     for (const auto& row : kBaudTimings) {
@@ -250,7 +248,7 @@ CSerialComm::Attempt CSerialComm::RunAttempt(const std::uint8_t* frame, std::siz
     if (head.failed || attempt.received < kFirstReadBytes) {
         attempt.result = kReceiveError;
     } else if (reply[1] == static_cast<std::uint8_t>(frame[1] + kExceptionBit)) {
-        attempt.result = kExceptionReply;
+        attempt.exceptionReply = true;
     } else {
         const ReadResult rest = line_.Read(reply + kFirstReadBytes, remainder, kInterByteTimeoutMs,
                                            ReceiveTimeoutMs(remainder, timeoutMs));
@@ -263,14 +261,14 @@ CSerialComm::Attempt CSerialComm::RunAttempt(const std::uint8_t* frame, std::siz
         attempt.result = kNoResponse;
         return attempt;
     }
-    if (attempt.result != kModbusOk && attempt.result != kExceptionReply)
+    if (attempt.result != kModbusOk)
         return attempt;
     if (!ModbusCrcMatches(reply, attempt.received)) {
         attempt.result = kChecksumError;
     } else if (reply[0] != frame[0] ||
                (reply[1] != frame[1] && reply[1] != (frame[1] | kExceptionBit))) {
         attempt.result = kReceiveError;
-    } else if (attempt.result == kModbusOk &&
+    } else if (!attempt.exceptionReply &&
                (frame[1] == kReadHoldingRegisters || frame[1] == kReadWriteMultipleRegisters) &&
                reply[2] != remainder) {
         // A byte count that disagrees with the request would leave the caller's registers
@@ -280,12 +278,12 @@ CSerialComm::Attempt CSerialComm::RunAttempt(const std::uint8_t* frame, std::siz
     return attempt;
 }
 
-int CSerialComm::Transact(const std::uint8_t* request, std::size_t length, int retries,
-                          int timeoutMs, bool interactive, OwnerHandle owner, std::uint8_t* reply) {
+ModbusResult CSerialComm::Transact(const std::uint8_t* request, std::size_t length,
+                                   const Exchange& how, std::uint8_t* reply) {
     if (!IsPortOpen())
         return kNoPort;
     if (request == nullptr || reply == nullptr || length < 2 || length > kMaxRequestLength ||
-        !ValidCallOptions(retries, timeoutMs))
+        !ValidCallOptions(how))
         return kIllegalTransmitData;
 
     const std::uint8_t function = request[1];
@@ -302,30 +300,29 @@ int CSerialComm::Transact(const std::uint8_t* request, std::size_t length, int r
 
     Attempt last;
     for (;;) {
-        for (int attempt = 0; attempt <= retries; ++attempt) {
-            last = RunAttempt(frame.data(), frame.size(), remainder, timeoutMs, reply);
-            if (last.result == kModbusOk || last.result == kExceptionReply ||
-                last.result == kTransmitError || last.result == kNoPort)
+        for (int attempt = 0; attempt <= how.retries; ++attempt) {
+            last = RunAttempt(frame.data(), frame.size(), remainder, how.timeoutMs, reply);
+            if (last.result == kModbusOk || last.result == kTransmitError || last.result == kNoPort)
                 break;
         }
         const bool receiveProblem = last.result == kReceiveError || last.result == kNoResponse ||
                                     last.result == kChecksumError;
-        if (!interactive || !receiveProblem)
+        if (!how.interactive || !receiveProblem)
             break;
         const PromptAnswer answer =
-            prompter_.Ask({owner, ResultText(last.result), PromptIcon::Error,
+            prompter_.Ask({how.owner, ResultText(last.result), PromptIcon::Error,
                            PromptButtons::RetryCancel, PromptCaption::PlatformDefault});
         if (answer != PromptAnswer::Retry)
             break;
     }
 
-    if (last.result == kExceptionReply)
+    if (last.result == kModbusOk && last.exceptionReply)
         return ResultOfException(reply[2]);
     return last.result;
 }
 
-int CSerialComm::Read(int slave, int firstRegister, int registerCount, int retries, int timeoutMs,
-                      bool interactive, OwnerHandle owner, std::uint8_t* reply) {
+ModbusResult CSerialComm::Read(int slave, int firstRegister, int registerCount, const Exchange& how,
+                               std::uint8_t* reply) {
     const auto address = static_cast<unsigned>(firstRegister - kFirstRegister);
     const std::uint8_t request[] = {static_cast<std::uint8_t>(slave),
                                     kReadHoldingRegisters,
@@ -333,17 +330,16 @@ int CSerialComm::Read(int slave, int firstRegister, int registerCount, int retri
                                     Low(address),
                                     0,
                                     static_cast<std::uint8_t>(registerCount)};
-    return Transact(request, sizeof request, retries, timeoutMs, interactive, owner, reply);
+    return Transact(request, sizeof request, how, reply);
 }
 
-int CSerialComm::ReadRegisters(int slave, int firstRegister, int count, int retries, int timeoutMs,
-                               bool interactive, OwnerHandle owner, std::uint16_t* values) {
+ModbusResult CSerialComm::ReadRegisters(int slave, int firstRegister, int count,
+                                        const Exchange& how, std::uint16_t* values) {
     if (!ValidSlave(slave) || !ValidRegister(firstRegister) || count < 1 ||
-        count > kMaxRegisterCount || values == nullptr || !ValidCallOptions(retries, timeoutMs))
+        count > kMaxRegisterCount || values == nullptr || !ValidCallOptions(how))
         return kIllegalTransmitData;
     std::uint8_t reply[kFirstReadBytes + 2 * kMaxRegisterCount];
-    const int result =
-        Read(slave, firstRegister, count, retries, timeoutMs, interactive, owner, reply);
+    const ModbusResult result = Read(slave, firstRegister, count, how, reply);
     if (result != kModbusOk)
         return result;
     const int stored = std::min(reply[2] / 2, count);
@@ -352,15 +348,13 @@ int CSerialComm::ReadRegisters(int slave, int firstRegister, int count, int retr
     return kModbusOk;
 }
 
-int CSerialComm::ReadFloatValues(int slave, int firstRegister, int count, int retries,
-                                 int timeoutMs, bool interactive, OwnerHandle owner, bool modicon,
-                                 float* values) {
+ModbusResult CSerialComm::ReadFloatValues(int slave, int firstRegister, int count,
+                                          const Exchange& how, bool modicon, float* values) {
     if (!ValidSlave(slave) || !ValidRegister(firstRegister) || count < 1 ||
-        count > kMaxFloatCount || values == nullptr || !ValidCallOptions(retries, timeoutMs))
+        count > kMaxFloatCount || values == nullptr || !ValidCallOptions(how))
         return kIllegalTransmitData;
     std::uint8_t reply[kFirstReadBytes + 4 * kMaxFloatCount];
-    const int result =
-        Read(slave, firstRegister, 2 * count, retries, timeoutMs, interactive, owner, reply);
+    const ModbusResult result = Read(slave, firstRegister, 2 * count, how, reply);
     if (result != kModbusOk)
         return result;
     const int stored = std::min(reply[2] / 4, count);
@@ -369,22 +363,19 @@ int CSerialComm::ReadFloatValues(int slave, int firstRegister, int count, int re
     return kModbusOk;
 }
 
-int CSerialComm::ReadFloats(int slave, int firstRegister, int count, int retries, int timeoutMs,
-                            bool interactive, OwnerHandle owner, float* values) {
-    return ReadFloatValues(slave, firstRegister, count, retries, timeoutMs, interactive, owner,
-                           false, values);
+ModbusResult CSerialComm::ReadFloats(int slave, int firstRegister, int count, const Exchange& how,
+                                     float* values) {
+    return ReadFloatValues(slave, firstRegister, count, how, false, values);
 }
 
-int CSerialComm::ReadModiconFloats(int slave, int firstRegister, int count, int retries,
-                                   int timeoutMs, bool interactive, OwnerHandle owner,
-                                   float* values) {
-    return ReadFloatValues(slave, firstRegister, count, retries, timeoutMs, interactive, owner,
-                           true, values);
+ModbusResult CSerialComm::ReadModiconFloats(int slave, int firstRegister, int count,
+                                            const Exchange& how, float* values) {
+    return ReadFloatValues(slave, firstRegister, count, how, true, values);
 }
 
-int CSerialComm::WriteRegister(int slave, int reg, std::uint16_t value, int retries, int timeoutMs,
-                               bool interactive, OwnerHandle owner) {
-    if (!ValidSlave(slave) || !ValidRegister(reg) || !ValidCallOptions(retries, timeoutMs))
+ModbusResult CSerialComm::WriteRegister(int slave, int reg, std::uint16_t value,
+                                        const Exchange& how) {
+    if (!ValidSlave(slave) || !ValidRegister(reg) || !ValidCallOptions(how))
         return kIllegalTransmitData;
     const auto address = static_cast<unsigned>(reg - kFirstRegister);
     const std::uint8_t request[] = {static_cast<std::uint8_t>(slave),
@@ -394,12 +385,11 @@ int CSerialComm::WriteRegister(int slave, int reg, std::uint16_t value, int retr
                                     High(value),
                                     Low(value)};
     std::uint8_t reply[8];
-    return Transact(request, sizeof request, retries, timeoutMs, interactive, owner, reply);
+    return Transact(request, sizeof request, how, reply);
 }
 
-int CSerialComm::WriteMultiple(int slave, int firstRegister, const std::uint8_t* data,
-                               int registerCount, int retries, int timeoutMs, bool interactive,
-                               OwnerHandle owner) {
+ModbusResult CSerialComm::WriteMultiple(int slave, int firstRegister, const std::uint8_t* data,
+                                        int registerCount, const Exchange& how) {
     const auto address = static_cast<unsigned>(firstRegister - kFirstRegister);
     const auto dataBytes = static_cast<std::size_t>(2 * registerCount);
     std::vector<std::uint8_t> request = {static_cast<std::uint8_t>(slave),
@@ -411,52 +401,45 @@ int CSerialComm::WriteMultiple(int slave, int firstRegister, const std::uint8_t*
                                          static_cast<std::uint8_t>(dataBytes)};
     request.insert(request.end(), data, data + dataBytes);
     std::uint8_t reply[8];
-    return Transact(request.data(), request.size(), retries, timeoutMs, interactive, owner, reply);
+    return Transact(request.data(), request.size(), how, reply);
 }
 
-int CSerialComm::WriteRegisters(int slave, int firstRegister, int count, int retries, int timeoutMs,
-                                bool interactive, OwnerHandle owner, const std::uint16_t* values) {
+ModbusResult CSerialComm::WriteRegisters(int slave, int firstRegister, int count,
+                                         const Exchange& how, const std::uint16_t* values) {
     if (!ValidSlave(slave) || !ValidRegister(firstRegister) || count < 1 ||
-        count > kMaxRegisterCount || values == nullptr || !ValidCallOptions(retries, timeoutMs))
+        count > kMaxRegisterCount || values == nullptr || !ValidCallOptions(how))
         return kIllegalTransmitData;
     std::vector<std::uint8_t> data;
     for (int i = 0; i < count; ++i) {
         data.push_back(High(values[i]));
         data.push_back(Low(values[i]));
     }
-    return WriteMultiple(slave, firstRegister, data.data(), count, retries, timeoutMs, interactive,
-                         owner);
+    return WriteMultiple(slave, firstRegister, data.data(), count, how);
 }
 
-int CSerialComm::WriteFloatValues(int slave, int firstRegister, int count, int retries,
-                                  int timeoutMs, bool interactive, OwnerHandle owner, bool modicon,
-                                  const float* values) {
+ModbusResult CSerialComm::WriteFloatValues(int slave, int firstRegister, int count,
+                                           const Exchange& how, bool modicon, const float* values) {
     if (!ValidSlave(slave) || !ValidRegister(firstRegister) || count < 1 ||
-        count > kMaxFloatCount || values == nullptr || !ValidCallOptions(retries, timeoutMs))
+        count > kMaxFloatCount || values == nullptr || !ValidCallOptions(how))
         return kIllegalTransmitData;
     std::vector<std::uint8_t> data(static_cast<std::size_t>(4 * count));
     for (int i = 0; i < count; ++i)
         PutFloat(values[i], modicon, data.data() + 4 * i);
-    return WriteMultiple(slave, firstRegister, data.data(), 2 * count, retries, timeoutMs,
-                         interactive, owner);
+    return WriteMultiple(slave, firstRegister, data.data(), 2 * count, how);
 }
 
-int CSerialComm::WriteFloats(int slave, int firstRegister, int count, int retries, int timeoutMs,
-                             bool interactive, OwnerHandle owner, const float* values) {
-    return WriteFloatValues(slave, firstRegister, count, retries, timeoutMs, interactive, owner,
-                            false, values);
+ModbusResult CSerialComm::WriteFloats(int slave, int firstRegister, int count, const Exchange& how,
+                                      const float* values) {
+    return WriteFloatValues(slave, firstRegister, count, how, false, values);
 }
 
-int CSerialComm::WriteModiconFloats(int slave, int firstRegister, int count, int retries,
-                                    int timeoutMs, bool interactive, OwnerHandle owner,
-                                    const float* values) {
-    return WriteFloatValues(slave, firstRegister, count, retries, timeoutMs, interactive, owner,
-                            true, values);
+ModbusResult CSerialComm::WriteModiconFloats(int slave, int firstRegister, int count,
+                                             const Exchange& how, const float* values) {
+    return WriteFloatValues(slave, firstRegister, count, how, true, values);
 }
 
-int CSerialComm::WriteCoil(int slave, int coil, bool on, int retries, int timeoutMs,
-                           bool interactive, OwnerHandle owner) {
-    if (!ValidSlave(slave) || coil < 1 || coil > kMaxCoil || !ValidCallOptions(retries, timeoutMs))
+ModbusResult CSerialComm::WriteCoil(int slave, int coil, bool on, const Exchange& how) {
+    if (!ValidSlave(slave) || coil < 1 || coil > kMaxCoil || !ValidCallOptions(how))
         return kIllegalTransmitData;
     const auto address = static_cast<unsigned>(coil - 1);
     const std::uint8_t request[] = {static_cast<std::uint8_t>(slave),
@@ -466,10 +449,10 @@ int CSerialComm::WriteCoil(int slave, int coil, bool on, int retries, int timeou
                                     static_cast<std::uint8_t>(on ? 0xFF : 0x00),
                                     0x00};
     std::uint8_t reply[8];
-    return Transact(request, sizeof request, retries, timeoutMs, interactive, owner, reply);
+    return Transact(request, sizeof request, how, reply);
 }
 
-std::string CSerialComm::ResultText(int result) {
+std::string CSerialComm::ResultText(ModbusResult result) {
     std::string text = LoadString(kCommErrorTitleId) + "\n";
     for (const auto& entry : kResultTexts) {
         if (entry.result == result)
@@ -478,8 +461,8 @@ std::string CSerialComm::ResultText(int result) {
     return text + kUnknownResultText;
 }
 
-void CSerialComm::ShowCommError(int result, const std::string& extraText, bool alreadyAsked,
-                                OwnerHandle owner) {
+void CSerialComm::ShowCommError(ModbusResult result, const std::string& extraText,
+                                bool alreadyAsked, OwnerHandle owner) {
     // Receive problems of an interactive transaction have already had their Retry/Cancel box.
     const bool shown = alreadyAsked ? (result == kNoPort || result == kTransmitError ||
                                        result == kIllegalTransmitData)
@@ -488,7 +471,8 @@ void CSerialComm::ShowCommError(int result, const std::string& extraText, bool a
         prompter_.ShowError(owner, ResultText(result) + extraText, PromptCaption::PlatformDefault);
 }
 
-void CSerialComm::ShowExceptionError(int result, const std::string& extraText, OwnerHandle owner) {
+void CSerialComm::ShowExceptionError(ModbusResult result, const std::string& extraText,
+                                     OwnerHandle owner) {
     if (result >= kExceptionIllegalFunction && result <= kExceptionOther)
         prompter_.ShowError(owner, ResultText(result) + extraText, PromptCaption::PlatformDefault);
 }

@@ -9,12 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 namespace pondix {
 
-// The outcome of every Modbus operation.
-enum ModbusResult : int {
+// The outcome of every Modbus operation. The compiler will not let a caller drop it.
+enum class [[nodiscard]] ModbusResult : int{
     kModbusOk = 0,
     kNoPort = 1,
     kTransmitError = 2,
@@ -31,6 +32,38 @@ enum ModbusResult : int {
     kExceptionNegativeAcknowledge = 13,
     kExceptionMemoryParity = 14,
     kExceptionOther = 15,
+};
+using enum ModbusResult;
+
+// The number the system gives the outcome (0 success, 1-6 transport, 7-15 exception replies).
+constexpr int ResultCode(ModbusResult result) {
+    return static_cast<int>(result);
+}
+
+// The code's number, for logs and test output.
+std::ostream& operator<<(std::ostream& out, ModbusResult result);
+
+// How one exchange is run: further attempts after the first (0-255), the receive timeout (0 for
+// the standard one, otherwise it replaces its 400 ms base), whether receive errors ask the user
+// Retry/Cancel after the last attempt, and the window that owns any message.
+struct Exchange {
+    int retries = 0;
+    int timeoutMs = 0;
+    bool interactive = false;
+    OwnerHandle owner = kNoOwner;
+
+    // Periodic polling: two further attempts, silent.
+    static constexpr Exchange Poll(int retries = 2) { return {retries, 0, false, kNoOwner}; }
+    // An exchange that belongs to a user action: the user is asked on receive errors.
+    static constexpr Exchange Interactive(OwnerHandle owner, int retries = 3) {
+        return {retries, 0, true, owner};
+    }
+    // The communication tester: two further attempts, the user asked on receive errors.
+    static constexpr Exchange Tester(OwnerHandle owner) { return {2, 0, true, owner}; }
+    // One silent try with its own receive timeout (line search, boot loader waits).
+    static constexpr Exchange Silent(int retries = 0, int timeoutMs = 0) {
+        return {retries, timeoutMs, false, kNoOwner};
+    }
 };
 
 // Line timing per baud rate.
@@ -71,42 +104,38 @@ public:
     // False as well when the line has closed under us (a serial adapter pulled out).
     bool IsPortOpen() const;
 
-    // Each operation returns a ModbusResult. retries: further attempts after the first (0-255);
-    // timeoutMs: 0 for the standard receive timeout, otherwise it replaces its 400 ms base;
-    // interactive: ask Retry/Cancel on receive errors after the last attempt.
-    int ReadRegisters(int slave, int firstRegister, int count, int retries, int timeoutMs,
-                      bool interactive, OwnerHandle owner, std::uint16_t* values);
-    int ReadFloats(int slave, int firstRegister, int count, int retries, int timeoutMs,
-                   bool interactive, OwnerHandle owner, float* values);
-    int ReadModiconFloats(int slave, int firstRegister, int count, int retries, int timeoutMs,
-                          bool interactive, OwnerHandle owner, float* values);
-    int WriteRegister(int slave, int reg, std::uint16_t value, int retries, int timeoutMs,
-                      bool interactive, OwnerHandle owner);
-    int WriteRegisters(int slave, int firstRegister, int count, int retries, int timeoutMs,
-                       bool interactive, OwnerHandle owner, const std::uint16_t* values);
-    int WriteFloats(int slave, int firstRegister, int count, int retries, int timeoutMs,
-                    bool interactive, OwnerHandle owner, const float* values);
-    int WriteModiconFloats(int slave, int firstRegister, int count, int retries, int timeoutMs,
-                           bool interactive, OwnerHandle owner, const float* values);
-    int WriteCoil(int slave, int coil, bool on, int retries, int timeoutMs, bool interactive,
-                  OwnerHandle owner);
+    // Each operation runs one exchange as how says and returns its outcome.
+    ModbusResult ReadRegisters(int slave, int firstRegister, int count, const Exchange& how,
+                               std::uint16_t* values);
+    ModbusResult ReadFloats(int slave, int firstRegister, int count, const Exchange& how,
+                            float* values);
+    ModbusResult ReadModiconFloats(int slave, int firstRegister, int count, const Exchange& how,
+                                   float* values);
+    ModbusResult WriteRegister(int slave, int reg, std::uint16_t value, const Exchange& how);
+    ModbusResult WriteRegisters(int slave, int firstRegister, int count, const Exchange& how,
+                                const std::uint16_t* values);
+    ModbusResult WriteFloats(int slave, int firstRegister, int count, const Exchange& how,
+                             const float* values);
+    ModbusResult WriteModiconFloats(int slave, int firstRegister, int count, const Exchange& how,
+                                    const float* values);
+    ModbusResult WriteCoil(int slave, int coil, bool on, const Exchange& how);
 
     // The single transaction under all operations. request holds the frame without its CRC. The
     // reply buffer holds at least max(8, 5 + 2 x register count of the request) bytes.
-    int Transact(const std::uint8_t* request, std::size_t length, int retries, int timeoutMs,
-                 bool interactive, OwnerHandle owner, std::uint8_t* reply);
+    ModbusResult Transact(const std::uint8_t* request, std::size_t length, const Exchange& how,
+                          std::uint8_t* reply);
 
     int GetBaudRate() const;
     int ResponseAllowance() const;
     int PollTimeout() const;
 
     // "COMMUNICATION ERROR", a line break and the text of the code.
-    static std::string ResultText(int result);
+    static std::string ResultText(ModbusResult result);
     // Codes 1-6 (only 1, 2 and 6 when the transaction has already asked Retry/Cancel).
-    void ShowCommError(int result, const std::string& extraText, bool alreadyAsked,
+    void ShowCommError(ModbusResult result, const std::string& extraText, bool alreadyAsked,
                        OwnerHandle owner);
     // Codes 7-15.
-    void ShowExceptionError(int result, const std::string& extraText, OwnerHandle owner);
+    void ShowExceptionError(ModbusResult result, const std::string& extraText, OwnerHandle owner);
 
     CCommSetup& Setup() { return setup_; }
     Prompter& GetPrompter() { return prompter_; }
@@ -114,17 +143,18 @@ public:
 
 private:
     struct Attempt {
-        int result = kModbusOk;
+        ModbusResult result = kModbusOk;
+        bool exceptionReply = false; // the slave answered with an exception code
         std::size_t received = 0;
     };
-    int Read(int slave, int firstRegister, int registerCount, int retries, int timeoutMs,
-             bool interactive, OwnerHandle owner, std::uint8_t* reply);
-    int ReadFloatValues(int slave, int firstRegister, int count, int retries, int timeoutMs,
-                        bool interactive, OwnerHandle owner, bool modicon, float* values);
-    int WriteFloatValues(int slave, int firstRegister, int count, int retries, int timeoutMs,
-                         bool interactive, OwnerHandle owner, bool modicon, const float* values);
-    int WriteMultiple(int slave, int firstRegister, const std::uint8_t* data, int registerCount,
-                      int retries, int timeoutMs, bool interactive, OwnerHandle owner);
+    ModbusResult Read(int slave, int firstRegister, int registerCount, const Exchange& how,
+                      std::uint8_t* reply);
+    ModbusResult ReadFloatValues(int slave, int firstRegister, int count, const Exchange& how,
+                                 bool modicon, float* values);
+    ModbusResult WriteFloatValues(int slave, int firstRegister, int count, const Exchange& how,
+                                  bool modicon, const float* values);
+    ModbusResult WriteMultiple(int slave, int firstRegister, const std::uint8_t* data,
+                               int registerCount, const Exchange& how);
     Attempt RunAttempt(const std::uint8_t* frame, std::size_t frameLength, std::size_t remainder,
                        int timeoutMs, std::uint8_t* reply);
     void WaitInterFrameSilence();

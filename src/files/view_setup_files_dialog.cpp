@@ -5,6 +5,7 @@
 #include "platform/prompter.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
+#include "resources/control_ids.h"
 #include "resources/string_table.h"
 
 #include <QFontMetricsF>
@@ -47,26 +48,26 @@ CViewSetUpFiles::CViewSetUpFiles(QWidget* parent, Prompter& prompter)
     : QDialog(parent), prompter_(prompter), file_(prompter) {
     setWindowTitle(tr("Set-up files"));
 
-    listingEdit_ = SetControlId(new QPlainTextEdit(this), 1060);
+    listingEdit_ = SetControlId(new QPlainTextEdit(this), ctl::kListing);
     listingEdit_->setReadOnly(true);
     listingEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);
 
     auto* fileBox = new QGroupBox(tr("Selected file"), this);
-    pathEdit_ = SetControlId(new QLineEdit(fileBox), 1002);
+    pathEdit_ = SetControlId(new QLineEdit(fileBox), ctl::kFilePath);
     pathEdit_->setReadOnly(true);
-    selectButton_ = SetControlId(new QPushButton(tr("&Select file"), fileBox), 1017);
+    selectButton_ = SetControlId(new QPushButton(tr("&Select file"), fileBox), ctl::kSelectFile);
     auto* fileLayout = new QHBoxLayout(fileBox);
     fileLayout->addWidget(pathEdit_, 1);
     fileLayout->addWidget(selectButton_);
 
     auto* userBox = new QGroupBox(tr("Optional information"), this);
-    userEdit_ = SetControlId(new QPlainTextEdit(userBox), 1058);
+    userEdit_ = SetControlId(new QPlainTextEdit(userBox), ctl::kUserText);
     userEdit_->setReadOnly(true);
     auto* userLayout = new QVBoxLayout(userBox);
     userLayout->addWidget(userEdit_);
 
-    printButton_ = SetControlId(new QPushButton(tr("&Print"), this), 1003);
-    closeButton_ = SetControlId(new QPushButton(tr("&Close"), this), 2);
+    printButton_ = SetControlId(new QPushButton(tr("&Print"), this), ctl::kPrintButton);
+    closeButton_ = SetControlId(new QPushButton(tr("&Close"), this), ctl::kClose);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(printButton_);
     buttons->addWidget(closeButton_);

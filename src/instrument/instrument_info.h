@@ -4,17 +4,14 @@
 #include "platform/owner.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace pondix {
 
 class CSerialComm;
 class CSetUpFile;
-
-// Identification registers: 5 floats from 40200 and 15 floats from 40370.
-inline constexpr int kIdentBlock1Register = 40200;
-inline constexpr int kIdentBlock1Floats = 5;
-inline constexpr int kIdentBlock2Register = 40370;
-inline constexpr int kIdentBlock2Floats = 15;
+class CInstrumentInfo;
+struct IdentField;
 
 class CInstrumentInfo {
 public:
@@ -30,6 +27,12 @@ public:
     int ReadFromInstrument(CSerialComm& comm, int address, OwnerHandle owner);
     // Reads the instrument information section of a set-up file.
     int ReadFromSetUpFile(CSetUpFile& file, bool show, OwnerHandle owner);
+
+    // The identification fields in register order.
+    static const std::vector<IdentField>& Fields();
+    // Stores the float read at reg into its field; the type code also sets the type index. False
+    // for a register that is not an identification field.
+    bool SetField(int reg, float value);
 
     float rawTypeCode = 0.0F;
     std::int32_t typeIndex = 0;
@@ -47,6 +50,15 @@ public:
     std::int32_t numberOfSpecialSetUp = 0;
     std::int32_t setUpVersion = 0;
     std::int32_t setUpDataVersion = 0;
+};
+
+// One field of the identification: the float at reg becomes a float of the record or, truncated
+// towards zero, an integer. The same table reads an instrument and a set-up file.
+struct IdentField {
+    int reg;
+    float CInstrumentInfo::*floatField;      // or nullptr
+    std::int32_t CInstrumentInfo::*intField; // or nullptr
+    bool inOrvFiles;                         // an ORV file has no batch and string set-up
 };
 
 } // namespace pondix

@@ -4,6 +4,8 @@
 #include "instrument/instrument_info.h"
 #include "instrument/instrument_types.h"
 #include "instrument/register_formats.h"
+#include "instrument/registers.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 #include <cmath>
@@ -17,17 +19,19 @@ constexpr int kIdentRetries = 2;
 constexpr int kStartSettleMs = 500;
 constexpr int kLongWriteTimeoutMs = 1000;
 
-bool IsRefusal(int result) {
+bool IsRefusal(ModbusResult result) {
     return result == kExceptionIllegalDataValue || result == kExceptionNegativeAcknowledge;
 }
 
-// After a refused command or write the instrument keeps the reason in 40007. Shows prefix + its
-// text and returns true; when the reason cannot be read, returns false with that read's result.
+// After a refused command or write the instrument keeps the reason in its command error register.
+// Shows prefix + its text and returns true; when the reason cannot be read, returns false with that
+// read's result.
 bool ExplainRefusal(CSerialComm& comm, int address, const std::string& prefix, bool interactive,
-                    OwnerHandle owner, int& result) {
+                    OwnerHandle owner, ModbusResult& result) {
     std::uint16_t code = 0;
-    result = comm.ReadRegisters(address, kCommandErrorRegister, 1, kOperationRetries, 0,
-                                interactive, owner, &code);
+    result = comm.ReadRegisters(
+        address, reg::kCommandError, 1,
+        Exchange{.retries = kOperationRetries, .interactive = interactive, .owner = owner}, &code);
     if (result != kModbusOk)
         return false;
     comm.GetPrompter().ShowError(owner, prefix + CommandErrorText(code));
@@ -54,58 +58,85 @@ std::int32_t TruncatedInt(float value) {
 
 } // namespace
 
-void ReportModbusFailure(CSerialComm& comm, int result, bool alreadyAsked, OwnerHandle owner) {
+void ReportModbusFailure(CSerialComm& comm, ModbusResult result, bool alreadyAsked,
+                         OwnerHandle owner) {
     comm.ShowCommError(result, "", alreadyAsked, owner);
     comm.ShowExceptionError(result, "", owner);
 }
 
-void ReportWriteFailure(CSerialComm& comm, int address, int result, bool interactive,
+void ReportWriteFailure(CSerialComm& comm, int address, ModbusResult result, bool interactive,
                         OwnerHandle owner) {
     if (IsRefusal(result) && ExplainRefusal(comm, address, "", interactive, owner, result))
         return;
     ReportModbusFailure(comm, result, interactive, owner);
 }
 
+const std::vector<IdentField>& CInstrumentInfo::Fields() {
+    using I = CInstrumentInfo;
+    static const std::vector<IdentField> fields = {
+        {reg::kIdentTypeCode, &I::rawTypeCode, nullptr, true},
+        {reg::kIdentProgramNumber, &I::programNumber, nullptr, true},
+        {reg::kIdentProgramVersion, &I::programVersion, nullptr, true},
+        {reg::kIdentSerialNumber, &I::serialNumber, nullptr, true},
+        {reg::kIdentSoftwareOptions, nullptr, &I::enabledSoftwareOptions, false},
+        {reg::kIdentFirstBatchSetUp, nullptr, &I::firstBatchSetUpReg, false},
+        {reg::kIdentBatchSetUpCount, nullptr, &I::numberOfBatchSetUp, false},
+        {reg::kIdentFirstStringSetUp, nullptr, &I::firstStringSetUpReg, false},
+        {reg::kIdentStringSetUpCount, nullptr, &I::numberOfStringSetUp, false},
+        {reg::kIdentFirstNormalSetUp, nullptr, &I::firstNormalSetUpReg, true},
+        {reg::kIdentNormalSetUpCount, nullptr, &I::numberOfNormalSetUp, true},
+        {reg::kIdentFirstSpecialSetUp, nullptr, &I::firstSpecialSetUpReg, true},
+        {reg::kIdentSpecialSetUpCount, nullptr, &I::numberOfSpecialSetUp, true},
+        {reg::kIdentSetUpVersion, nullptr, &I::setUpVersion, true},
+        {reg::kIdentSetUpDataVersion, nullptr, &I::setUpDataVersion, true},
+    };
+    return fields;
+}
+
+bool CInstrumentInfo::SetField(int reg, float value) {
+    for (const IdentField& field : Fields()) {
+        if (field.reg != reg)
+            continue;
+        if (field.floatField != nullptr)
+            this->*field.floatField = value;
+        else
+            this->*field.intField = TruncatedInt(value);
+        if (reg == reg::kIdentTypeCode)
+            typeIndex = TypeIndex(TruncatedTypeCode(value));
+        return true;
+    }
+    return false;
+}
+
 int CInstrumentInfo::ReadFromInstrument(CSerialComm& comm, int address, OwnerHandle owner) {
     Clear();
-    float block1[kIdentBlock1Floats] = {};
-    float block2[kIdentBlock2Floats] = {};
-    int result = comm.ReadFloats(address, kIdentBlock1Register, kIdentBlock1Floats, kIdentRetries,
-                                 0, true, owner, block1);
+    float block1[reg::kIdentBlock1Floats] = {};
+    float block2[reg::kIdentBlock2Floats] = {};
+    ModbusResult result = comm.ReadFloats(address, reg::kIdentBlock1, reg::kIdentBlock1Floats,
+                                          Exchange::Interactive(owner, kIdentRetries), block1);
     if (result == kModbusOk)
-        result = comm.ReadFloats(address, kIdentBlock2Register, kIdentBlock2Floats, kIdentRetries,
-                                 0, true, owner, block2);
+        result = comm.ReadFloats(address, reg::kIdentBlock2, reg::kIdentBlock2Floats,
+                                 Exchange::Interactive(owner, kIdentRetries), block2);
     if (result != kModbusOk) {
         ReportModbusFailure(comm, result, true, owner);
         return 0;
     }
-    const int index = TypeIndex(TruncatedTypeCode(block1[0]));
-    if (index == kTypeUnknown)
-        return 1;
-    // Floats by register: 40200 + 2k is block1[k], 40370 + 2k is block2[k].
-    rawTypeCode = block1[0];
-    typeIndex = index;
-    programNumber = block1[1];
-    programVersion = block1[2];
-    serialNumber = block1[4];
-    enabledSoftwareOptions = TruncatedInt(block2[0]);
-    firstBatchSetUpReg = TruncatedInt(block2[1]);
-    numberOfBatchSetUp = TruncatedInt(block2[2]);
-    firstStringSetUpReg = TruncatedInt(block2[3]);
-    numberOfStringSetUp = TruncatedInt(block2[4]);
-    firstNormalSetUpReg = TruncatedInt(block2[5]);
-    numberOfNormalSetUp = TruncatedInt(block2[6]);
-    firstSpecialSetUpReg = TruncatedInt(block2[7]);
-    numberOfSpecialSetUp = TruncatedInt(block2[8]);
-    setUpVersion = TruncatedInt(block2[12]);
-    setUpDataVersion = TruncatedInt(block2[13]);
+    // Each field is a float of one of the two blocks, two registers a float.
+    for (const IdentField& field : Fields()) {
+        const bool first = field.reg < reg::kIdentBlock2;
+        const int index = reg::Offset(field.reg, first ? reg::kIdentBlock1 : reg::kIdentBlock2) / 2;
+        SetField(field.reg, first ? block1[index] : block2[index]);
+    }
+    // An unknown type leaves the whole record empty.
+    if (typeIndex == kTypeUnknown)
+        Clear();
     return 1;
 }
 
 TypeIndexResult ReadTypeIndex(CSerialComm& comm, int address, int reg, OwnerHandle owner) {
     std::uint16_t code = 0;
-    const int result =
-        comm.ReadRegisters(address, reg, 1, kOperationRetries, 0, true, owner, &code);
+    const ModbusResult result =
+        comm.ReadRegisters(address, reg, 1, Exchange::Interactive(owner), &code);
     if (result != kModbusOk) {
         ReportModbusFailure(comm, result, true, owner);
         return {false, kTypeUnknown};
@@ -114,24 +145,25 @@ TypeIndexResult ReadTypeIndex(CSerialComm& comm, int address, int reg, OwnerHand
 }
 
 std::string ReadProgramText(CSerialComm& comm, int address, bool interactive, OwnerHandle owner) {
-    std::uint16_t block[kProgramInfoCount] = {};
-    const int result = comm.ReadRegisters(address, kProgramInfoRegister, kProgramInfoCount,
-                                          kOperationRetries, 0, interactive, owner, block);
+    std::uint16_t block[reg::kProgramInfoCount] = {};
+    const ModbusResult result = comm.ReadRegisters(
+        address, reg::kProgramInfo, reg::kProgramInfoCount,
+        Exchange{.retries = kOperationRetries, .interactive = interactive, .owner = owner}, block);
     if (result != kModbusOk) {
         if (interactive)
             ReportModbusFailure(comm, result, true, owner);
         return kNotRead;
     }
-    // 43001-43004 are the fourth to seventh registers of the block.
-    return UnpackText(block + 3, 4);
+    return UnpackText(block + reg::Offset(reg::kProgramText, reg::kProgramInfo),
+                      reg::kProgramTextCount);
 }
 
 StateResult ReadStateAndOfferStart(CSerialComm& comm, int address, int reg, bool offer,
                                    OwnerHandle owner) {
     auto readState = [&]() -> StateResult {
         std::uint16_t state = 0;
-        const int result =
-            comm.ReadRegisters(address, reg, 1, kOperationRetries, 0, true, owner, &state);
+        const ModbusResult result =
+            comm.ReadRegisters(address, reg, 1, Exchange::Interactive(owner), &state);
         if (result != kModbusOk) {
             ReportModbusFailure(comm, result, true, owner);
             return {false, 0};
@@ -142,8 +174,8 @@ StateResult ReadStateAndOfferStart(CSerialComm& comm, int address, int reg, bool
     if (!first.ok || first.state != kStateWaitForStart || !offer)
         return first;
     const PromptAnswer answer =
-        comm.GetPrompter().Ask({owner, LoadString(10654), PromptIcon::Warning, PromptButtons::YesNo,
-                                PromptCaption::Empty});
+        comm.GetPrompter().Ask({owner, LoadString(str::kStartQuestion), PromptIcon::Warning,
+                                PromptButtons::YesNo, PromptCaption::Empty});
     if (answer != PromptAnswer::Yes)
         return first;
     if (!SendCommand(comm, address, kStartCommand, true, "", "", owner))
@@ -157,7 +189,9 @@ bool SendCommand(CSerialComm& comm, int address, int command, bool interactive,
     std::unique_ptr<WaitCursorScope> wait;
     if (interactive)
         wait = comm.GetPrompter().WaitCursor();
-    int result = comm.WriteCoil(address, command, true, kOperationRetries, 0, interactive, owner);
+    ModbusResult result = comm.WriteCoil(
+        address, command, true,
+        Exchange{.retries = kOperationRetries, .interactive = interactive, .owner = owner});
     if (result == kModbusOk)
         return true;
     if (!interactive)
@@ -173,7 +207,8 @@ bool SendCommand(CSerialComm& comm, int address, int command, bool interactive,
 bool WriteFloatValue(CSerialComm& comm, int address, int reg, float value, int timeoutMs,
                      OwnerHandle owner) {
     const int retries = timeoutMs < kLongWriteTimeoutMs ? kOperationRetries : 0;
-    const int result = comm.WriteFloats(address, reg, 1, retries, timeoutMs, true, owner, &value);
+    const ModbusResult result =
+        comm.WriteFloats(address, reg, 1, Exchange{retries, timeoutMs, true, owner}, &value);
     if (result == kModbusOk)
         return true;
     ReportWriteFailure(comm, address, result, true, owner);
@@ -185,8 +220,10 @@ bool WriteText(CSerialComm& comm, int address, int firstRegister, int count,
     if (count > 100 || count < 1)
         return false;
     const auto registers = PackText(text, static_cast<std::size_t>(count));
-    const int result = comm.WriteRegisters(address, firstRegister, count, kOperationRetries, 0,
-                                           interactive, owner, registers.data());
+    const ModbusResult result = comm.WriteRegisters(
+        address, firstRegister, count,
+        Exchange{.retries = kOperationRetries, .interactive = interactive, .owner = owner},
+        registers.data());
     if (result == kModbusOk)
         return true;
     if (interactive)

@@ -2,6 +2,8 @@
 // The instrument-level operations every window and dialog uses: identify, read the type, the
 // program text and the state, send a command, write a float or a text with the instrument's refusal
 // explained to the user.
+#include "comm/serial_comm.h"
+#include "instrument/registers.h"
 #include "platform/owner.h"
 
 #include <cstdint>
@@ -11,21 +13,16 @@ namespace pondix {
 
 class CSerialComm;
 
-inline constexpr int kTypeRegister = 40001;
-inline constexpr int kCommandErrorRegister = 40007;
-inline constexpr int kStateRegister = 40008;
-inline constexpr int kStatusRegister = 40009;
-inline constexpr int kProgramInfoRegister = 42998;
-inline constexpr int kProgramInfoCount = 23;
 inline constexpr int kStartCommand = 16;
 
 // Shows a failed exchange: the transport errors (unless the transaction already asked Retry/Cancel
 // for them), then an exception reply.
-void ReportModbusFailure(CSerialComm& comm, int result, bool alreadyAsked, OwnerHandle owner);
+void ReportModbusFailure(CSerialComm& comm, ModbusResult result, bool alreadyAsked,
+                         OwnerHandle owner);
 // The failure handling shared by the writes: a refusal (exception 03 or 07) is explained by the
-// command error the instrument keeps in kCommandErrorRegister; anything else, a failing read of
-// that register included, is reported as above.
-void ReportWriteFailure(CSerialComm& comm, int address, int result, bool interactive,
+// command error the instrument keeps in reg::kCommandError; anything else, a failing read of that
+// register included, is reported as above.
+void ReportWriteFailure(CSerialComm& comm, int address, ModbusResult result, bool interactive,
                         OwnerHandle owner);
 
 struct TypeIndexResult {
@@ -34,7 +31,7 @@ struct TypeIndexResult {
 };
 TypeIndexResult ReadTypeIndex(CSerialComm& comm, int address, int reg, OwnerHandle owner);
 
-// The program identification text (43001-43004), or "------".
+// The program identification text of the program information block, or "------".
 std::string ReadProgramText(CSerialComm& comm, int address, bool interactive, OwnerHandle owner);
 
 struct StateResult {

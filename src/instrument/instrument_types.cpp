@@ -1,6 +1,7 @@
 #include "instrument/instrument_types.h"
 
 #include "instrument/register_formats.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 #include <array>
@@ -35,7 +36,7 @@ constexpr int kStateBaseId = 10200;
 constexpr int kStateBootId = 10210;
 constexpr int kStateOtherId = 10211;
 constexpr int kStatusBaseId = 10250;
-constexpr int kStatusHighBaseId = 10200; // codes 80-99
+constexpr int kStatusHighBaseId = 10200;           // codes 80-99
 constexpr int kStatusFactoryCalibrationId = 10283; // codes 83-85
 constexpr int kStatusOtherId = 10493;
 constexpr int kCommandBaseId = 10200;
@@ -48,7 +49,9 @@ std::string WithNumber(int textId, unsigned number) {
     return LoadString(textId) + " " + std::to_string(number) + ")!";
 }
 
-bool InRange(unsigned v, unsigned lo, unsigned hi) { return v >= lo && v <= hi; }
+bool InRange(unsigned v, unsigned lo, unsigned hi) {
+    return v >= lo && v <= hi;
+}
 
 } // namespace
 
@@ -119,12 +122,13 @@ std::string CommandErrorText(std::uint16_t code) {
 std::string SaveWarningText(int code) {
     std::string warning;
     if (code == 168)
-        warning = LoadString(10368);
+        warning = LoadString(str::kCalibrationNotFinished);
     else if (code == 177)
-        warning = LoadString(10377);
+        warning = LoadString(str::kDerivationTimeChanged);
     else
         warning = LoadString(kCommandOtherId) + " " + std::to_string(code) + ")!";
-    return LoadString(10695) + " " + warning + " " + LoadString(10696);
+    return LoadString(str::kSaveWarningStart) + " " + warning + " " +
+           LoadString(str::kSaveWarningEnd);
 }
 
 } // namespace pondix

@@ -27,7 +27,7 @@ std::uint16_t TypeCode(int typeIndex);
 std::string TypeName(int typeIndex);
 Family FamilyOf(int typeIndex);
 
-// Instrument states (register 40008).
+// Instrument states (the state register of the live block).
 enum InstrumentState : int {
     kStateStartingUp = 0,
     kStateWaitForStart = 1,

@@ -18,8 +18,10 @@ bool ReadText(CSerialComm& comm, int slave, int firstRegister, int count, bool i
     if (count > kMaxTextRegisters)
         return false;
     std::array<std::uint16_t, kMaxTextRegisters> registers{};
-    const int result = comm.ReadRegisters(slave, firstRegister, count, kTextRetries, 0, interactive,
-                                          owner, registers.data());
+    const ModbusResult result = comm.ReadRegisters(
+        slave, firstRegister, count,
+        Exchange{.retries = kTextRetries, .interactive = interactive, .owner = owner},
+        registers.data());
     if (result != kModbusOk) {
         if (interactive)
             ReportModbusFailure(comm, result, true, owner);

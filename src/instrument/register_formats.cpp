@@ -1,10 +1,12 @@
 #include "instrument/register_formats.h"
 
 #include "platform/prompter.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -27,30 +29,6 @@ std::string Printf(const char* format, auto... args) {
     return text;
 }
 } // namespace
-
-std::int32_t Int32FromRegisters(std::uint16_t high, std::uint16_t low) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(high) << 16 | low);
-}
-
-void Int32ToRegisters(std::int32_t value, std::uint16_t& high, std::uint16_t& low) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    high = static_cast<std::uint16_t>(bits >> 16);
-    low = static_cast<std::uint16_t>(bits & 0xFFFFU);
-}
-
-float FloatFromRegisters(std::uint16_t first, std::uint16_t second, bool modicon) {
-    const std::uint32_t bits = modicon ? (static_cast<std::uint32_t>(second) << 16 | first)
-                                       : (static_cast<std::uint32_t>(first) << 16 | second);
-    return std::bit_cast<float>(bits);
-}
-
-void FloatToRegisters(float value, std::uint16_t& first, std::uint16_t& second, bool modicon) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    const auto high = static_cast<std::uint16_t>(bits >> 16);
-    const auto low = static_cast<std::uint16_t>(bits & 0xFFFFU);
-    first = modicon ? low : high;
-    second = modicon ? high : low;
-}
 
 ScaledResult ScaledValue(std::uint16_t high, std::uint16_t low, std::uint16_t decimals) {
     if (decimals > 6)
@@ -86,18 +64,36 @@ std::string FormatSignificant(float value, int digits) {
     return text;
 }
 
+WholeNumber ParseWholeNumberText(const std::string& text, long long min, long long max) {
+    const char* begin = text.c_str();
+    while (std::isspace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(begin, &end, 10);
+    if (end == begin)
+        return {0, kNotANumberId};
+    while (std::isspace(static_cast<unsigned char>(*end)))
+        ++end;
+    if (*end != '\0')
+        return {0, kNotANumberId};
+    if (errno == ERANGE || value < min || value > max)
+        return {0, kOutOfRangeId};
+    return {value, 0};
+}
+
 EnteredValue ParseEnteredValue(const std::string& text, Prompter& prompter, OwnerHandle owner) {
     errno = 0;
     const char* begin = text.c_str();
     char* end = nullptr;
     const double value = std::strtod(begin, &end);
     if (*end != '\0') {
-        prompter.ShowError(owner, LoadString(4000));
+        prompter.ShowError(owner, LoadString(kNotANumberId));
         return {};
     }
     // NaN and infinity pass every comparison with the limits; they are no value for an instrument.
     if (errno == ERANGE || !std::isfinite(value) || value > kEntryLimit || value < -kEntryLimit) {
-        prompter.ShowError(owner, LoadString(4001));
+        prompter.ShowError(owner, LoadString(kOutOfRangeId));
         return {};
     }
     return {true, static_cast<float>(value)};

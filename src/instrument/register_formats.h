@@ -1,6 +1,8 @@
 #pragma once
 // How register contents become numbers and texts and back.
+#include "comm/register_words.h"
 #include "platform/owner.h"
+#include "resources/string_ids.h"
 
 #include <cstdint>
 #include <string>
@@ -15,15 +17,6 @@ class CSerialComm;
 inline constexpr const char* kNotRead = "------";
 inline constexpr const char* kIllegalDecimals = "EEEEEE";
 inline constexpr const char* kUnknownName = "??????";
-
-// Two registers, first one high word, as a signed 32-bit number.
-std::int32_t Int32FromRegisters(std::uint16_t high, std::uint16_t low);
-void Int32ToRegisters(std::int32_t value, std::uint16_t& high, std::uint16_t& low);
-
-// IEEE-754 single precision in two registers, high word first ("float") or low word first
-// ("Modicon float").
-float FloatFromRegisters(std::uint16_t first, std::uint16_t second, bool modicon);
-void FloatToRegisters(float value, std::uint16_t& first, std::uint16_t& second, bool modicon);
 
 struct ScaledResult {
     bool valid = false; // false when the decimals are above 6
@@ -46,6 +39,21 @@ struct EnteredValue {
 };
 // Checks a typed number; a refusal is shown (4000 or 4001) in an error box owned by owner.
 EnteredValue ParseEnteredValue(const std::string& text, Prompter& prompter, OwnerHandle owner);
+
+// The refusals of a typed number: "Illegal character in entered value." and "Entered value out of
+// range.".
+inline constexpr int kNotANumberId = str::kNotANumber;
+inline constexpr int kOutOfRangeId = str::kOutOfRange;
+
+// A typed whole number: decimal digits with an optional sign, blanks around it allowed. An empty
+// text or one with anything else is refused with kNotANumberId, a number outside [min, max] with
+// kOutOfRangeId; refusalId is 0 for a good number.
+struct WholeNumber {
+    long long value = 0;
+    int refusalId = 0;
+    bool Ok() const { return refusalId == 0; }
+};
+WholeNumber ParseWholeNumberText(const std::string& text, long long min, long long max);
 
 // Text registers: two characters per register, the first in the high byte. Reading ends at the
 // first zero byte; writing pads with blanks and cuts a longer text at 2 x count characters.

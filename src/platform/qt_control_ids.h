@@ -6,7 +6,9 @@
 
 namespace pondix {
 
-inline QString ControlName(int id) { return QStringLiteral("id%1").arg(id); }
+inline QString ControlName(int id) {
+    return QStringLiteral("id%1").arg(id);
+}
 
 template <class Widget> Widget* SetControlId(Widget* control, int id) {
     control->setObjectName(ControlName(id));

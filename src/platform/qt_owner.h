@@ -11,6 +11,8 @@ inline OwnerHandle ToOwnerHandle(QWidget* widget) {
     return reinterpret_cast<OwnerHandle>(widget);
 }
 
-inline QWidget* ToWidget(OwnerHandle owner) { return reinterpret_cast<QWidget*>(owner); }
+inline QWidget* ToWidget(OwnerHandle owner) {
+    return reinterpret_cast<QWidget*>(owner);
+}
 
 } // namespace pondix

@@ -8,7 +8,9 @@
 #include <QString>
 
 // The resources sit in a static library, where nothing else would pull them into the program.
-inline void PondixLoadPictureResources() { Q_INIT_RESOURCE(pondix); }
+inline void PondixLoadPictureResources() {
+    Q_INIT_RESOURCE(pondix);
+}
 
 namespace pondix {
 

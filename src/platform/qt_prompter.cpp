@@ -1,6 +1,7 @@
 #include "platform/qt_prompter.h"
 
 #include "platform/qt_owner.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 #include <QApplication>
@@ -31,8 +32,8 @@ QMessageBox::Icon ToQtIcon(PromptIcon icon) {
 struct ButtonSet {
     PromptButtons buttons;
     QMessageBox::StandardButtons qt;
-    QMessageBox::StandardButton first;  // the default button, as on Windows
-    PromptAnswer dismissed;             // the answer of a box closed without a button
+    QMessageBox::StandardButton first; // the default button, as on Windows
+    PromptAnswer dismissed;            // the answer of a box closed without a button
 };
 
 constexpr ButtonSet kButtonSets[] = {
@@ -73,7 +74,7 @@ PromptAnswer ToAnswer(int clicked, const ButtonSet& set) {
 QString CaptionText(PromptCaption caption) {
     switch (caption) {
     case PromptCaption::AppTitle:
-        return QString::fromStdString(LoadString(129));
+        return QString::fromStdString(LoadString(str::kPrompterTitle));
     case PromptCaption::PlatformDefault:
         return QGuiApplication::applicationDisplayName();
     case PromptCaption::Empty:

@@ -16,7 +16,9 @@
 namespace pondix {
 namespace {
 
-std::string SystemText(int error) { return std::strerror(error); }
+std::string SystemText(int error) {
+    return std::strerror(error);
+}
 
 // The path QSerialPort opens for a name: paths as they stand, bare names under /dev.
 QString SystemLocation(const QString& device) {
@@ -28,7 +30,6 @@ QString SystemLocation(const QString& device) {
     return device;
 #endif
 }
-
 
 QSerialPort::Parity ToQtParity(char parity, bool& known) {
     known = true;
@@ -49,7 +50,9 @@ QSerialPort::Parity ToQtParity(char parity, bool& known) {
 
 QtSerialLine::QtSerialLine() = default;
 
-QtSerialLine::~QtSerialLine() { Close(); }
+QtSerialLine::~QtSerialLine() {
+    Close();
+}
 
 OpenResult QtSerialLine::Open(const std::string& device) {
     Close();
@@ -80,8 +83,7 @@ OpenResult QtSerialLine::OpenFailure(const QString& device) {
         // lock file held by another program alike; only the first is the user's permission.
         const QByteArray path = SystemLocation(device).toLocal8Bit();
         if (::access(path.constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM))
-            return {OpenError::PermissionDenied,
-                    SystemText(EACCES)};
+            return {OpenError::PermissionDenied, SystemText(EACCES)};
         return {OpenError::Busy, SystemText(EBUSY)};
 #else
         // Windows refuses a port that another program holds with "access denied".
@@ -112,9 +114,9 @@ bool QtSerialLine::Configure(const LineSettings& settings, std::string& reason) 
     bool applied = port_.setBaudRate(settings.baudRate);
     applied = port_.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits)) && applied;
     applied = port_.setParity(parity) && applied;
-    applied = port_.setStopBits(settings.stopBits == 2 ? QSerialPort::TwoStop
-                                                       : QSerialPort::OneStop) &&
-              applied;
+    applied =
+        port_.setStopBits(settings.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
+        applied;
     applied = port_.setFlowControl(QSerialPort::NoFlowControl) && applied;
     if (applied)
         return true;
@@ -124,7 +126,9 @@ bool QtSerialLine::Configure(const LineSettings& settings, std::string& reason) 
     return IsPseudoTerminal();
 }
 
-bool QtSerialLine::IsOpen() const { return port_.isOpen(); }
+bool QtSerialLine::IsOpen() const {
+    return port_.isOpen();
+}
 
 void QtSerialLine::Close() {
     if (port_.isOpen())
@@ -154,8 +158,8 @@ std::size_t QtSerialLine::Write(const std::uint8_t* data, std::size_t count, int
         if (!port_.waitForBytesWritten(remaining) || deadline.hasExpired())
             break;
     }
-    const qint64 unwritten = std::clamp<qint64>(port_.bytesToWrite() - before, 0,
-                                                static_cast<qint64>(count));
+    const qint64 unwritten =
+        std::clamp<qint64>(port_.bytesToWrite() - before, 0, static_cast<qint64>(count));
     if (port_.bytesToWrite() > 0)
         port_.clear(QSerialPort::Output); // what missed its time must not go out later
     port_.clearError();
@@ -191,8 +195,7 @@ ReadResult QtSerialLine::Read(std::uint8_t* buffer, std::size_t count, int inter
         if (!port_.waitForReadyRead(static_cast<int>(wait))) {
             // The wait was either the rest of the total or the inter-byte limit: both end the read.
             const QSerialPort::SerialPortError error = port_.error();
-            result.failed = (error != QSerialPort::TimeoutError &&
-                             error != QSerialPort::NoError) ||
+            result.failed = (error != QSerialPort::TimeoutError && error != QSerialPort::NoError) ||
                             LineHungUp();
             break;
         }
@@ -205,7 +208,8 @@ ReadResult QtSerialLine::Read(std::uint8_t* buffer, std::size_t count, int inter
 bool QtSerialLine::LineHungUp() const {
 #ifdef Q_OS_UNIX
     // QSerialPort waits for input only, so a device that has gone (which signals a hang-up, not
-    // input) would keep it polling until the limit; asking the descriptor directly ends that at once.
+    // input) would keep it polling until the limit; asking the descriptor directly ends that at
+    // once.
     const auto handle = port_.handle();
     if (handle < 0)
         return true;

@@ -9,10 +9,10 @@ QString Key(const std::string& section, const std::string& name) {
 
 } // namespace
 
-QtSettingsStore::QtSettingsStore() : settings_(QStringLiteral("Karvell"), QStringLiteral("Pondix")) {}
+QtSettingsStore::QtSettingsStore()
+    : settings_(QStringLiteral("Karvell"), QStringLiteral("Pondix")) {}
 
-int QtSettingsStore::GetInt(const std::string& section, const std::string& name,
-                            int defaultValue) {
+int QtSettingsStore::GetInt(const std::string& section, const std::string& name, int defaultValue) {
     const QVariant value = settings_.value(Key(section, name));
     if (!value.isValid())
         return defaultValue;

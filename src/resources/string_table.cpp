@@ -18,6 +18,8 @@ std::string LoadString(int id) {
     return entry ? std::string(entry->text, entry->length) : std::string();
 }
 
-bool HasString(int id) { return Find(id) != nullptr; }
+bool HasString(int id) {
+    return Find(id) != nullptr;
+}
 
 } // namespace pondix

@@ -1,6 +1,7 @@
 #include "selection/instr_to_view_page.h"
 
 #include "platform/qt_control_ids.h"
+#include "resources/control_ids.h"
 #include "selection/instrument_search_dialog.h"
 
 #include <QCheckBox>
@@ -18,7 +19,7 @@ constexpr int kBoxesPerRow = 10;
 
 CInstrToViewAddressPage::CInstrToViewAddressPage(CInstrToViewSelection& selection, int page,
                                                  QWidget* parent)
-    : QWidget(parent), selection_(selection),
+    : CPropertyPage(parent), selection_(selection),
       range_(kAddressPages[static_cast<std::size_t>(page)]) {
     auto* grid = new QGridLayout(this);
     for (int i = 0; i < range_.count; ++i) {
@@ -42,16 +43,19 @@ void CInstrToViewAddressPage::OnSetActive() {
         Box(address)->setChecked(selection_.Flag(address));
 }
 
-void CInstrToViewAddressPage::OnKillActive() {
+bool CInstrToViewAddressPage::OnKillActive() {
     for (int address = range_.firstAddress; address <= range_.LastAddress(); ++address)
         selection_.SetFlag(address, Box(address)->isChecked());
+    return true;
 }
 
 CInstrToViewPropPage4::CInstrToViewPropPage4(CSerialComm& comm, CInstrToViewSelection& selection,
                                              QWidget* parent)
-    : QWidget(parent), comm_(comm), selection_(selection) {
-    auto* search = SetControlId(new QPushButton(QStringLiteral("&Search"), this), 1045);
-    foundField_ = SetControlId(new QLineEdit(QString::number(numberFound_), this), 1010);
+    : CPropertyPage(parent), comm_(comm), selection_(selection) {
+    auto* search =
+        SetControlId(new QPushButton(QStringLiteral("&Search"), this), ctl::kSearchButton);
+    foundField_ =
+        SetControlId(new QLineEdit(QString::number(numberFound_), this), ctl::kFoundField);
     foundField_->setReadOnly(true);
     connect(search, &QPushButton::clicked, this, &CInstrToViewPropPage4::OnSearch);
 

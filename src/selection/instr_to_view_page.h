@@ -2,7 +2,7 @@
 // The pages of the instruments sheet: three pages of address check boxes and the search page.
 #include "selection/instr_to_view_selection.h"
 
-#include <QWidget>
+#include "widgets/property_sheet.h"
 
 #include <vector>
 
@@ -15,14 +15,14 @@ class CSerialComm;
 
 // A page of check boxes, one per address of its range, ten to a row. The boxes show the page's
 // flags while the page is active; the flags are what counts.
-class CInstrToViewAddressPage : public QWidget {
+class CInstrToViewAddressPage : public CPropertyPage {
     Q_OBJECT
 public:
     CInstrToViewAddressPage(CInstrToViewSelection& selection, int page, QWidget* parent);
 
     // Entering the page: boxes from flags. Leaving it (or OK on it): flags from boxes.
-    void OnSetActive();
-    void OnKillActive();
+    void OnSetActive() override;
+    bool OnKillActive() override;
 
     QCheckBox* Box(int address) const;
     const AddressPage& Range() const { return range_; }
@@ -33,29 +33,8 @@ private:
     std::vector<QCheckBox*> boxes_;
 };
 
-class CInstrToViewPropPage1 : public CInstrToViewAddressPage {
-    Q_OBJECT
-public:
-    CInstrToViewPropPage1(CInstrToViewSelection& selection, QWidget* parent)
-        : CInstrToViewAddressPage(selection, 0, parent) {}
-};
-
-class CInstrToViewPropPage2 : public CInstrToViewAddressPage {
-    Q_OBJECT
-public:
-    CInstrToViewPropPage2(CInstrToViewSelection& selection, QWidget* parent)
-        : CInstrToViewAddressPage(selection, 1, parent) {}
-};
-
-class CInstrToViewPropPage3 : public CInstrToViewAddressPage {
-    Q_OBJECT
-public:
-    CInstrToViewPropPage3(CInstrToViewSelection& selection, QWidget* parent)
-        : CInstrToViewAddressPage(selection, 2, parent) {}
-};
-
 // The search page: runs the line search and shows how many instruments it found.
-class CInstrToViewPropPage4 : public QWidget {
+class CInstrToViewPropPage4 : public CPropertyPage {
     Q_OBJECT
 public:
     CInstrToViewPropPage4(CSerialComm& comm, CInstrToViewSelection& selection, QWidget* parent);

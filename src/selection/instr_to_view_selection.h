@@ -2,7 +2,7 @@
 // The instruments sheet's bookkeeping: its copy of the main list's records and the selection
 // flags of its three pages of addresses (1-100, 101-200, 201-247), which the pages show as check
 // boxes. Only OK copies the flags back into the records.
-#include "app/instr_to_view_record.h"
+#include "instrument/instr_to_view_record.h"
 
 #include <array>
 #include <vector>

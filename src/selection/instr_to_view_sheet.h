@@ -2,12 +2,9 @@
 // The instruments sheet: which addresses the main list shows, ticked on three pages or found by a
 // search of the line on the fourth.
 #include "selection/instr_to_view_selection.h"
-
-#include <QDialog>
+#include "widgets/property_sheet.h"
 
 #include <array>
-
-class QTabWidget;
 
 namespace pondix {
 
@@ -15,7 +12,7 @@ class CSerialComm;
 class CInstrToViewAddressPage;
 class CInstrToViewPropPage4;
 
-class CInstrToViewPropSheet : public QDialog {
+class CInstrToViewPropSheet : public CPropertySheet {
     Q_OBJECT
 public:
     explicit CInstrToViewPropSheet(CSerialComm& comm, QWidget* parent = nullptr);
@@ -24,27 +21,20 @@ public:
     // chosen set. Cancel leaves them as they were filled.
     InstrRecords& Records() { return selection_.records; }
 
-    QTabWidget* Tabs() const { return tabs_; }
     // Pages 0-2 hold the check boxes.
     CInstrToViewAddressPage* AddressPage(int page) const;
     CInstrToViewPropPage4* SearchPage() const { return searchPage_; }
 
-    // OK takes the check boxes of the page that is showing, then every page's flags.
-    void accept() override;
-
 protected:
-    void showEvent(QShowEvent* event) override;
+    // The flags come from the records when the sheet opens; OK, once the shown page has given
+    // its boxes back, stores every page's flags.
+    void OnInitSheet() override;
+    bool OnOK() override;
 
 private:
-    void OnPageChanged(int index);
-    CInstrToViewAddressPage* AddressPageAt(int tabIndex) const;
-
     CInstrToViewSelection selection_;
-    QTabWidget* tabs_ = nullptr;
     std::array<CInstrToViewAddressPage*, kAddressPageCount> pages_{};
     CInstrToViewPropPage4* searchPage_ = nullptr;
-    int activeTab_ = 0;
-    bool initialised_ = false;
 };
 
 } // namespace pondix

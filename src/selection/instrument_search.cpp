@@ -4,6 +4,7 @@
 #include "instrument/instrument_ops.h"
 
 #include <cstdint>
+#include <string>
 
 namespace pondix {
 namespace {
@@ -17,13 +18,37 @@ constexpr int kOtherAddressRetries = 0;
 
 CInstrumentSearch::CInstrumentSearch(CSerialComm& comm) : comm_(comm) {}
 
+std::string CInstrumentSearch::Caption() const {
+    return "Instrument search";
+}
+
+std::string CInstrumentSearch::Message() const {
+    return "Searching for connected instruments, please wait !";
+}
+
+std::vector<ProcedureField> CInstrumentSearch::Fields() const {
+    return {{"Searching for instrument address:", kSearchAddressFieldId},
+            {"Number of found instruments:", kSearchFoundFieldId}};
+}
+
+std::vector<std::string> CInstrumentSearch::FieldTexts() const {
+    return {std::to_string(lastAsked_), std::to_string(numberFound_)};
+}
+
+StepResult CInstrumentSearch::Step() {
+    if (Done())
+        return StepResult::Finished();
+    return Tick() ? StepResult::Next(kSearchTickMs) : StepResult::Finished();
+}
+
 bool CInstrumentSearch::Tick() {
     if (Done())
         return false;
+    lastAsked_ = address_;
     const int retries = address_ == kFirstAddress ? kFirstAddressRetries : kOtherAddressRetries;
     std::uint16_t typeCode = 0;
-    const int result =
-        comm_.ReadRegisters(address_, kTypeRegister, 1, retries, 0, false, kNoOwner, &typeCode);
+    const ModbusResult result =
+        comm_.ReadRegisters(address_, reg::kType, 1, Exchange::Poll(retries), &typeCode);
     if (result == kModbusOk) {
         records_[static_cast<std::size_t>(address_)].selected = 1;
         ++numberFound_;

@@ -1,16 +1,34 @@
 #pragma once
 // The line search: every address from 1 to 247 is asked once, in ascending order, one address per
 // tick of the search window's timer, and the addresses that answer are marked selected. No message
-// is ever shown: an address that does not answer is simply not found.
-#include "app/instr_to_view_record.h"
+// is ever shown: an address that does not answer is simply not found. It runs as a procedure:
+// Stop keeps what was found so far, Cancel throws it away.
+#include "instrument/instr_to_view_record.h"
+#include "procedure/procedure.h"
 
 namespace pondix {
 
 class CSerialComm;
 
-class CInstrumentSearch {
+// The pause between two addresses, in which the window serves the user (Stop, Cancel).
+inline constexpr int kSearchTickMs = 20;
+// The search window's fields.
+inline constexpr int kSearchAddressFieldId = 1158;
+inline constexpr int kSearchFoundFieldId = 1010;
+
+class CInstrumentSearch : public CProcedure {
 public:
     explicit CInstrumentSearch(CSerialComm& comm);
+
+    std::string Caption() const override;
+    std::string Message() const override;
+    std::vector<ProcedureField> Fields() const override;
+    // The address asked last (the first one before the search starts) and the number found.
+    std::vector<std::string> FieldTexts() const override;
+    bool CanStop() const override { return true; }
+    bool CanCancel() const override { return true; }
+    int FirstDelayMs() const override { return kSearchTickMs; }
+    StepResult Step() override;
 
     // Asks the current address and moves on to the next; false once every address was asked.
     bool Tick();
@@ -27,6 +45,7 @@ private:
     InstrRecords records_{};
     int numberFound_ = 0;
     int address_ = kFirstAddress;
+    int lastAsked_ = kFirstAddress;
 };
 
 } // namespace pondix

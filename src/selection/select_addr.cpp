@@ -2,6 +2,7 @@
 
 #include "comm/serial_comm.h"
 #include "instrument/instrument_ops.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 namespace pondix {
@@ -11,13 +12,13 @@ bool CSelectAddr::Identify(CSerialComm& comm, OwnerHandle owner) {
     TypeIndexResult type;
     {
         const auto wait = prompter.WaitCursor();
-        type = ReadTypeIndex(comm, address, kTypeRegister, owner);
+        type = ReadTypeIndex(comm, address, reg::kType, owner);
     }
     typeIndex = type.typeIndex;
     if (!type.ok)
         return false;
     if (typeIndex == kTypeUnknown) {
-        prompter.ShowError(owner, LoadString(10673), PromptCaption::AppTitle);
+        prompter.ShowError(owner, LoadString(str::kUnsupportedInstrument), PromptCaption::AppTitle);
         return false;
     }
     return true;

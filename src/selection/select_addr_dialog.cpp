@@ -1,9 +1,10 @@
 #include "selection/select_addr_dialog.h"
 
 #include "comm/serial_comm.h"
+#include "instrument/field_entry.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
-#include "selection/field_entry.h"
+#include "resources/control_ids.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -17,13 +18,14 @@ namespace pondix {
 CSelectAddrDialog::CSelectAddrDialog(CSerialComm& comm, QWidget* parent)
     : QDialog(parent), comm_(comm) {
     setWindowTitle(QStringLiteral("Select instrument"));
-    addressField_ = SetControlId(new QLineEdit(this), 1000);
+    addressField_ = SetControlId(new QLineEdit(this), ctl::kAddressField);
     addressField_->setText(QString::number(select_.address));
 
     auto* buttons = new QDialogButtonBox(this);
-    auto* ok =
-        SetControlId(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), 1);
-    SetControlId(buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole), 2);
+    auto* ok = SetControlId(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole),
+                            ctl::kOk);
+    SetControlId(buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole),
+                 ctl::kCancel);
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &CSelectAddrDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CSelectAddrDialog::reject);

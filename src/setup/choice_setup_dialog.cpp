@@ -4,6 +4,7 @@
 #include "instrument/instrument_ops.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
+#include "resources/control_ids.h"
 #include "resources/string_table.h"
 
 #include <QComboBox>
@@ -15,11 +16,13 @@ namespace pondix {
 
 CChoiceSetUp::CChoiceSetUp(CSerialComm& comm, QWidget* parent) : QDialog(parent), comm_(comm) {
     setWindowTitle(QStringLiteral("Choice set-up"));
-    list_ = SetControlId(new QComboBox(this), 1034);
+    list_ = SetControlId(new QComboBox(this), ctl::kChoiceList);
     list_->setInsertPolicy(QComboBox::NoInsert);
     auto* buttons = new QDialogButtonBox(this);
-    ok_ = SetControlId(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), 1);
-    SetControlId(buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole), 2);
+    ok_ = SetControlId(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole),
+                       ctl::kOk);
+    SetControlId(buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole),
+                 ctl::kCancel);
     ok_->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &CChoiceSetUp::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CChoiceSetUp::reject);

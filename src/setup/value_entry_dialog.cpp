@@ -1,6 +1,7 @@
 #include "setup/value_entry_dialog.h"
 
 #include "platform/qt_control_ids.h"
+#include "resources/control_ids.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -13,11 +14,12 @@ namespace pondix {
 
 QLineEdit* BuildValueEntryControls(QDialog& dialog) {
     dialog.setWindowTitle(QStringLiteral("Header"));
-    auto* entry = SetControlId(new QLineEdit(&dialog), 1035);
+    auto* entry = SetControlId(new QLineEdit(&dialog), ctl::kValueEntry);
     auto* buttons = new QDialogButtonBox(&dialog);
-    auto* ok =
-        SetControlId(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), 1);
-    SetControlId(buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole), 2);
+    auto* ok = SetControlId(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole),
+                            ctl::kOk);
+    SetControlId(buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole),
+                 ctl::kCancel);
     ok->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -2,7 +2,7 @@
 
 #include "comm/serial_comm.h"
 #include "instrument/instrument_ops.h"
-#include "instrument/upgrade_registers.h"
+#include "instrument/registers.h"
 
 namespace pondix {
 namespace {
@@ -15,8 +15,9 @@ constexpr int kEraseTimeoutMs = 1000;
 bool WriteBootRegisters(CSerialComm& comm, int address, int firstRegister,
                         const std::vector<std::uint16_t>& words, int retries,
                         bool reportCommandErrors, OwnerHandle owner) {
-    const int result = comm.WriteRegisters(address, firstRegister, static_cast<int>(words.size()),
-                                           retries, 0, true, owner, words.data());
+    const ModbusResult result =
+        comm.WriteRegisters(address, firstRegister, static_cast<int>(words.size()),
+                            Exchange::Interactive(owner, retries), words.data());
     if (result == kModbusOk)
         return true;
     if (reportCommandErrors)
@@ -30,9 +31,9 @@ bool EraseCommand(CSerialComm& comm, int address, const std::vector<std::uint16_
                   std::uint16_t code, OwnerHandle owner) {
     std::vector<std::uint16_t> words = eraseKey;
     words.push_back(code);
-    const int result =
-        comm.WriteRegisters(address, kBootEraseRegister, static_cast<int>(words.size()),
-                            kEraseRetries, kEraseTimeoutMs, true, owner, words.data());
+    const ModbusResult result =
+        comm.WriteRegisters(address, reg::kBootErase, static_cast<int>(words.size()),
+                            Exchange{kEraseRetries, kEraseTimeoutMs, true, owner}, words.data());
     if (result == kModbusOk)
         return true;
     ReportModbusFailure(comm, result, true, owner);

@@ -2,6 +2,7 @@
 
 #include "comm/text_arguments.h"
 #include "platform/settings_store.h"
+#include "resources/string_ids.h"
 
 #include <charconv>
 #include <cstdio>
@@ -9,8 +10,6 @@
 
 namespace pondix {
 namespace {
-
-constexpr int kMissingKeysId = 60100;
 
 struct KeyRow {
     BootLoaderKey key;
@@ -124,7 +123,7 @@ std::string MissingKeysMessage(const BootLoaderKeys& keys,
     }
     if (missing.empty())
         return {};
-    return LoadStringWith(kMissingKeysId, {missing, kBootLoaderSection});
+    return LoadStringWith(str::kBootLoaderKeysMissing, {missing, kBootLoaderSection});
 }
 
 } // namespace pondix

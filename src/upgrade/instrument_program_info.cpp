@@ -3,25 +3,14 @@
 #include "comm/serial_comm.h"
 #include "instrument/instrument_ops.h"
 #include "instrument/instrument_types.h"
-#include "instrument/upgrade_registers.h"
+#include "instrument/registers.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "upgrade/software_file.h"
 
 #include <cstdint>
 
 namespace pondix {
-namespace {
-
-constexpr int kRetries = 3;
-constexpr int kInstrumentTypeId = 11000;
-constexpr int kApplicationProgramId = 10801;
-constexpr int kBootLoaderProgramId = 10802;
-constexpr int kNoInformationId = 10814;
-constexpr int kWrongDataId = 10812;
-constexpr int kCommunicationErrorId = 10031;
-constexpr int kCommunicationErrorTextId = 10030;
-
-} // namespace
 
 int ReadInstrumentInfo(CSerialComm& comm, int address, const std::string& prefix, OwnerHandle owner,
                        InstrumentProgramInfo& info, std::string& text) {
@@ -29,25 +18,25 @@ int ReadInstrumentInfo(CSerialComm& comm, int address, const std::string& prefix
     info.Clear();
     Prompter& prompter = comm.GetPrompter();
     const auto communicationFailure = [&] {
-        prompter.ShowError(owner, prefix + LoadString(kCommunicationErrorId));
-        text = LoadString(kCommunicationErrorTextId);
+        prompter.ShowError(owner, prefix + LoadString(str::kCommunicationError));
+        text = LoadString(str::kCommunicationErrorText);
         return 0;
     };
     const auto wrongData = [&] {
-        text = LoadString(kWrongDataId);
+        text = LoadString(str::kWrongData);
         prompter.ShowError(owner, prefix + text);
         return 0;
     };
     // Each read reports its own failure before the summary.
     const auto read = [&](int reg, int count, std::uint16_t* values) {
-        const int result =
-            comm.ReadRegisters(address, reg, count, kRetries, 0, true, owner, values);
+        const ModbusResult result =
+            comm.ReadRegisters(address, reg, count, Exchange::Interactive(owner), values);
         if (result != kModbusOk)
             ReportModbusFailure(comm, result, true, owner);
         return result == kModbusOk;
     };
 
-    const TypeIndexResult type = ReadTypeIndex(comm, address, kTypeRegister, owner);
+    const TypeIndexResult type = ReadTypeIndex(comm, address, reg::kType, owner);
     if (!type.ok)
         return communicationFailure();
     if (type.typeIndex == kTypeUnknown)
@@ -55,13 +44,13 @@ int ReadInstrumentInfo(CSerialComm& comm, int address, const std::string& prefix
 
     std::uint16_t memoryKb = 0;
     std::uint16_t block[kProgramInfoRegisters] = {};
-    if (!read(kMemorySizeRegister, 1, &memoryKb))
+    if (!read(reg::kMemorySize, 1, &memoryKb))
         return communicationFailure();
     info.memoryKb = memoryKb;
-    if (!read(kProgramInfoRegister, kProgramInfoRegisters, block))
+    if (!read(reg::kProgramInfo, kProgramInfoRegisters, block))
         return communicationFailure();
     info.application.ParseRegisters(block, kProgramInfoRegisters, true);
-    if (!read(kBootLoaderInfoRegister, kProgramInfoRegisters, block))
+    if (!read(reg::kBootLoaderInfo, kProgramInfoRegisters, block))
         return communicationFailure();
     if (!info.bootLoader.ParseRegisters(block, kProgramInfoRegisters, false))
         return wrongData();
@@ -71,14 +60,14 @@ int ReadInstrumentInfo(CSerialComm& comm, int address, const std::string& prefix
 }
 
 std::string InstrumentInfoText(const InstrumentProgramInfo& info) {
-    std::string text = LoadString(kInstrumentTypeId) + " " + info.bootLoader.typeName + " (" +
+    std::string text = LoadString(str::kInstrumentType) + " " + info.bootLoader.typeName + " (" +
                        std::to_string(info.memoryKb) + "Kb)\r\n" +
-                       LoadString(kApplicationProgramId) + " ";
+                       LoadString(str::kApplicationProgram) + " ";
     if (info.application.valid)
         text += ProgramDescription(info.application, true) + "\r\n";
     else
-        text += LoadString(kNoInformationId) + "\r\n";
-    return text + LoadString(kBootLoaderProgramId) + " " +
+        text += LoadString(str::kNoInformation) + "\r\n";
+    return text + LoadString(str::kBootLoaderProgram) + " " +
            ProgramDescription(info.bootLoader, false);
 }
 

@@ -10,7 +10,7 @@
 namespace pondix {
 
 inline constexpr std::size_t kProgramInfoBytes = 46;
-inline constexpr int kProgramInfoRegisters = 23;
+inline constexpr int kProgramInfoRegisters = kProgramInfoBytes / 2;
 
 class CInstrPrgInfo {
 public:

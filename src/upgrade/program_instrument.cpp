@@ -1,8 +1,8 @@
 #include "upgrade/program_instrument.h"
 
 #include "comm/serial_comm.h"
-#include "instrument/upgrade_registers.h"
-#include "platform/clock.h"
+#include "instrument/registers.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "upgrade/boot_loader_commands.h"
 #include "upgrade/software_file.h"
@@ -11,12 +11,6 @@
 
 namespace pondix {
 namespace {
-
-constexpr int kInitiatingId = 10804;
-constexpr int kErasingId = 10805;
-constexpr int kProgrammingApplicationId = 10806;
-constexpr int kProgrammingBootLoaderId = 10807;
-constexpr int kRestartingId = 10808;
 
 constexpr int kInitiationRetries = 10;
 constexpr int kPieceRetries = 2;
@@ -37,10 +31,9 @@ constexpr int kBootLoaderShowEvery = 4;
 
 ProgramInstrument::ProgramInstrument(CSerialComm& comm, int address, const SoftwareFile& file,
                                      const BootLoaderKeys& keys)
-    : comm_(comm), clock_(comm.GetClock()), address_(address), file_(file), keys_(keys),
-      blocks_(file.blocks), upper_(file.blocks + file.blocks / 10), pos_((file.blocks / 10) / 5),
-      shown_(pos_) {
-    status_ = LoadString(kInitiatingId);
+    : comm_(comm), address_(address), file_(file), keys_(keys), blocks_(file.blocks),
+      upper_(file.blocks + file.blocks / 10), pos_((file.blocks / 10) / 5), shown_(pos_) {
+    status_ = LoadString(str::kInitiating);
     sectorCodes_.push_back(kFirstSectorEraseCode);
     for (std::uint16_t sector = 1; sector <= kLastSector; ++sector) {
         if (sector != file.bootSector)
@@ -48,42 +41,49 @@ ProgramInstrument::ProgramInstrument(CSerialComm& comm, int address, const Softw
     }
 }
 
-int ProgramInstrument::WaitMs() const {
-    if (waitEndMicros_ == 0)
-        return 0;
-    const std::int64_t left = waitEndMicros_ - clock_.NowMicros();
-    return left > 0 ? static_cast<int>((left + 999) / 1000) : 0;
+std::string ProgramInstrument::Caption() const {
+    return LoadString(str::kUpgradeCaption);
 }
 
-void ProgramInstrument::Step() {
-    if (Done() || WaitMs() > 0)
-        return;
-    waitEndMicros_ = 0;
+StepResult ProgramInstrument::Step() {
+    delayMs_ = 0;
     switch (phase_) {
     case Phase::Initiate:
-        if (!WriteBootRegisters(comm_, address_, kBootInitiationRegister, keys_.initiation,
-                                kInitiationRetries, true, owner_))
-            return Finish(false);
-        StartWait(kBootLoaderStartMs);
+        if (!WriteBootRegisters(comm_, address_, reg::kBootInitiation, keys_.initiation,
+                                kInitiationRetries, true, owner_)) {
+            Finish(false);
+            break;
+        }
+        delayMs_ = kBootLoaderStartMs;
         phase_ = PhaseAfterInitiation();
-        return;
+        break;
     case Phase::EraseImageBlocks:
-        return StepEraseImageBlocks();
+        StepEraseImageBlocks();
+        break;
     case Phase::ProgramImage:
-        return StepProgramImage();
+        StepProgramImage();
+        break;
     case Phase::EraseApplicationSectors:
-        return StepEraseApplicationSectors();
+        StepEraseApplicationSectors();
+        break;
     case Phase::ProgramApplication:
-        return StepProgramApplication();
+        StepProgramApplication();
+        break;
     case Phase::EraseBootSector:
-        return StepEraseBootSector();
+        StepEraseBootSector();
+        break;
     case Phase::ProgramBootLoader:
-        return StepProgramBootLoader();
+        StepProgramBootLoader();
+        break;
     case Phase::Restart:
-        return StepRestart();
+        StepRestart();
+        break;
     case Phase::Finished:
-        return;
+        break;
     }
+    if (!Done())
+        return StepResult::Next(delayMs_);
+    return succeeded_ ? StepResult::Finished() : StepResult::Fail();
 }
 
 ProgramInstrument::Phase ProgramInstrument::PhaseAfterInitiation() const {
@@ -101,11 +101,11 @@ void ProgramInstrument::StepEraseImageBlocks() {
     if (!waitedBeforeErase_) {
         if (eraseIndex_++ == 0) {
             next_ = file_.startAddress;
-            AddStatus(kErasingId);
+            AddStatus(str::kErasing);
         }
         pos_ += blocks_ / 100;
         Show(pos_);
-        StartWait(kBeforeBlockEraseMs);
+        delayMs_ = kBeforeBlockEraseMs;
         waitedBeforeErase_ = true;
         return;
     }
@@ -114,7 +114,7 @@ void ProgramInstrument::StepEraseImageBlocks() {
         return;
     next_ += file_.eraseBlockSize;
     if (next_ >= file_.startAddress + file_.fileSize) {
-        AddStatus(kProgrammingApplicationId);
+        AddStatus(str::kProgrammingApplication);
         next_ = file_.startAddress;
         phase_ = Phase::ProgramImage;
     }
@@ -137,14 +137,14 @@ void ProgramInstrument::StepProgramImage() {
 
 void ProgramInstrument::StepEraseApplicationSectors() {
     if (eraseIndex_ == 0)
-        AddStatus(kErasingId);
+        AddStatus(str::kErasing);
     pos_ += blocks_ / 100;
     Show(pos_);
     if (!Erase(sectorCodes_[eraseIndex_]))
         return;
     if (++eraseIndex_ < sectorCodes_.size())
         return;
-    AddStatus(kProgrammingApplicationId);
+    AddStatus(str::kProgrammingApplication);
     next_ = 0;
     phase_ = Phase::ProgramApplication;
 }
@@ -171,14 +171,14 @@ void ProgramInstrument::StepProgramApplication() {
 }
 
 void ProgramInstrument::StepEraseBootSector() {
-    AddStatus(kErasingId);
+    AddStatus(str::kErasing);
     pos_ += blocks_ / 100;
     if (!file_.hasApplication)
         pos_ += (blocks_ / 10) / 2;
     Show(pos_);
     if (!Erase(file_.bootSector))
         return;
-    AddStatus(kProgrammingBootLoaderId);
+    AddStatus(str::kProgrammingBootLoader);
     next_ = file_.bootStart;
     phase_ = Phase::ProgramBootLoader;
 }
@@ -203,8 +203,8 @@ void ProgramInstrument::StepProgramBootLoader() {
 }
 
 void ProgramInstrument::StepRestart() {
-    AddStatus(kRestartingId);
-    Finish(WriteBootRegisters(comm_, address_, kBootRestartRegister, keys_.restart, kRestartRetries,
+    AddStatus(str::kRestarting);
+    Finish(WriteBootRegisters(comm_, address_, reg::kBootRestart, keys_.restart, kRestartRetries,
                               false, owner_));
 }
 
@@ -218,8 +218,7 @@ bool ProgramInstrument::WritePiece(std::uint32_t address, std::uint32_t offset,
         const std::uint8_t low = i + 1 < count ? file_.bytes[offset + i + 1] : 0xFF;
         words.push_back(static_cast<std::uint16_t>(high << 8 | low));
     }
-    if (WriteBootRegisters(comm_, address_, kBootProgramRegister, words, kPieceRetries, false,
-                           owner_))
+    if (WriteBootRegisters(comm_, address_, reg::kBootProgram, words, kPieceRetries, false, owner_))
         return true;
     Finish(false);
     return false;
@@ -236,25 +235,9 @@ void ProgramInstrument::AddStatus(int textId) {
     status_ += "\n" + LoadString(textId);
 }
 
-void ProgramInstrument::StartWait(int ms) {
-    waitEndMicros_ = clock_.NowMicros() + static_cast<std::int64_t>(ms) * 1000;
-}
-
 void ProgramInstrument::Finish(bool succeeded) {
     succeeded_ = succeeded;
     phase_ = Phase::Finished;
-    waitEndMicros_ = 0;
-}
-
-void RunToEnd(ProgramInstrument& procedure, Clock& clock, const std::function<void()>& afterStep) {
-    while (!procedure.Done()) {
-        if (const int ms = procedure.WaitMs(); ms > 0)
-            clock.SleepMs(ms);
-        else
-            procedure.Step();
-        if (afterStep)
-            afterStep();
-    }
 }
 
 int ProgressPercent(int lower, int upper, int position) {

@@ -2,6 +2,7 @@
 
 #include "instrument/instrument_types.h"
 #include "platform/prompter.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 #include <algorithm>
@@ -10,10 +11,6 @@
 namespace pondix {
 namespace {
 
-constexpr int kInstrumentTypeId = 11000;
-constexpr int kApplicationProgramId = 10801;
-constexpr int kBootLoaderProgramId = 10802;
-constexpr int kNotValidFileId = 10800;
 constexpr std::uint8_t kErased = 0xFF;
 
 constexpr std::array<FlashImageLayout, 4> kFlashLayouts{{
@@ -182,13 +179,13 @@ SoftwareFile ParseSoftwareFile(std::vector<std::uint8_t> bytes) {
 std::string SoftwareFileInfoText(const SoftwareFile& file) {
     if (!file.Valid())
         return {};
-    std::string text = LoadString(kInstrumentTypeId) + " " + TypeName(file.typeIndex) + " (" +
+    std::string text = LoadString(str::kInstrumentType) + " " + TypeName(file.typeIndex) + " (" +
                        std::to_string(file.sizeKb) + "Kb)";
     if (file.hasApplication)
-        text += "\r\n" + LoadString(kApplicationProgramId) + " " +
+        text += "\r\n" + LoadString(str::kApplicationProgram) + " " +
                 ProgramDescription(file.application, true);
     if (file.hasBootLoader)
-        text += "\r\n" + LoadString(kBootLoaderProgramId) + " " +
+        text += "\r\n" + LoadString(str::kBootLoaderProgram) + " " +
                 ProgramDescription(file.bootLoader, false);
     return text;
 }
@@ -236,7 +233,7 @@ bool LoadSoftwareFile(const std::string& path, SoftwareFile& file, std::string& 
     const int read = ReadSoftwareFile(handle, false, file, infoText, prompter, owner);
     CloseFile(handle);
     if (read == 0)
-        prompter.ShowError(owner, LoadString(kNotValidFileId));
+        prompter.ShowError(owner, LoadString(str::kNotSoftwareFile));
     return read != 0;
 }
 

@@ -4,8 +4,9 @@
 #include "files/file_primitives.h"
 #include "instrument/instrument_ops.h"
 #include "instrument/instrument_types.h"
-#include "instrument/upgrade_registers.h"
+#include "instrument/registers.h"
 #include "platform/prompter.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "upgrade/boot_loader_commands.h"
 
@@ -15,19 +16,6 @@
 namespace pondix {
 namespace {
 
-constexpr int kFailedId = 10810;
-constexpr int kNotValidFileId = 10800;
-constexpr int kNotCompatibleId = 10813;
-constexpr int kNoFileId = 10621;
-constexpr int kUpgradeQuestionId = 10803;
-constexpr int kUpgradeSucceededId = 10809;
-constexpr int kMayBeCorruptId = 10811;
-constexpr int kDefaultSetUpQuestionId = 10815;
-constexpr int kDefaultSetUpSucceededId = 10816;
-constexpr int kDefaultSetUpFailedId = 10817;
-constexpr int kNotSupportedId = 10673;
-constexpr int kExtensionId = 10606;
-constexpr int kFilterId = 10616;
 constexpr int kDefaultSetUpRetries = 3;
 
 // The types whose firmware takes the default set-up key at its own register; the others take it
@@ -47,7 +35,7 @@ struct OpenFile {
 } // namespace
 
 CSoftwareUpgrade::CSoftwareUpgrade(CSerialComm& comm, SettingsStore& settings)
-    : comm_(comm), settings_(settings), failurePrefix_(LoadString(kFailedId)) {}
+    : comm_(comm), settings_(settings), failurePrefix_(LoadString(str::kUpgradeFailed)) {}
 
 CSoftwareUpgrade::~CSoftwareUpgrade() = default;
 
@@ -57,8 +45,8 @@ BootLoaderKeys CSoftwareUpgrade::Keys() {
 
 FileSelection CSoftwareUpgrade::SelectFile(OwnerHandle owner) {
     FileChoice choice;
-    choice.filter = LoadString(kFilterId);
-    choice.defaultExtension = LoadString(kExtensionId);
+    choice.filter = LoadString(str::kSoftwareFilter);
+    choice.defaultExtension = LoadString(str::kSoftwareExtension);
     std::string chosen;
     if (!comm_.GetPrompter().ChooseFile(owner, choice, chosen))
         return FileSelection::Cancelled;
@@ -89,11 +77,11 @@ DefaultSetUpResult CSoftwareUpgrade::MakeDefaultSetUp(OwnerHandle owner) {
     const BootLoaderKeys keys = Keys();
     if (const std::string missing = MissingKeysMessage(keys, {BootLoaderKey::DefaultSetUp});
         !missing.empty()) {
-        prompter.ShowError(owner, LoadString(kDefaultSetUpFailedId) + "\n" + missing);
+        prompter.ShowError(owner, LoadString(str::kDefaultSetUpFailed) + "\n" + missing);
         return DefaultSetUpResult::Failed;
     }
     const std::string question =
-        LoadString(kDefaultSetUpQuestionId) + " " + std::to_string(address) + " ?";
+        LoadString(str::kDefaultSetUpQuestion) + " " + std::to_string(address) + " ?";
     if (prompter.Ask({owner, question, PromptIcon::Warning, PromptButtons::YesNo}) !=
         PromptAnswer::Yes)
         return DefaultSetUpResult::Stopped;
@@ -101,21 +89,22 @@ DefaultSetUpResult CSoftwareUpgrade::MakeDefaultSetUp(OwnerHandle owner) {
     bool done = false;
     {
         const auto wait = prompter.WaitCursor();
-        const TypeIndexResult type = ReadTypeIndex(comm_, address, kTypeRegister, owner);
+        const TypeIndexResult type = ReadTypeIndex(comm_, address, reg::kType, owner);
         if (type.ok && type.typeIndex == kTypeUnknown) {
             // No key goes to an instrument the program does not know.
-            prompter.ShowError(owner, LoadString(kNotSupportedId), PromptCaption::AppTitle);
+            prompter.ShowError(owner, LoadString(str::kUnsupportedInstrument),
+                               PromptCaption::AppTitle);
         } else if (type.ok) {
             const bool ownRegister =
                 std::find(std::begin(kTypesWithDefaultSetUpRegister),
                           std::end(kTypesWithDefaultSetUpRegister),
                           type.typeIndex) != std::end(kTypesWithDefaultSetUpRegister);
             done = WriteBootRegisters(comm_, address,
-                                      ownRegister ? kDefaultSetUpRegister : kBootInitiationRegister,
+                                      ownRegister ? reg::kDefaultSetUpKey : reg::kBootInitiation,
                                       keys.defaultSetUp, kDefaultSetUpRetries, true, owner);
         }
     }
-    prompter.Ask({owner, LoadString(done ? kDefaultSetUpSucceededId : kDefaultSetUpFailedId),
+    prompter.Ask({owner, LoadString(done ? str::kDefaultSetUpSucceeded : str::kDefaultSetUpFailed),
                   PromptIcon::Information, PromptButtons::Ok});
     return done ? DefaultSetUpResult::Succeeded : DefaultSetUpResult::Failed;
 }
@@ -125,7 +114,7 @@ CSoftwareUpgrade::StartUpgrade(OwnerHandle owner, const std::function<void()>& s
     Prompter& prompter = comm_.GetPrompter();
     const std::string prefix = failurePrefix_ + "\n";
     if (path.empty()) {
-        prompter.ShowError(owner, prefix + LoadString(kNoFileId));
+        prompter.ShowError(owner, prefix + LoadString(str::kNoFileSelected));
         return nullptr;
     }
     BootLoaderKeys keys = Keys();
@@ -134,7 +123,7 @@ CSoftwareUpgrade::StartUpgrade(OwnerHandle owner, const std::function<void()>& s
         return nullptr;
     }
     const std::string question =
-        LoadString(kUpgradeQuestionId) + " " + std::to_string(address) + " ?";
+        LoadString(str::kUpgradeQuestion) + " " + std::to_string(address) + " ?";
     if (prompter.Ask({owner, question, PromptIcon::Warning, PromptButtons::YesNo}) !=
         PromptAnswer::Yes)
         return nullptr;
@@ -150,7 +139,7 @@ CSoftwareUpgrade::StartUpgrade(OwnerHandle owner, const std::function<void()>& s
         return nullptr;
     };
     if (!ReadSoftwareFile(open.handle, true, file, fileInfoText, prompter, owner)) {
-        prompter.ShowError(owner, prefix + LoadString(kNotValidFileId));
+        prompter.ShowError(owner, prefix + LoadString(str::kNotSoftwareFile));
         return stop();
     }
     const auto show = [&] {
@@ -162,7 +151,7 @@ CSoftwareUpgrade::StartUpgrade(OwnerHandle owner, const std::function<void()>& s
         return stop();
     show();
     if (!IsCompatible(file, instrument)) {
-        prompter.ShowError(owner, prefix + LoadString(kNotCompatibleId));
+        prompter.ShowError(owner, prefix + LoadString(str::kNotCompatible));
         return stop();
     }
     procedureKeys_ = std::move(keys);
@@ -177,10 +166,10 @@ void CSoftwareUpgrade::FinishUpgrade(const ProgramInstrument& procedure, OwnerHa
         showData();
     Prompter& prompter = comm_.GetPrompter();
     if (procedure.Succeeded())
-        prompter.Ask(
-            {owner, LoadString(kUpgradeSucceededId), PromptIcon::Information, PromptButtons::Ok});
+        prompter.Ask({owner, LoadString(str::kUpgradeSucceeded), PromptIcon::Information,
+                      PromptButtons::Ok});
     else
-        prompter.ShowError(owner, failurePrefix_ + "\n" + LoadString(kMayBeCorruptId));
+        prompter.ShowError(owner, failurePrefix_ + "\n" + LoadString(str::kMayBeCorrupt));
     upgradeWait_.reset();
 }
 

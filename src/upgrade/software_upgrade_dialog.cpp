@@ -1,14 +1,13 @@
 #include "upgrade/software_upgrade_dialog.h"
 
-#include "app/progress_dialog.h"
 #include "comm/serial_comm.h"
-#include "platform/clock.h"
+#include "instrument/field_entry.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
-#include "selection/field_entry.h"
+#include "resources/control_ids.h"
+#include "widgets/procedure_dialog.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,22 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace pondix {
 namespace {
-
-constexpr int kIdPath = 1062;
-constexpr int kIdSelectFile = 1017;
-constexpr int kIdFileInfo = 1160;
-constexpr int kIdInstrumentInfo = 1161;
-constexpr int kIdGetInstrumentInfo = 1162;
-constexpr int kIdAddress = 1036;
-constexpr int kIdDefaultSetUp = 1003;
-constexpr int kIdStartUpgrade = 1063;
-constexpr int kIdClose = 2;
-// A wait of the upgrade passes in slices this long, so that the window keeps being drawn.
-constexpr int kWaitSliceMs = 50;
 
 // The system's texts end their lines with CR LF; the text box wants plain line ends.
 QString DisplayText(const std::string& text) {
@@ -69,19 +54,19 @@ CSoftwareUpgradeDialog::CSoftwareUpgradeDialog(CSerialComm& comm, SettingsStore&
     : QDialog(parent), comm_(comm), upgrade_(comm, settings) {
     setWindowTitle(QStringLiteral("Instrument software upgrade"));
 
-    path_ = SetControlId(new QLineEdit(this), kIdPath);
+    path_ = SetControlId(new QLineEdit(this), ctl::kSoftwarePath);
     path_->setReadOnly(true);
-    selectFile_ = Button(this, kIdSelectFile, QStringLiteral("&Select file"));
-    fileInfo_ = InfoBox(this, kIdFileInfo);
-    instrumentInfo_ = InfoBox(this, kIdInstrumentInfo);
-    auto* getInfo = Button(this, kIdGetInstrumentInfo, QStringLiteral("&Get instr. info"));
-    address_ = SetControlId(new QLineEdit(this), kIdAddress);
+    selectFile_ = Button(this, ctl::kSelectFile, QStringLiteral("&Select file"));
+    fileInfo_ = InfoBox(this, ctl::kSoftwareInfo);
+    instrumentInfo_ = InfoBox(this, ctl::kInstrumentProgramInfo);
+    auto* getInfo = Button(this, ctl::kGetInstrumentInfo, QStringLiteral("&Get instr. info"));
+    address_ = SetControlId(new QLineEdit(this), ctl::kUpgradeAddress);
     address_->setMaximumWidth(address_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) +
                               16);
     address_->installEventFilter(this);
-    auto* defaultSetUp = Button(this, kIdDefaultSetUp, QStringLiteral("Make default set-up"));
-    startUpgrade_ = Button(this, kIdStartUpgrade, QStringLiteral("Start upgrade"));
-    auto* close = Button(this, kIdClose, QStringLiteral("&Close"));
+    auto* defaultSetUp = Button(this, ctl::kDefaultSetUp, QStringLiteral("Make default set-up"));
+    startUpgrade_ = Button(this, ctl::kStartUpgrade, QStringLiteral("Start upgrade"));
+    auto* close = Button(this, ctl::kClose, QStringLiteral("&Close"));
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(path_, 1);
@@ -120,25 +105,10 @@ CSoftwareUpgradeDialog::CSoftwareUpgradeDialog(CSerialComm& comm, SettingsStore&
         upgrade_.OnAddressChanged();
         ShowInstrumentInfo();
     });
-    stepTimer_.setSingleShot(true);
-    connect(&stepTimer_, &QTimer::timeout, this, &CSoftwareUpgradeDialog::OnStepTimer);
-
     ShowData();
 }
 
 CSoftwareUpgradeDialog::~CSoftwareUpgradeDialog() = default;
-
-void CSoftwareUpgradeDialog::reject() {
-    if (!Upgrading())
-        QDialog::reject();
-}
-
-void CSoftwareUpgradeDialog::closeEvent(QCloseEvent* event) {
-    if (Upgrading())
-        event->ignore();
-    else
-        QDialog::closeEvent(event);
-}
 
 bool CSoftwareUpgradeDialog::eventFilter(QObject* watched, QEvent* event) {
     // Leaving the address takes it, unless for a button of the dialog, which takes it itself, or
@@ -211,57 +181,24 @@ void CSoftwareUpgradeDialog::OnMakeDefaultSetUp() {
 
 void CSoftwareUpgradeDialog::OnStartUpgrade() {
     // An address that is refused is no address to load software into.
-    if (Upgrading() || !TakeData())
+    if (!TakeData())
         return;
-    procedure_ = upgrade_.StartUpgrade(ToOwnerHandle(this), [this] {
+    const auto showData = [this] {
         ShowData();
         repaint();
-    });
+    };
+    const std::unique_ptr<ProgramInstrument> procedure =
+        upgrade_.StartUpgrade(ToOwnerHandle(this), showData);
     ShowData();
-    if (!procedure_)
+    if (!procedure)
         return;
-    progress_ = std::make_unique<CProgressDlg>(0);
-    progress_->Create(this);
-    progress_->SetStep(ProgramInstrument::kProgressStep);
-    progress_->SetRange(procedure_->RangeLower(), procedure_->RangeUpper());
-    procedure_->SetMessageOwner(ToOwnerHandle(progress_.get()));
-    shownStatus_.clear();
-    shownPosition_ = -1;
-    ShowProgress();
-    stepTimer_.start(0);
-}
-
-void CSoftwareUpgradeDialog::OnStepTimer() {
-    if (!procedure_)
-        return;
-    if (const int ms = procedure_->WaitMs(); ms > 0)
-        comm_.GetClock().SleepMs(std::min(ms, kWaitSliceMs));
-    else
-        procedure_->Step();
-    ShowProgress();
-    if (!procedure_->Done()) {
-        stepTimer_.start(0);
-        return;
+    {
+        CProcedureDialog progress(*procedure, this);
+        procedure->SetMessageOwner(ToOwnerHandle(&progress));
+        progress.exec();
     }
-    progress_->DestroyWindow();
-    progress_.reset();
-    const std::unique_ptr<ProgramInstrument> finished = std::move(procedure_);
-    upgrade_.FinishUpgrade(*finished, ToOwnerHandle(this), [this] {
-        ShowData();
-        repaint();
-    });
+    upgrade_.FinishUpgrade(*procedure, ToOwnerHandle(this), showData);
     ShowData();
-}
-
-void CSoftwareUpgradeDialog::ShowProgress() {
-    if (procedure_->Status() != shownStatus_) {
-        shownStatus_ = procedure_->Status();
-        progress_->SetStatus(QString::fromStdString(shownStatus_));
-    }
-    if (procedure_->Position() != shownPosition_) {
-        shownPosition_ = procedure_->Position();
-        progress_->SetPos(shownPosition_);
-    }
 }
 
 } // namespace pondix

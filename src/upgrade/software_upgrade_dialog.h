@@ -1,11 +1,10 @@
 #pragma once
 // The software upgrade dialog (dialog 143): the chosen software file and its information, the
 // instrument's program information, the address, the default set-up and the upgrade. The upgrade
-// runs step by step from a timer under the progress dialog; the dialog stays disabled meanwhile.
+// runs in the procedure dialog, modal over this one.
 #include "upgrade/software_upgrade.h"
 
 #include <QDialog>
-#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -16,7 +15,6 @@ class QPushButton;
 
 namespace pondix {
 
-class CProgressDlg;
 class CSerialComm;
 class SettingsStore;
 
@@ -27,14 +25,9 @@ public:
     ~CSoftwareUpgradeDialog() override;
 
     CSoftwareUpgrade& Upgrade() { return upgrade_; }
-    // True while an upgrade runs.
-    bool Upgrading() const { return procedure_ != nullptr; }
-
-    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The address from its control; a refusal has been shown.
@@ -46,8 +39,6 @@ private:
     void OnGetInstrumentInfo();
     void OnMakeDefaultSetUp();
     void OnStartUpgrade();
-    void OnStepTimer();
-    void ShowProgress();
 
     CSerialComm& comm_;
     CSoftwareUpgrade upgrade_;
@@ -57,12 +48,6 @@ private:
     QPlainTextEdit* instrumentInfo_ = nullptr;
     QPushButton* selectFile_ = nullptr;
     QPushButton* startUpgrade_ = nullptr;
-
-    std::unique_ptr<ProgramInstrument> procedure_;
-    std::unique_ptr<CProgressDlg> progress_;
-    QTimer stepTimer_;
-    std::string shownStatus_;
-    int shownPosition_ = -1;
 };
 
 } // namespace pondix

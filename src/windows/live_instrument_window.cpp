@@ -5,6 +5,7 @@
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "platform/qt_pictures.h"
+#include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "setup/float_value_to_instr_dialog.h"
 
@@ -107,7 +108,7 @@ void CLiveInstrumentWindow::OnInitDialog() {
     opened_ = true;
     // An instrument waiting for start is offered a start; a failed read has been reported, and
     // the poll shows the rest.
-    ReadStateAndOfferStart(comm_, address_, kStateRegister, true, Owner());
+    ReadStateAndOfferStart(comm_, address_, reg::kState, true, Owner());
     if (opened_) // the window may have been closed while the question was open
         timer_->start(kLivePollMs);
 }
@@ -195,13 +196,17 @@ QPushButton* CLiveInstrumentWindow::AddButton(const QString& text, int id) {
     return button;
 }
 
-QVBoxLayout* CLiveInstrumentWindow::BuildCommandButtons(const CommandButtonIds& ids) {
+QVBoxLayout*
+CLiveInstrumentWindow::BuildCommandButtons(const CommandButtonIds& ids,
+                                           const std::vector<QPushButton*>& moreInSetUpGroup) {
     auto* setUpBox = new QGroupBox(this);
     auto* editSetUp = AddButton(tr("&Edit Set-up"), ids.editSetUp);
     auto* showSetUp = AddButton(tr("&Show Set-up"), ids.showSetUp);
     auto* setUpLayout = new QVBoxLayout(setUpBox);
     setUpLayout->addWidget(editSetUp);
     setUpLayout->addWidget(showSetUp);
+    for (QPushButton* button : moreInSetUpGroup)
+        setUpLayout->addWidget(button);
     auto* start = AddButton(tr("S&tart instr."), 1157);
     auto* backup = AddButton(tr("&Backup"), ids.backup);
     auto* restore = AddButton(tr("&Restore"), ids.restore);
@@ -227,6 +232,8 @@ QVBoxLayout* CLiveInstrumentWindow::BuildCommandButtons(const CommandButtonIds& 
     close->setDefault(true);
     instrumentButtons_.insert(instrumentButtons_.end(),
                               {editSetUp, showSetUp, start, backup, restore});
+    instrumentButtons_.insert(instrumentButtons_.end(), moreInSetUpGroup.begin(),
+                              moreInSetUpGroup.end());
     return buttons;
 }
 
@@ -237,7 +244,7 @@ int CLiveInstrumentWindow::AddTransmitterRows(QGridLayout* fields, int row,
     t.inputSignal = AddField(fields, row, tr("Input signal:"), 1004);
     fields->addWidget(new QLabel(tr("mV/V"), this), row++, 2);
     t.analogueOutput = AddField(fields, row, tr("Analogue output:"), 1005);
-    t.analogueUnit = SetControlId(new QLabel(tr("mA or V"), this), 1171);
+    t.analogueUnit = SetControlId(new QLabel(tr("mA or V"), this), ctl::kAnalogueUnit);
     fields->addWidget(t.analogueUnit, row++, 2);
     t.relay1 = AddField(fields, row++, tr("Relay 1:"), 1006);
     t.relay2 = AddField(fields, row++, tr("Relay 2:"), 1007);
@@ -254,9 +261,9 @@ int CLiveInstrumentWindow::AddTransmitterRows(QGridLayout* fields, int row,
     const QLineEdit* level1 = t.level1;
     const QLineEdit* level2 = t.level2;
     connect(changeLevel1, &QPushButton::clicked, this,
-            [this, level1] { EnterLevel(kLevel1EntryRegister, 10120, level1); });
+            [this, level1] { EnterLevel(reg::kLevel1Entry, 10120, level1); });
     connect(changeLevel2, &QPushButton::clicked, this,
-            [this, level2] { EnterLevel(kLevel2EntryRegister, 10121, level2); });
+            [this, level2] { EnterLevel(reg::kLevel2Entry, 10121, level2); });
     instrumentButtons_.insert(instrumentButtons_.end(), {changeLevel1, changeLevel2});
     return row;
 }

@@ -117,8 +117,11 @@ protected:
         int restore;
     };
     // The column of command buttons every family has (set-up group, start, backup, restore,
-    // close and the hidden help), each wired to its action.
-    QVBoxLayout* BuildCommandButtons(const CommandButtonIds& ids);
+    // close and the hidden help), each wired to its action. A family's further buttons join the
+    // set-up group below the two set-up buttons; they are enabled and disabled with the others,
+    // and the family wires them itself.
+    QVBoxLayout* BuildCommandButtons(const CommandButtonIds& ids,
+                                     const std::vector<QPushButton*>& moreInSetUpGroup = {});
     // The rows the transmitters share, from the input signal down to the status, with the two
     // "Change.." buttons beside the levels; returns the next free row.
     int AddTransmitterRows(QGridLayout* fields, int row, const QString& level1Label,

@@ -9,7 +9,6 @@
 namespace pondix {
 namespace {
 
-constexpr int kPollRetries = 2;
 constexpr int kCommunicationErrorText = 10030;
 constexpr int kRelayOnText = 10100;
 constexpr int kRelayOffText = 10101;
@@ -43,27 +42,26 @@ TransmitterTick TransmitterPart(const LiveBlock& block, const LiveStatus& status
         tick.nextCountdown = 0;
         tick.buttonsEnabled = false;
     } else {
-        tick.analogueOutput = ScaledText(block, live::kAnalogue);
-        tick.analogueUnit = block.Bit(live::kOutputBits, kVoltageOutputBit) ? "V" : "mA";
-        tick.level1 = ScaledText(block, live::kLevel1);
-        tick.level2 = ScaledText(block, live::kLevel2);
-        tick.serialNumber =
-            SerialNumberText(block.At(live::kSerialHigh), block.At(live::kSerialLow));
+        tick.analogueOutput = ScaledText(block, reg::kAnalogue);
+        tick.analogueUnit = block.Bit(reg::kOutputBits, kVoltageOutputBit) ? "V" : "mA";
+        tick.level1 = ScaledText(block, reg::kLevel1);
+        tick.level2 = ScaledText(block, reg::kLevel2);
+        tick.serialNumber = SerialNumberText(block.At(reg::kSerialHigh), block.At(reg::kSerialLow));
         const RefreshStep step = StepRefreshCountdown(countdown, kProgramRefreshTicks);
         tick.program = step.refresh ? ProgramTextStep::Read : ProgramTextStep::Keep;
         tick.nextCountdown = step.nextCountdown;
-        tick.relay1 = RelayText(block.Bit(live::kOutputBits, kRelay1Bit));
-        tick.relay2 = RelayText(block.Bit(live::kOutputBits, kRelay2Bit));
+        tick.relay1 = RelayText(block.Bit(reg::kOutputBits, kRelay1Bit));
+        tick.relay2 = RelayText(block.Bit(reg::kOutputBits, kRelay2Bit));
         tick.buttonsEnabled = true;
     }
-    tick.inputSignal = status.weightsValid ? ScaledText(block, live::kSignal) : kNotRead;
+    tick.inputSignal = status.weightsValid ? ScaledText(block, reg::kSignal) : kNotRead;
     return tick;
 }
 
 } // namespace
 
 std::uint16_t LiveBlock::At(int reg) const {
-    const int index = reg - kLiveBlockRegister;
+    const int index = reg - reg::kLiveBlock;
     if (index < 0 || static_cast<std::size_t>(index) >= registers.size())
         return 0;
     return registers[static_cast<std::size_t>(index)];
@@ -72,8 +70,8 @@ std::uint16_t LiveBlock::At(int reg) const {
 LiveBlock ReadLiveBlock(CSerialComm& comm, int address, int count) {
     LiveBlock block;
     block.registers.assign(static_cast<std::size_t>(count), 0);
-    block.readOk = comm.ReadRegisters(address, kLiveBlockRegister, count, kPollRetries, 0, false,
-                                      kNoOwner, block.registers.data()) == kModbusOk;
+    block.readOk = comm.ReadRegisters(address, reg::kLiveBlock, count, Exchange::Poll(),
+                                      block.registers.data()) == kModbusOk;
     if (!block.readOk)
         block.registers.clear(); // a failed read may have left a part of a reply behind
     return block;
@@ -93,14 +91,14 @@ LiveStatus ClassifyLiveBlock(const LiveBlock& block, const LiveFamilyRule& rule)
         status.statusText = LoadString(kCommunicationErrorText);
         return status;
     }
-    if (FamilyOf(TypeIndex(block.At(live::kType))) != rule.family) {
+    if (FamilyOf(TypeIndex(block.At(reg::kType))) != rule.family) {
         status.condition = LiveCondition::WrongFamily;
         status.stateText = kNoStateText;
         status.statusText = LoadString(rule.wrongFamilyTextId);
         return status;
     }
-    const std::uint16_t state = block.At(live::kState);
-    const std::uint16_t code = block.At(live::kStatus);
+    const std::uint16_t state = block.At(reg::kState);
+    const std::uint16_t code = block.At(reg::kStatus);
     status.stateText = StateText(state);
     status.statusText = StatusText(code);
     status.weightsValid =
@@ -111,8 +109,11 @@ LiveStatus ClassifyLiveBlock(const LiveBlock& block, const LiveFamilyRule& rule)
 }
 
 std::string ScaledText(const LiveBlock& block, int first) {
-    const std::uint16_t decimals = block.At(first + 2);
-    const ScaledResult scaled = ScaledValue(block.At(first), block.At(first + 1), decimals);
+    return ScaledText(block.At(first), block.At(first + 1), block.At(first + 2));
+}
+
+std::string ScaledText(std::uint16_t high, std::uint16_t low, std::uint16_t decimals) {
+    const ScaledResult scaled = ScaledValue(high, low, decimals);
     if (!scaled.valid)
         return kIllegalDecimals;
     char text[64];
@@ -130,7 +131,7 @@ OrvTick OrvLiveTick(const LiveBlock& block, int programCountdown) {
     const LiveStatus status = ClassifyLiveBlock(block, kOrvRule);
     OrvTick tick;
     static_cast<TransmitterTick&>(tick) = TransmitterPart(block, status, programCountdown);
-    tick.weight = status.weightsValid ? ScaledText(block, live::kGross) : kNotRead;
+    tick.weight = status.weightsValid ? ScaledText(block, reg::kGross) : kNotRead;
     return tick;
 }
 
@@ -146,9 +147,9 @@ ZunTick ZunLiveTick(const LiveBlock& block, int programCountdown, bool grossShow
         tick.keysEnabled = false;
         return tick;
     }
-    tick.grossWeight = ScaledText(block, live::kGross);
-    tick.netWeight = ScaledText(block, live::kNet);
-    const bool net = block.Bit(live::kWeightBits, kNetModeBit);
+    tick.grossWeight = ScaledText(block, reg::kGross);
+    tick.netWeight = ScaledText(block, reg::kNet);
+    const bool net = block.Bit(reg::kWeightBits, kNetModeBit);
     tick.displayedWeight = net ? tick.netWeight : tick.grossWeight;
     tick.grossNetLabel = LoadString(net ? kNetText : kGrossText);
     tick.grossShown = !net;

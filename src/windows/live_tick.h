@@ -1,9 +1,11 @@
 #pragma once
 // What one poll of an instrument window shows. Each window reads one block of holding registers
-// from 40001 per tick; everything the window then displays and enables follows from that read
-// alone (and from the few counters the window keeps between ticks), so the tick is worked out
-// here without any window, and the windows only put the result into their controls.
+// from the start of the live block per tick; everything the window then displays and enables
+// follows from that read alone (and from the few counters the window keeps between ticks), so the
+// tick is worked out here without any window, and the windows only put the result into their
+// controls.
 #include "instrument/instrument_types.h"
+#include "instrument/registers.h"
 
 #include <cstdint>
 #include <string>
@@ -13,9 +15,6 @@ namespace pondix {
 
 class CSerialComm;
 
-inline constexpr int kLiveBlockRegister = 40001;
-// The ORV and ZUN live block, 40001-40036.
-inline constexpr int kTransmitterBlockCount = 36;
 // The poll period of an instrument window.
 inline constexpr int kLivePollMs = 200;
 // The program text is read on the first operable tick and then on every eleventh one.
@@ -23,38 +22,17 @@ inline constexpr int kProgramRefreshTicks = 10;
 // The state field while nothing is known of the state.
 inline constexpr const char* kNoStateText = "------------";
 
-// Registers of the live block.
-namespace live {
-inline constexpr int kType = 40001;
-inline constexpr int kSerialHigh = 40004;
-inline constexpr int kSerialLow = 40005;
-inline constexpr int kState = 40008;
-inline constexpr int kStatus = 40009;
-inline constexpr int kWeightBits = 40010;
-inline constexpr int kOutputBits = 40011;
-inline constexpr int kGross = 40012;
-inline constexpr int kNet = 40015;
-inline constexpr int kAnalogue = 40024;
-inline constexpr int kSignal = 40027;
-inline constexpr int kLevel1 = 40031;
-inline constexpr int kLevel2 = 40034;
-} // namespace live
-
-// Where the level values are written, one float each.
-inline constexpr int kLevel1EntryRegister = 40234;
-inline constexpr int kLevel2EntryRegister = 40236;
-
 // One read of the live block.
 struct LiveBlock {
     bool readOk = false;
-    std::vector<std::uint16_t> registers; // from 40001
+    std::vector<std::uint16_t> registers; // from the start of the live block
 
     // The register's value; 0 for a register the block does not hold.
     std::uint16_t At(int reg) const;
     bool Bit(int reg, int bit) const { return (At(reg) >> bit & 1U) != 0; }
 };
 
-// Reads count registers from 40001 as every poll does: 2 retries, standard timeout, not
+// Reads count registers of the live block as every poll does: 2 retries, standard timeout, not
 // interactive, nothing reported.
 LiveBlock ReadLiveBlock(CSerialComm& comm, int address, int count);
 
@@ -93,8 +71,9 @@ bool IsInoperable(std::uint16_t state, std::uint16_t status);
 
 LiveStatus ClassifyLiveBlock(const LiveBlock& block, const LiveFamilyRule& rule);
 
-// The scaled value at first, first + 1 (integer) and first + 2 (decimals) with its own number of
-// decimals, or "EEEEEE" for decimals above 6.
+// A scaled value with its own number of decimals, or "EEEEEE" for decimals above 6.
+std::string ScaledText(std::uint16_t high, std::uint16_t low, std::uint16_t decimals);
+// The scaled value at first, first + 1 (integer) and first + 2 (decimals) of the block.
 std::string ScaledText(const LiveBlock& block, int first);
 
 // A counter that lets a slow read happen on the first tick and then on every (period + 1)th.
@@ -133,7 +112,7 @@ struct TransmitterTick {
 struct OrvTick : TransmitterTick {
     std::string weight;
 };
-// One tick of the ORV window (type index 1 or 11 at 40001).
+// One tick of the ORV window (type index 1 or 11).
 OrvTick OrvLiveTick(const LiveBlock& block, int programCountdown);
 
 struct ZunTick : TransmitterTick {

@@ -13,7 +13,7 @@
 namespace pondix {
 
 COrvInstrument::COrvInstrument(CSerialComm& comm, QWidget* parent)
-    : CLiveInstrumentWindow(comm, kTransmitterBlockCount, parent) {
+    : CLiveInstrumentWindow(comm, reg::kTransmitterBlockCount, parent) {
     auto* picture = new QLabel(this);
     picture->setPixmap(PictureBitmap(144));
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);

@@ -27,9 +27,9 @@ private:
     int typeIndex_ = kTypeOrv3;
     int programCountdown_ = 0;
 
-    QLineEdit* serialNumber_ = nullptr;   // 1000
-    QLineEdit* program_ = nullptr;        // 1002
-    QLineEdit* weight_ = nullptr;         // 1010
+    QLineEdit* serialNumber_ = nullptr; // 1000
+    QLineEdit* program_ = nullptr;      // 1002
+    QLineEdit* weight_ = nullptr;       // 1010
 };
 
 } // namespace pondix

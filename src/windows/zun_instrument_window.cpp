@@ -2,6 +2,7 @@
 
 #include "platform/qt_control_ids.h"
 #include "platform/qt_pictures.h"
+#include "resources/control_ids.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,7 +14,7 @@
 namespace pondix {
 
 CZunInstrument::CZunInstrument(CSerialComm& comm, QWidget* parent)
-    : CLiveInstrumentWindow(comm, kTransmitterBlockCount, parent) {
+    : CLiveInstrumentWindow(comm, reg::kTransmitterBlockCount, parent) {
     auto* picture = new QLabel(this);
     picture->setPixmap(PictureBitmap(144));
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
@@ -22,15 +23,16 @@ CZunInstrument::CZunInstrument(CSerialComm& comm, QWidget* parent)
     program_ = AddField(fields, 0, tr("Program:"), 1002);
     serialNumber_ = AddField(fields, 1, tr("Serial no:"), 1000);
     displayedWeight_ = AddField(fields, 2, tr("Displayed weight:"), 1386);
-    grossNet_ = SetControlId(new QLabel(tr("Gross/Net"), this), 1184);
+    grossNet_ = SetControlId(new QLabel(tr("Gross/Net"), this), ctl::kGrossNetLabel);
     fields->addWidget(grossNet_, 2, 2);
     grossWeight_ = AddField(fields, 3, tr("Gross weight:"), 1381);
     netWeight_ = AddField(fields, 4, tr("Net weight:"), 1385);
     AddTransmitterRows(fields, 5, tr("Level/Setpoint 1:"), tr("Level/Setpoint 2:"), 1382);
 
-    tare_ = SetControlId(new CBitmapButton(QStringLiteral("TARE"), this), 1178);
-    grossNetKey_ = SetControlId(new CBitmapButton(QStringLiteral("GRNET"), this), 1179);
-    zero_ = SetControlId(new CBitmapButton(QStringLiteral("ZERO"), this), 1180);
+    tare_ = SetControlId(new CBitmapButton(QStringLiteral("TARE"), this), ctl::kTareKey);
+    grossNetKey_ =
+        SetControlId(new CBitmapButton(QStringLiteral("GRNET"), this), ctl::kGrossNetKey);
+    zero_ = SetControlId(new CBitmapButton(QStringLiteral("ZERO"), this), ctl::kZeroKey);
     auto* keys = new QHBoxLayout;
     keys->addStretch();
     keys->addWidget(tare_);

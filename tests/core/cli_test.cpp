@@ -1,9 +1,9 @@
 // pondix-cli's core: the command line, the number formats, and the commands run against the
 // simulated line, with the prompter the program uses (messages to a stream, no questions).
-#include "comm/cli_command_line.h"
-#include "comm/cli_commands.h"
-#include "comm/cli_formats.h"
-#include "comm/cli_prompter.h"
+#include "cli/cli_command_line.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_formats.h"
+#include "cli/cli_prompter.h"
 #include "comm/comm_setup.h"
 #include "fixed_port_lister.h"
 #include "memory_settings.h"
@@ -27,8 +27,8 @@ using Registers = std::vector<std::uint16_t>;
 
 TEST(CliCommandLine, TakesCommandArgumentsAndOptionsAnywhere) {
     const auto parsed = ParseCliArguments({"--port", "/dev/ttyUSB1", "write", "7", "40010", "-5",
-                                           "--baud=19200", "12", "--parity", "e", "--retries",
-                                           "0", "--timeout", "1000", "--format", "s32"});
+                                           "--baud=19200", "12", "--parity", "e", "--retries", "0",
+                                           "--timeout", "1000", "--format", "s32"});
     ASSERT_TRUE(parsed.Ok()) << parsed.usageError << parsed.messageId;
     const CliInvocation& inv = parsed.invocation;
     EXPECT_EQ(inv.command, "write");
@@ -281,22 +281,27 @@ TEST_F(CliRun, FailuresAreTheSystemsMessagesWithAStatus) {
     };
     const std::string comm = "COMMUNICATION ERROR\n";
     const Case cases[] = {
-        {{"read", "5", "45000", "1"}, kCliFailed,
+        {{"read", "5", "45000", "1"},
+         kCliFailed,
          comm + "Illegal data address (exception responce 02)\n"},
         {{"read", "5", "39999", "1"}, kCliFailed, comm + "Illegal transmit data.\n"},
         {{"read", "5", "40001", "101"}, kCliFailed, comm + "Illegal transmit data.\n"},
-        {{"read", "5", "40001", "34", "--format", "scaled"}, kCliFailed,
+        {{"read", "5", "40001", "34", "--format", "scaled"},
+         kCliFailed,
          comm + "Illegal transmit data.\n"},
-        {{"read", "5", "40001", "51", "--format", "float"}, kCliFailed,
+        {{"read", "5", "40001", "51", "--format", "float"},
+         kCliFailed,
          comm + "Illegal transmit data.\n"},
-        {{"read", "6", "40001", "1", "--retries", "0"}, kCliFailed,
+        {{"read", "6", "40001", "1", "--retries", "0"},
+         kCliFailed,
          comm + "No responce from slave\n"},
         {{"coil", "5", "0", "on"}, kCliFailed, comm + "Illegal transmit data.\n"},
         {{"read", "248", "40001", "1"}, kCliUsage, "Entered value out of range.\n"},
         {{"read", "x5", "40001", "1"}, kCliUsage, "Illegal character in entered value.\n"},
         {{"write", "5", "40001", "40000"}, kCliUsage, "Entered value out of range.\n"},
         {{"write", "5", "40001", "12a"}, kCliUsage, "Illegal character in entered value.\n"},
-        {{"write", "5", "40001", "1e9", "--format", "float"}, kCliUsage,
+        {{"write", "5", "40001", "1e9", "--format", "float"},
+         kCliUsage,
          "Entered value out of range.\n"},
         {{"scan", "9-3"}, kCliUsage, "Entered value out of range.\n"},
     };

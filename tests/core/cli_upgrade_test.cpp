@@ -1,9 +1,9 @@
 // pondix-cli's software upgrade commands on the simulated line: a file's information, an upgrade
 // with its progress, the questions with and without a terminal, the keys, and the default set-up.
-#include "comm/cli_command_line.h"
-#include "comm/cli_commands.h"
-#include "comm/cli_prompter.h"
-#include "instrument/upgrade_registers.h"
+#include "cli/cli_command_line.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_prompter.h"
+#include "instrument/registers.h"
 #include "resources/string_table.h"
 #include "setup_file_test_support.h"
 #include "sim_upgrade_fixture.h"
@@ -121,7 +121,7 @@ TEST_F(CliUpgrade, KeysComeFromTheSettingsAndMissingOnesAreNamed) {
 
     PutDemoBootLoaderKeys(settings);
     EXPECT_EQ(Run({"default-setup", "--address", "1", "--yes"}), kCliOk) << err.str();
-    EXPECT_EQ(WritesTo(*orv, kDefaultSetUpRegister).size(), 1U);
+    EXPECT_EQ(WritesTo(*orv, reg::kDefaultSetUpKey).size(), 1U);
 }
 
 TEST_F(CliUpgrade, FailuresAndMisuse) {

@@ -1,6 +1,6 @@
-#include "comm/comm_tester.h"
+#include "instrument/field_entry.h"
 #include "resources/string_table.h"
-#include "selection/field_entry.h"
+#include "tester/comm_tester.h"
 
 #include "comm/modbus_crc.h"
 #include "comm_fixture.h"
@@ -63,11 +63,14 @@ TEST_F(TesterEntryTest, Signed16AcceptsItsRangeAndRefusesTrailingTextThenRange) 
         {"32767", 32767, 0},
         {" 12", 12, 0},
         {"+5", 5, 0},
-        {"", 0, 0},
+        // An empty field is no number: it is refused, never sent as 0.
+        {"", {}, 4000},
+        {"  ", {}, 4000},
         {"40000", {}, 4001},
         {"-32769", {}, 4001},
         {"12a", {}, 4000},
-        {"12 ", {}, 4000},
+        {"12 ", 12, 0},
+        {"1 2", {}, 4000},
         {"0x10", {}, 4000},
         {"99999999999999999999", {}, 4001},
         {"99999999999999999999z", {}, 4000},
@@ -165,7 +168,7 @@ TEST_F(CommTesterTest, SendsEachFormatWithItsFrame) {
         tester.sendValues = {c.values[0], c.values[1], c.values[2]};
         const Bytes request = HexBytes(c.frame, true);
         line.Expect(request, WriteEcho(request));
-        EXPECT_EQ(tester.Send(owner), std::optional<int>(kModbusOk)) << c.frame;
+        EXPECT_EQ(tester.Send(owner), std::optional<ModbusResult>(kModbusOk)) << c.frame;
         EXPECT_TRUE(line.ScriptDone()) << c.frame;
     }
     EXPECT_TRUE(prompter.Prompts().empty());
@@ -267,7 +270,7 @@ TEST_F(CommTesterTest, CoilsAndIllegalArgumentsWithoutTraffic) {
     tester.coil = 0;
     EXPECT_EQ(tester.WriteCoil(true, owner), kIllegalTransmitData);
     tester.sendStart = 39999;
-    EXPECT_EQ(tester.Send(owner), std::optional<int>(kIllegalTransmitData));
+    EXPECT_EQ(tester.Send(owner), std::optional<ModbusResult>(kIllegalTransmitData));
     tester.getStart = 39999;
     EXPECT_EQ(tester.Get(owner), kIllegalTransmitData);
     EXPECT_EQ(prompter.Texts(), (std::vector<std::string>{illegal, illegal, illegal}));

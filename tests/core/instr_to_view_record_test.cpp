@@ -1,5 +1,5 @@
-#include "app/instr_to_view_record.h"
 #include "app/overlay_settings.h"
+#include "instrument/instr_to_view_record.h"
 #include "instrument/instrument_types.h"
 #include "memory_settings.h"
 

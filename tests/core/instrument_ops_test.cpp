@@ -53,7 +53,7 @@ protected:
 TEST_F(InstrumentOpsTest, WaitingInstrumentAnsweredNoStaysUnstarted) {
     line.Expect(readState, RegisterReply(1, {1}));
     prompter.ExpectQuestion(PromptAnswer::No);
-    const auto r = ReadStateAndOfferStart(comm, 1, kStateRegister, true, kNoOwner);
+    const auto r = ReadStateAndOfferStart(comm, 1, reg::kState, true, kNoOwner);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.state, 1);
     ASSERT_EQ(prompter.Prompts().size(), 1U);
@@ -68,7 +68,7 @@ TEST_F(InstrumentOpsTest, WaitingInstrumentAnsweredYesIsStartedAndReadAgain) {
     line.Expect(startCoil, startCoil);
     line.Expect(readState, RegisterReply(1, {2}));
     prompter.ExpectQuestion(PromptAnswer::Yes);
-    const auto r = ReadStateAndOfferStart(comm, 1, kStateRegister, true, kNoOwner);
+    const auto r = ReadStateAndOfferStart(comm, 1, reg::kState, true, kNoOwner);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.state, 2);
     EXPECT_EQ(clock.Sleeps(), std::vector<int>{500});
@@ -76,7 +76,7 @@ TEST_F(InstrumentOpsTest, WaitingInstrumentAnsweredYesIsStartedAndReadAgain) {
 
 TEST_F(InstrumentOpsTest, NoOfferWithoutTheFlag) {
     line.Expect(readState, RegisterReply(1, {1}));
-    const auto r = ReadStateAndOfferStart(comm, 1, kStateRegister, false, kNoOwner);
+    const auto r = ReadStateAndOfferStart(comm, 1, reg::kState, false, kNoOwner);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.state, 1);
     EXPECT_TRUE(prompter.Prompts().empty());
@@ -95,9 +95,9 @@ TEST_F(InstrumentOpsTest, RefusedCommandIsExplainedWithPrefix) {
 TEST_F(InstrumentOpsTest, FailedCommandShowsResultThenExtraText) {
     line.Expect(startCoil, HexBytes("01 85 02", true));
     EXPECT_FALSE(SendCommand(comm, 1, 16, true, "", "Extra", kNoOwner));
-    EXPECT_EQ(prompter.Texts(),
-              (std::vector<std::string>{CSerialComm::ResultText(kExceptionIllegalDataAddress),
-                                        "Extra"}));
+    EXPECT_EQ(
+        prompter.Texts(),
+        (std::vector<std::string>{CSerialComm::ResultText(kExceptionIllegalDataAddress), "Extra"}));
 }
 
 TEST_F(InstrumentOpsTest, SilentCommandShowsNothing) {
@@ -132,14 +132,14 @@ TEST_F(InstrumentOpsTest, TextIsBlankPadded) {
 
 TEST_F(InstrumentOpsTest, ProgramTextAndTypeIndex) {
     line.Expect(HexBytes("01 03 0B B5 00 17", true),
-                RegisterReply(1, {0, 0, 0, 0x5052, 0x4F47, 0x3132, 0x0000, 0, 0, 0, 0, 0, 0, 0, 0,
-                                  0, 0, 0, 0, 0, 0, 0, 0}));
+                RegisterReply(1, {0, 0, 0, 0x5052, 0x4F47, 0x3132, 0x0000, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0,      0,      0,      0,      0, 0, 0, 0}));
     EXPECT_EQ(ReadProgramText(comm, 1, false, kNoOwner), "PROG12");
     for (int attempt = 0; attempt < 4; ++attempt) // three retries, silently
         line.Expect(HexBytes("01 03 0B B5 00 17", true), {});
     EXPECT_EQ(ReadProgramText(comm, 1, false, kNoOwner), "------");
     line.Expect(HexBytes("01 03 00 00 00 01", true), RegisterReply(1, {2004}));
-    const auto t = ReadTypeIndex(comm, 1, kTypeRegister, kNoOwner);
+    const auto t = ReadTypeIndex(comm, 1, reg::kType, kNoOwner);
     EXPECT_TRUE(t.ok);
     EXPECT_EQ(t.typeIndex, kTypeZun3);
     EXPECT_TRUE(prompter.Prompts().empty());
@@ -164,8 +164,7 @@ TEST_F(InstrumentOpsTest, IdentificationFillsTheRecord) {
 
 TEST_F(InstrumentOpsTest, UnknownTypeLeavesTheRestZeroAndFailureClears) {
     line.Expect(HexBytes("01 03 00 C7 00 0A", true), FloatReply(1, {2005.0F, 1, 1, 1, 1}));
-    line.Expect(HexBytes("01 03 01 71 00 1E", true),
-                FloatReply(1, std::vector<float>(15, 9.0F)));
+    line.Expect(HexBytes("01 03 01 71 00 1E", true), FloatReply(1, std::vector<float>(15, 9.0F)));
     CInstrumentInfo info;
     EXPECT_EQ(info.ReadFromInstrument(comm, 1, kNoOwner), 1);
     EXPECT_EQ(info.typeIndex, 0);

@@ -12,9 +12,9 @@ TEST(InstrumentTypes, CodesIndexesAndNames) {
         int index;
         const char* name;
     } cases[] = {
-        {2001, 1, "ORV 3"}, {2002, 2, "PEL 3"},  {2003, 3, "MIV 3"},   {2006, 4, "HOLM 3"},
-        {2011, 9, "UXA 3"}, {2004, 10, "ZUN 3"}, {5003, 11, "ORV 5P"}, {2005, 0, "??????"},
-        {0, 0, "??????"},
+        {2001, 1, "ORV 3"},   {2002, 2, "PEL 3"},  {2003, 3, "MIV 3"},
+        {2006, 4, "HOLM 3"},  {2011, 9, "UXA 3"},  {2004, 10, "ZUN 3"},
+        {5003, 11, "ORV 5P"}, {2005, 0, "??????"}, {0, 0, "??????"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TypeIndex(c.code), c.index) << c.code;

@@ -31,9 +31,9 @@ const std::string kDashes = "------";
 LiveBlock Block(std::uint16_t typeCode, std::uint16_t state = 2, std::uint16_t status = 0) {
     LiveBlock block;
     block.readOk = true;
-    block.registers.assign(kTransmitterBlockCount, 0);
+    block.registers.assign(reg::kTransmitterBlockCount, 0);
     auto put = [&](int reg, std::uint16_t value) {
-        block.registers[static_cast<std::size_t>(reg - kLiveBlockRegister)] = value;
+        block.registers[static_cast<std::size_t>(reg - reg::kLiveBlock)] = value;
     };
     auto scaled = [&](int reg, std::int32_t value, std::uint16_t decimals) {
         std::uint16_t high = 0;
@@ -43,23 +43,23 @@ LiveBlock Block(std::uint16_t typeCode, std::uint16_t state = 2, std::uint16_t s
         put(reg + 1, low);
         put(reg + 2, decimals);
     };
-    put(live::kType, typeCode);
-    put(live::kSerialHigh, 0x0012);
-    put(live::kSerialLow, 0xD687); // 1 234 567
-    put(live::kState, state);
-    put(live::kStatus, status);
-    put(live::kOutputBits, 0x0001); // relay 1 on, relay 2 off, current output
-    scaled(live::kGross, 123456, 2);
-    scaled(live::kNet, -250, 1);
-    scaled(live::kAnalogue, 12345, 3);
-    scaled(live::kSignal, 15000, 4);
-    scaled(live::kLevel1, 5000, 1);
-    scaled(live::kLevel2, 800, 0);
+    put(reg::kType, typeCode);
+    put(reg::kSerialHigh, 0x0012);
+    put(reg::kSerialLow, 0xD687); // 1 234 567
+    put(reg::kState, state);
+    put(reg::kStatus, status);
+    put(reg::kOutputBits, 0x0001); // relay 1 on, relay 2 off, current output
+    scaled(reg::kGross, 123456, 2);
+    scaled(reg::kNet, -250, 1);
+    scaled(reg::kAnalogue, 12345, 3);
+    scaled(reg::kSignal, 15000, 4);
+    scaled(reg::kLevel1, 5000, 1);
+    scaled(reg::kLevel2, 800, 0);
     return block;
 }
 
 void Put(LiveBlock& block, int reg, std::uint16_t value) {
-    block.registers[static_cast<std::size_t>(reg - kLiveBlockRegister)] = value;
+    block.registers[static_cast<std::size_t>(reg - reg::kLiveBlock)] = value;
 }
 
 LiveBlock Failed() {
@@ -151,8 +151,8 @@ TEST(OrvLiveTick, ConditionsBlankWhatCannotBeShown) {
 
 TEST(OrvLiveTick, FormatsOfTheBlock) {
     LiveBlock block = Block(kOrv3Code);
-    Put(block, live::kOutputBits, 1U << 11 | 1U << 1); // voltage output, relay 2 only
-    Put(block, live::kLevel2 + 2, 7);                  // level 2 with illegal decimals
+    Put(block, reg::kOutputBits, 1U << 11 | 1U << 1); // voltage output, relay 2 only
+    Put(block, reg::kLevel2 + 2, 7);                  // level 2 with illegal decimals
     const OrvTick t = OrvLiveTick(block, 0);
     EXPECT_EQ(t.analogueUnit, "V");
     EXPECT_EQ(t.relay1, "Off");
@@ -162,10 +162,10 @@ TEST(OrvLiveTick, FormatsOfTheBlock) {
     EXPECT_EQ(t.weight, "1234.56");
 
     // Negative values, six decimals, and a weight with illegal decimals.
-    Put(block, live::kSignal, 0xFFFF);
-    Put(block, live::kSignal + 1, 0xFFFE); // -2
-    Put(block, live::kSignal + 2, 6);
-    Put(block, live::kGross + 2, 9);
+    Put(block, reg::kSignal, 0xFFFF);
+    Put(block, reg::kSignal + 1, 0xFFFE); // -2
+    Put(block, reg::kSignal + 2, 6);
+    Put(block, reg::kGross + 2, 9);
     const OrvTick u = OrvLiveTick(block, 0);
     EXPECT_EQ(u.inputSignal, "-0.000002");
     EXPECT_EQ(u.weight, "EEEEEE");
@@ -206,7 +206,7 @@ TEST(ZunLiveTick, GrossAndNetFollowTheInstrumentsMode) {
     EXPECT_TRUE(gross.keysEnabled);
     EXPECT_TRUE(gross.buttonsEnabled);
 
-    Put(block, live::kWeightBits, 1U << 6);
+    Put(block, reg::kWeightBits, 1U << 6);
     const ZunTick net = ZunLiveTick(block, 0, true);
     EXPECT_EQ(net.displayedWeight, "-25.0");
     EXPECT_EQ(net.grossNetLabel, LoadString(301));
@@ -214,7 +214,7 @@ TEST(ZunLiveTick, GrossAndNetFollowTheInstrumentsMode) {
     EXPECT_EQ(GrossNetCommand(net.grossShown), 9);
 
     // The displayed weight mirrors an illegal net value.
-    Put(block, live::kNet + 2, 8);
+    Put(block, reg::kNet + 2, 8);
     EXPECT_EQ(ZunLiveTick(block, 0, true).displayedWeight, "EEEEEE");
     EXPECT_EQ(ZunLiveTick(block, 0, true).grossWeight, "1234.56");
 }
@@ -282,7 +282,7 @@ TEST(LiveTickOnTheSimulator, ShowsWhatTheInstrumentHolds) {
     orv->SetLevel(1, 500.0F);
     orv->SetLevel(2, 800.0F);
     orv->SetAnalogueVoltage(true);
-    const OrvTick t = OrvLiveTick(ReadLiveBlock(comm, 7, kTransmitterBlockCount), 0);
+    const OrvTick t = OrvLiveTick(ReadLiveBlock(comm, 7, reg::kTransmitterBlockCount), 0);
     EXPECT_EQ(t.condition, LiveCondition::Operable);
     EXPECT_EQ(t.weight, "612.3");
     EXPECT_EQ(t.level1, "500.0");
@@ -299,7 +299,7 @@ TEST(LiveTickOnTheSimulator, ShowsWhatTheInstrumentHolds) {
     zun->SetWeight(100.0);
     zun->SetTare(30.0);
     zun->SetNetMode(true);
-    const ZunTick z = ZunLiveTick(ReadLiveBlock(comm, 8, kTransmitterBlockCount), 0, true);
+    const ZunTick z = ZunLiveTick(ReadLiveBlock(comm, 8, reg::kTransmitterBlockCount), 0, true);
     EXPECT_EQ(z.grossWeight, "100.00");
     EXPECT_EQ(z.netWeight, "70.00");
     EXPECT_EQ(z.displayedWeight, "70.00");
@@ -307,7 +307,7 @@ TEST(LiveTickOnTheSimulator, ShowsWhatTheInstrumentHolds) {
 
     // A silent instrument: the poll fails without a word.
     bus.SetSilent(8, true);
-    EXPECT_EQ(ZunLiveTick(ReadLiveBlock(comm, 8, kTransmitterBlockCount), 0, true).condition,
+    EXPECT_EQ(ZunLiveTick(ReadLiveBlock(comm, 8, reg::kTransmitterBlockCount), 0, true).condition,
               LiveCondition::CommunicationError);
     EXPECT_TRUE(prompter.Prompts().empty());
 }

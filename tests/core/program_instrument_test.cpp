@@ -1,7 +1,8 @@
 // The upgrade procedure against the simulated boot loader, on the virtual clock: the erase codes
 // and their waits, the programming requests, the flash image's order of sectors, and the
 // simulator's flash afterwards.
-#include "instrument/upgrade_registers.h"
+#include "instrument/registers.h"
+#include "procedure/procedure.h"
 #include "resources/string_table.h"
 #include "sim_upgrade_fixture.h"
 #include "upgrade/boot_loader_keys.h"
@@ -25,13 +26,14 @@ protected:
         file = ParseSoftwareFile(bytes);
         EXPECT_TRUE(file.Valid());
         ProgramInstrument procedure(comm, 1, file, keys);
-        upper = procedure.RangeUpper();
-        positions = {procedure.Position()};
-        RunToEnd(procedure, clock, [&] {
-            if (procedure.Position() != positions.back())
-                positions.push_back(procedure.Position());
+        upper = procedure.BarRange();
+        positions = {procedure.BarPosition()};
+        const ProcedureEnd end = RunProcedure(procedure, clock, [&](const CProcedure&) {
+            if (procedure.BarPosition() != positions.back())
+                positions.push_back(procedure.BarPosition());
         });
-        status = procedure.Status();
+        status = procedure.StatusText();
+        EXPECT_EQ(end == ProcedureEnd::Done, procedure.Succeeded());
         return procedure.Succeeded();
     }
 
@@ -79,7 +81,7 @@ TEST_F(ProgramInstrumentTest, ProgramImageErasesEachBlockASecondApartAndLandsInT
 TEST_F(ProgramInstrumentTest, PiecesOf128BytesAndTheRestInTheLastRequest) {
     const sim::Bytes image = test::Orv3ProgramImage(1300, 0x10000, 0x400);
     ASSERT_TRUE(Upgrade(image));
-    const auto writes = WritesTo(*orv, kBootProgramRegister);
+    const auto writes = WritesTo(*orv, reg::kBootProgram);
     ASSERT_EQ(writes.size(), 11U);
     for (std::size_t i = 0; i < writes.size(); ++i) {
         EXPECT_EQ(writes[i].values.size(), i < 10 ? 66U : 12U) << i;
@@ -100,7 +102,7 @@ TEST_F(ProgramInstrumentTest, FlashImageErasesTheBootLoaderSectorLastAndSkipsRes
 
     EXPECT_EQ(EraseCodes(), (std::vector<std::uint16_t>{99, 2, 3, 4, 5, 6, 7, 1}));
     EXPECT_EQ(clock.Sleeps(), std::vector<int>{3000}) << "sector erases are not waited for";
-    const auto writes = WritesTo(*orv, kBootProgramRegister);
+    const auto writes = WritesTo(*orv, reg::kBootProgram);
     ASSERT_FALSE(writes.empty());
     EXPECT_EQ(writes[0].values[0], 0);
     EXPECT_EQ(writes[0].values[1], 4) << "the piece at address 0 starts at 4";
@@ -134,7 +136,7 @@ TEST_F(ProgramInstrumentTest, FlashImageWithoutApplicationTouchesOnlyTheBootLoad
     const sim::Bytes after = orv->Flash();
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + 0x10000, after.begin()));
     EXPECT_TRUE(FlashHolds(*orv, image, 0, 0x10000, 0x14000));
-    for (const auto& write : WritesTo(*orv, kBootProgramRegister))
+    for (const auto& write : WritesTo(*orv, reg::kBootProgram))
         EXPECT_EQ(write.values[0], 1);
     // Range 0 to B + B / 10, the erase moved it on by half of B / 10 as well.
     EXPECT_EQ(upper, file.blocks + file.blocks / 10);

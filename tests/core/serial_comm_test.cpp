@@ -34,7 +34,7 @@ TEST_F(SerialCommTest, ReadsOneRegisterWithExactFrameAndTwoStepRead) {
     Open();
     line.Expect(HexBytes("01 03 00 00 00 01 84 0A"), HexBytes("01 03 02 12 34", true));
     std::uint16_t value = 0;
-    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 0, 0, false, kNoOwner, &value), kModbusOk);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{0, 0, false, kNoOwner}, &value), kModbusOk);
     EXPECT_EQ(value, 0x1234);
     // 9600 baud: 2 ms per byte, 7 ms allowance, 400 ms base; 5 bytes first, then the 2 data bytes.
     EXPECT_EQ(Reads(ReadsSinceOpen()), "5/250/417 2/250/411 ");
@@ -45,7 +45,8 @@ TEST_F(SerialCommTest, RegisterNumbersAndValuesTravelHighByteFirst) {
     Open();
     line.Expect(HexBytes("11 03 00 6B 00 03", true), HexBytes("11 03 06 AE 41 56 52 43 40", true));
     std::uint16_t values[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
-    ASSERT_EQ(comm.ReadRegisters(0x11, 40108, 3, 0, 0, false, kNoOwner, values), kModbusOk);
+    ASSERT_EQ(comm.ReadRegisters(0x11, 40108, 3, Exchange{0, 0, false, kNoOwner}, values),
+              kModbusOk);
     EXPECT_EQ(values[0], 0xAE41);
     EXPECT_EQ(values[1], 0x5652);
     EXPECT_EQ(values[2], 0x4340);
@@ -63,13 +64,14 @@ TEST_F(SerialCommTest, LargestReadsFillEveryValue) {
     AppendModbusCrc(reply.data(), reply.size() - 2);
     line.Expect(HexBytes("01 03 27 0E 00 64", true), reply);
     std::uint16_t values[100] = {};
-    ASSERT_EQ(comm.ReadRegisters(1, 49999, 100, 0, 0, false, kNoOwner, values), kModbusOk);
+    ASSERT_EQ(comm.ReadRegisters(1, 49999, 100, Exchange{0, 0, false, kNoOwner}, values),
+              kModbusOk);
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(values[i], (i << 8) | (0xFF - i)) << i;
 
     line.Expect(HexBytes("01 03 00 00 00 64", true), reply);
     float floats[50] = {};
-    EXPECT_EQ(comm.ReadFloats(1, 40001, 50, 0, 0, false, kNoOwner, floats), kModbusOk);
+    EXPECT_EQ(comm.ReadFloats(1, 40001, 50, Exchange{0, 0, false, kNoOwner}, floats), kModbusOk);
 }
 
 TEST_F(SerialCommTest, ReceiveTimeoutsFollowBaudRateAdditionalTimeoutAndCallerTimeout) {
@@ -93,7 +95,8 @@ TEST_F(SerialCommTest, ReceiveTimeoutsFollowBaudRateAdditionalTimeoutAndCallerTi
         EXPECT_EQ(comm.PollTimeout(), c.pollTimeoutMs);
         line.Expect(HexBytes("01 03 00 00 00 01", true), HexBytes("01 03 02 00 00", true));
         std::uint16_t value = 0;
-        ASSERT_EQ(comm.ReadRegisters(1, 40001, 1, 0, c.callerTimeoutMs, false, kNoOwner, &value),
+        ASSERT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{0, c.callerTimeoutMs, false, kNoOwner},
+                                     &value),
                   kModbusOk);
         EXPECT_EQ(Reads(ReadsSinceOpen()), c.reads);
         EXPECT_EQ(clock.BusyWaits().back(), c.busyWaitMs);
@@ -129,7 +132,7 @@ TEST_F(SerialCommTest, DestructionClosesThePort) {
 TEST_F(SerialCommTest, ExceptionRepliesMapToCodesAndAreNotRetried) {
     const struct {
         const char* reply;
-        int result;
+        ModbusResult result;
     } cases[] = {
         {"01 83 01", kExceptionIllegalFunction},
         {"01 83 02", kExceptionIllegalDataAddress},
@@ -146,16 +149,18 @@ TEST_F(SerialCommTest, ExceptionRepliesMapToCodesAndAreNotRetried) {
         line.Expect(HexBytes("01 03 00 00 00 01", true), HexBytes(c.reply, true));
         std::uint16_t value = kUntouched;
         // Interactive: an exception must not raise the Retry/Cancel question either.
-        EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 3, 0, true, kNoOwner, &value), c.result);
+        EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{3, 0, true, kNoOwner}, &value),
+                  c.result);
         EXPECT_EQ(value, kUntouched);
         EXPECT_EQ(line.Written().size(), writes + 1);
         ASSERT_EQ(line.Reads().size(), reads + 1); // the 5 bytes, no second read
         EXPECT_EQ(line.Reads().back().requested, 5U);
     }
     line.Expect(HexBytes("01 06 00 00 00 07", true), HexBytes("01 86 03", true));
-    EXPECT_EQ(comm.WriteRegister(1, 40001, 7, 3, 0, true, kNoOwner), kExceptionIllegalDataValue);
+    EXPECT_EQ(comm.WriteRegister(1, 40001, 7, Exchange{3, 0, true, kNoOwner}),
+              kExceptionIllegalDataValue);
     line.Expect(HexBytes("01 05 00 63 FF 00", true), HexBytes("01 85 04", true));
-    EXPECT_EQ(comm.WriteCoil(1, 100, true, 3, 0, true, kNoOwner), kExceptionSlaveFailure);
+    EXPECT_EQ(comm.WriteCoil(1, 100, true, Exchange{3, 0, true, kNoOwner}), kExceptionSlaveFailure);
     EXPECT_TRUE(prompter.Prompts().empty());
 }
 
@@ -165,14 +170,15 @@ TEST_F(SerialCommTest, ReplyFromAnotherSlaveOrFunctionIsReceiveErrorAndRetried) 
     line.Expect(request, HexBytes("02 03 02 00 01", true));
     line.Expect(request, HexBytes("01 03 02 00 05", true));
     std::uint16_t value = 0;
-    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 1, 0, false, kNoOwner, &value), kModbusOk);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{1, 0, false, kNoOwner}, &value), kModbusOk);
     EXPECT_EQ(value, 5);
 
     line.Expect(request, HexBytes("02 03 02 00 01", true));
     line.Expect(request, HexBytes("01 04 02 00 01", true));
     line.Expect(request, HexBytes("02 83 02", true)); // an exception from someone else
     value = kUntouched;
-    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 2, 0, false, kNoOwner, &value), kReceiveError);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{2, 0, false, kNoOwner}, &value),
+              kReceiveError);
     EXPECT_EQ(value, kUntouched);
 }
 
@@ -181,9 +187,11 @@ TEST_F(SerialCommTest, SilenceIsNoResponseEvenWhenTheReadReportsAnError) {
     const Bytes request = HexBytes("01 03 00 00 00 01", true);
     std::uint16_t value = 0;
     line.Expect(request, {});
-    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 0, 0, false, kNoOwner, &value), kNoResponse);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{0, 0, false, kNoOwner}, &value),
+              kNoResponse);
     line.ExpectFailingRead(request, {});
-    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 0, 0, false, kNoOwner, &value), kNoResponse);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{0, 0, false, kNoOwner}, &value),
+              kNoResponse);
 }
 
 TEST_F(SerialCommTest, ShortRepliesAreReceiveErrors) {
@@ -194,13 +202,16 @@ TEST_F(SerialCommTest, ShortRepliesAreReceiveErrors) {
     for (std::size_t n = 1; n < full.size(); ++n) {
         SCOPED_TRACE(n);
         line.Expect(request, Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)));
-        EXPECT_EQ(comm.ReadRegisters(1, 40001, 2, 0, 0, false, kNoOwner, values), kReceiveError);
+        EXPECT_EQ(comm.ReadRegisters(1, 40001, 2, Exchange{0, 0, false, kNoOwner}, values),
+                  kReceiveError);
     }
     // A read that fails after some bytes, in the first step and in the second.
     line.ExpectFailingRead(request, HexBytes("01 03 04"));
-    EXPECT_EQ(comm.ReadRegisters(1, 40001, 2, 0, 0, false, kNoOwner, values), kReceiveError);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 2, Exchange{0, 0, false, kNoOwner}, values),
+              kReceiveError);
     line.ExpectFailingRead(request, HexBytes("01 03 04 00 01 00"));
-    EXPECT_EQ(comm.ReadRegisters(1, 40001, 2, 0, 0, false, kNoOwner, values), kReceiveError);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 2, Exchange{0, 0, false, kNoOwner}, values),
+              kReceiveError);
     EXPECT_EQ(values[0], kUntouched);
     EXPECT_EQ(values[1], kUntouched);
 }
@@ -215,7 +226,8 @@ TEST_F(SerialCommTest, WrongCrcIsChecksumErrorAndRetried) {
     line.Expect(request, reply);
     line.Expect(request, exception);
     std::uint16_t value = kUntouched;
-    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 1, 0, false, kNoOwner, &value), kChecksumError);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{1, 0, false, kNoOwner}, &value),
+              kChecksumError);
     EXPECT_EQ(value, kUntouched);
 }
 
@@ -234,7 +246,7 @@ TEST_F(SerialCommTest, ByteCountThatDisagreesWithTheRequestIsReceiveError) {
         line.Expect(HexBytes("01 03 00 00 00 0" + std::to_string(c.count), true),
                     HexBytes(c.reply, true));
         std::uint16_t values[2] = {kUntouched, kUntouched};
-        EXPECT_EQ(comm.ReadRegisters(1, 40001, c.count, 0, 0, false, kNoOwner, values),
+        EXPECT_EQ(comm.ReadRegisters(1, 40001, c.count, Exchange{0, 0, false, kNoOwner}, values),
                   kReceiveError);
         EXPECT_EQ(values[0], kUntouched);
         EXPECT_EQ(values[1], kUntouched);
@@ -247,7 +259,8 @@ TEST_F(SerialCommTest, EveryAttemptIsPrecededBySilenceAndPurge) {
     for (int i = 0; i < 3; ++i)
         line.Expect(request, {});
     std::uint16_t value = 0;
-    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 2, 0, false, kNoOwner, &value), kNoResponse);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{2, 0, false, kNoOwner}, &value),
+              kNoResponse);
     const std::string attempt = "wait 5|purge|write " + HexText(request) + "|read 5|";
     std::string events;
     for (const auto& e : EventsSinceOpen())
@@ -269,7 +282,8 @@ TEST_F(SerialCommTest, RetryStartsAFullRoundAndCancelReturnsTheLastCode) {
     const OwnerHandle owner = test::TestOwner(42);
     std::uint16_t value = kUntouched;
 
-    const int result = comm.ReadRegisters(1, 40001, 1, 1, 0, true, owner, &value);
+    const ModbusResult result =
+        comm.ReadRegisters(1, 40001, 1, Exchange{1, 0, true, owner}, &value);
 
     EXPECT_EQ(result, kChecksumError);
     EXPECT_EQ(value, kUntouched);
@@ -294,9 +308,9 @@ TEST_F(SerialCommTest, RetryStartsAFullRoundAndCancelReturnsTheLastCode) {
 TEST_F(SerialCommTest, ShortWriteIsTransmitErrorAtOnce) {
     Open();
     line.ExpectShortWrite(HexBytes("01 06 00 00 00 07", true), 3);
-    EXPECT_EQ(comm.WriteRegister(1, 40001, 7, 3, 0, true, kNoOwner), kTransmitError);
+    EXPECT_EQ(comm.WriteRegister(1, 40001, 7, Exchange{3, 0, true, kNoOwner}), kTransmitError);
     line.ExpectShortWrite(HexBytes("01 06 00 00 00 07", true), 0);
-    EXPECT_EQ(comm.WriteRegister(1, 40001, 7, 3, 0, true, kNoOwner), kTransmitError);
+    EXPECT_EQ(comm.WriteRegister(1, 40001, 7, Exchange{3, 0, true, kNoOwner}), kTransmitError);
     EXPECT_EQ(line.Written().size(), 2U);
     EXPECT_TRUE(ReadsSinceOpen().empty());
     EXPECT_TRUE(prompter.Prompts().empty());
@@ -306,26 +320,64 @@ TEST_F(SerialCommTest, BadArgumentsAreRefusedBeforeAnyTraffic) {
     Open();
     std::uint16_t regs[101] = {};
     float floats[51] = {};
-    const std::function<int()> calls[] = {
-        [&] { return comm.ReadRegisters(1, 40001, 0, 0, 0, false, kNoOwner, regs); },
-        [&] { return comm.ReadRegisters(1, 40001, 101, 0, 0, false, kNoOwner, regs); },
-        [&] { return comm.ReadRegisters(1, 39999, 1, 0, 0, false, kNoOwner, regs); },
-        [&] { return comm.ReadRegisters(1, 50000, 1, 0, 0, false, kNoOwner, regs); },
-        [&] { return comm.ReadRegisters(1, 40001, 1, 0, 0, false, kNoOwner, nullptr); },
-        [&] { return comm.ReadRegisters(256, 40001, 1, 0, 0, false, kNoOwner, regs); },
-        [&] { return comm.ReadRegisters(1, 40001, 1, -1, 0, false, kNoOwner, regs); },
-        [&] { return comm.ReadRegisters(1, 40001, 1, 256, 0, false, kNoOwner, regs); },
-        [&] { return comm.ReadRegisters(1, 40001, 1, 0, -1, false, kNoOwner, regs); },
-        [&] { return comm.ReadFloats(1, 40001, 51, 0, 0, false, kNoOwner, floats); },
-        [&] { return comm.ReadFloats(1, 40001, 0, 0, 0, false, kNoOwner, floats); },
-        [&] { return comm.ReadModiconFloats(1, 50000, 1, 0, 0, false, kNoOwner, floats); },
-        [&] { return comm.WriteRegister(1, 39999, 0, 0, 0, false, kNoOwner); },
-        [&] { return comm.WriteRegisters(1, 40001, 0, 0, 0, false, kNoOwner, regs); },
-        [&] { return comm.WriteRegisters(1, 40001, 101, 0, 0, false, kNoOwner, regs); },
-        [&] { return comm.WriteFloats(1, 40001, 51, 0, 0, false, kNoOwner, floats); },
-        [&] { return comm.WriteModiconFloats(1, 39999, 1, 0, 0, false, kNoOwner, floats); },
-        [&] { return comm.WriteCoil(1, 0, true, 0, 0, false, kNoOwner); },
-        [&] { return comm.WriteCoil(1, 65536, true, 0, 0, false, kNoOwner); },
+    const std::function<ModbusResult()> calls[] = {
+        [&] {
+            return comm.ReadRegisters(1, 40001, 0, Exchange{0, 0, false, kNoOwner}, regs);
+        },
+        [&] {
+            return comm.ReadRegisters(1, 40001, 101, Exchange{0, 0, false, kNoOwner}, regs);
+        },
+        [&] {
+            return comm.ReadRegisters(1, 39999, 1, Exchange{0, 0, false, kNoOwner}, regs);
+        },
+        [&] {
+            return comm.ReadRegisters(1, 50000, 1, Exchange{0, 0, false, kNoOwner}, regs);
+        },
+        [&] {
+            return comm.ReadRegisters(1, 40001, 1, Exchange{0, 0, false, kNoOwner}, nullptr);
+        },
+        [&] {
+            return comm.ReadRegisters(256, 40001, 1, Exchange{0, 0, false, kNoOwner}, regs);
+        },
+        [&] {
+            return comm.ReadRegisters(1, 40001, 1, Exchange{-1, 0, false, kNoOwner}, regs);
+        },
+        [&] {
+            return comm.ReadRegisters(1, 40001, 1, Exchange{256, 0, false, kNoOwner}, regs);
+        },
+        [&] {
+            return comm.ReadRegisters(1, 40001, 1, Exchange{0, -1, false, kNoOwner}, regs);
+        },
+        [&] {
+            return comm.ReadFloats(1, 40001, 51, Exchange{0, 0, false, kNoOwner}, floats);
+        },
+        [&] {
+            return comm.ReadFloats(1, 40001, 0, Exchange{0, 0, false, kNoOwner}, floats);
+        },
+        [&] {
+            return comm.ReadModiconFloats(1, 50000, 1, Exchange{0, 0, false, kNoOwner}, floats);
+        },
+        [&] {
+            return comm.WriteRegister(1, 39999, 0, Exchange{0, 0, false, kNoOwner});
+        },
+        [&] {
+            return comm.WriteRegisters(1, 40001, 0, Exchange{0, 0, false, kNoOwner}, regs);
+        },
+        [&] {
+            return comm.WriteRegisters(1, 40001, 101, Exchange{0, 0, false, kNoOwner}, regs);
+        },
+        [&] {
+            return comm.WriteFloats(1, 40001, 51, Exchange{0, 0, false, kNoOwner}, floats);
+        },
+        [&] {
+            return comm.WriteModiconFloats(1, 39999, 1, Exchange{0, 0, false, kNoOwner}, floats);
+        },
+        [&] {
+            return comm.WriteCoil(1, 0, true, Exchange{0, 0, false, kNoOwner});
+        },
+        [&] {
+            return comm.WriteCoil(1, 65536, true, Exchange{0, 0, false, kNoOwner});
+        },
     };
     for (std::size_t i = 0; i < std::size(calls); ++i)
         EXPECT_EQ(calls[i](), kIllegalTransmitData) << "call " << i;
@@ -342,16 +394,34 @@ TEST_F(SerialCommTest, WithoutAPortEveryOperationGivesNoPort) {
     float floats[2] = {};
     const std::uint8_t request[] = {1, 3, 0, 0, 0, 1};
     std::uint8_t reply[8] = {};
-    const std::function<int()> calls[] = {
-        [&] { return comm.ReadRegisters(1, 40001, 1, 2, 0, true, kNoOwner, regs); },
-        [&] { return comm.ReadFloats(1, 40001, 1, 2, 0, true, kNoOwner, floats); },
-        [&] { return comm.ReadModiconFloats(1, 40001, 1, 2, 0, true, kNoOwner, floats); },
-        [&] { return comm.WriteRegister(1, 40001, 1, 2, 0, true, kNoOwner); },
-        [&] { return comm.WriteRegisters(1, 40001, 2, 2, 0, true, kNoOwner, regs); },
-        [&] { return comm.WriteFloats(1, 40001, 2, 2, 0, true, kNoOwner, floats); },
-        [&] { return comm.WriteModiconFloats(1, 40001, 2, 2, 0, true, kNoOwner, floats); },
-        [&] { return comm.WriteCoil(1, 1, true, 2, 0, true, kNoOwner); },
-        [&] { return comm.Transact(request, sizeof request, 2, 0, true, kNoOwner, reply); },
+    const std::function<ModbusResult()> calls[] = {
+        [&] {
+            return comm.ReadRegisters(1, 40001, 1, Exchange{2, 0, true, kNoOwner}, regs);
+        },
+        [&] {
+            return comm.ReadFloats(1, 40001, 1, Exchange{2, 0, true, kNoOwner}, floats);
+        },
+        [&] {
+            return comm.ReadModiconFloats(1, 40001, 1, Exchange{2, 0, true, kNoOwner}, floats);
+        },
+        [&] {
+            return comm.WriteRegister(1, 40001, 1, Exchange{2, 0, true, kNoOwner});
+        },
+        [&] {
+            return comm.WriteRegisters(1, 40001, 2, Exchange{2, 0, true, kNoOwner}, regs);
+        },
+        [&] {
+            return comm.WriteFloats(1, 40001, 2, Exchange{2, 0, true, kNoOwner}, floats);
+        },
+        [&] {
+            return comm.WriteModiconFloats(1, 40001, 2, Exchange{2, 0, true, kNoOwner}, floats);
+        },
+        [&] {
+            return comm.WriteCoil(1, 1, true, Exchange{2, 0, true, kNoOwner});
+        },
+        [&] {
+            return comm.Transact(request, sizeof request, Exchange{2, 0, true, kNoOwner}, reply);
+        },
     };
     for (std::size_t i = 0; i < std::size(calls); ++i)
         EXPECT_EQ(calls[i](), kNoPort) << "call " << i;
@@ -377,20 +447,22 @@ TEST_F(SerialCommTest, FloatsTravelHighWordFirstOrModiconLowWordFirst) {
     const float one = 1.0F;
     line.Expect(HexBytes("01 10 00 0A 00 02 04 3F 80 00 00", true),
                 HexBytes("01 10 00 0A 00 02", true));
-    EXPECT_EQ(comm.WriteFloats(1, 40011, 1, 0, 0, false, kNoOwner, &one), kModbusOk);
+    EXPECT_EQ(comm.WriteFloats(1, 40011, 1, Exchange{0, 0, false, kNoOwner}, &one), kModbusOk);
     line.Expect(HexBytes("01 10 00 0A 00 02 04 00 00 3F 80", true),
                 HexBytes("01 10 00 0A 00 02", true));
-    EXPECT_EQ(comm.WriteModiconFloats(1, 40011, 1, 0, 0, false, kNoOwner, &one), kModbusOk);
+    EXPECT_EQ(comm.WriteModiconFloats(1, 40011, 1, Exchange{0, 0, false, kNoOwner}, &one),
+              kModbusOk);
 
     float values[2] = {};
     line.Expect(HexBytes("01 03 00 0A 00 04", true),
                 HexBytes("01 03 08 3F 80 00 00 C0 00 00 00", true));
-    ASSERT_EQ(comm.ReadFloats(1, 40011, 2, 0, 0, false, kNoOwner, values), kModbusOk);
+    ASSERT_EQ(comm.ReadFloats(1, 40011, 2, Exchange{0, 0, false, kNoOwner}, values), kModbusOk);
     EXPECT_EQ(values[0], 1.0F);
     EXPECT_EQ(values[1], -2.0F);
     line.Expect(HexBytes("01 03 00 0A 00 04", true),
                 HexBytes("01 03 08 00 00 3F 80 00 00 C0 00", true));
-    ASSERT_EQ(comm.ReadModiconFloats(1, 40011, 2, 0, 0, false, kNoOwner, values), kModbusOk);
+    ASSERT_EQ(comm.ReadModiconFloats(1, 40011, 2, Exchange{0, 0, false, kNoOwner}, values),
+              kModbusOk);
     EXPECT_EQ(values[0], 1.0F);
     EXPECT_EQ(values[1], -2.0F);
 }
@@ -400,15 +472,16 @@ TEST_F(SerialCommTest, WritesExpectEightByteRepliesAndCompareOnlyAddressAndFunct
     // The four echoed bytes differ from the request on purpose: only address, function and CRC
     // are checked.
     line.Expect(HexBytes("11 06 00 01 00 03", true), HexBytes("11 06 00 01 00 04", true));
-    EXPECT_EQ(comm.WriteRegister(0x11, 40002, 3, 0, 0, false, kNoOwner), kModbusOk);
+    EXPECT_EQ(comm.WriteRegister(0x11, 40002, 3, Exchange{0, 0, false, kNoOwner}), kModbusOk);
     const std::uint16_t regs[] = {0x000A, 0x0102};
     line.Expect(HexBytes("11 10 00 01 00 02 04 00 0A 01 02", true),
                 HexBytes("11 10 00 01 00 00", true));
-    EXPECT_EQ(comm.WriteRegisters(0x11, 40002, 2, 0, 0, false, kNoOwner, regs), kModbusOk);
+    EXPECT_EQ(comm.WriteRegisters(0x11, 40002, 2, Exchange{0, 0, false, kNoOwner}, regs),
+              kModbusOk);
     line.Expect(HexBytes("11 05 00 AC FF 00", true), HexBytes("11 05 00 AC FF 00", true));
-    EXPECT_EQ(comm.WriteCoil(0x11, 173, true, 0, 0, false, kNoOwner), kModbusOk);
+    EXPECT_EQ(comm.WriteCoil(0x11, 173, true, Exchange{0, 0, false, kNoOwner}), kModbusOk);
     line.Expect(HexBytes("11 05 FF FE 00 00", true), HexBytes("11 05 FF FE 00 00", true));
-    EXPECT_EQ(comm.WriteCoil(0x11, 65535, false, 0, 0, false, kNoOwner), kModbusOk);
+    EXPECT_EQ(comm.WriteCoil(0x11, 65535, false, Exchange{0, 0, false, kNoOwner}), kModbusOk);
     for (const auto& read : ReadsSinceOpen())
         EXPECT_TRUE(read.requested == 5 || read.requested == 3) << read.requested;
     EXPECT_EQ(ReadsSinceOpen().size(), 8U);
@@ -420,16 +493,18 @@ TEST_F(SerialCommTest, TransactTakesFunction23RepliesLikeFunction3) {
     line.Expect(HexBytes("01 17 00 00 00 02 00 10 00 01 02 00 07", true),
                 HexBytes("01 17 04 00 01 00 02", true));
     std::uint8_t reply[16] = {};
-    EXPECT_EQ(comm.Transact(request.data(), request.size(), 0, 0, false, kNoOwner, reply),
+    EXPECT_EQ(comm.Transact(request.data(), request.size(), Exchange{0, 0, false, kNoOwner}, reply),
               kModbusOk);
     EXPECT_EQ(Reads(ReadsSinceOpen()), "5/250/417 4/250/415 ");
-    EXPECT_EQ(comm.Transact(request.data(), 4, 0, 0, false, kNoOwner, reply), kIllegalTransmitData);
-    EXPECT_EQ(comm.Transact(request.data(), 1, 0, 0, false, kNoOwner, reply), kIllegalTransmitData);
+    EXPECT_EQ(comm.Transact(request.data(), 4, Exchange{0, 0, false, kNoOwner}, reply),
+              kIllegalTransmitData);
+    EXPECT_EQ(comm.Transact(request.data(), 1, Exchange{0, 0, false, kNoOwner}, reply),
+              kIllegalTransmitData);
 }
 
 TEST(SerialCommTexts, ResultTextHasTitleLineThenTheCodesText) {
     const struct {
-        int code;
+        ModbusResult code;
         const char* text;
     } cases[] = {
         {kNoPort, "No valid communication port opened"},
@@ -441,9 +516,9 @@ TEST(SerialCommTexts, ResultTextHasTitleLineThenTheCodesText) {
         {kExceptionIllegalFunction, "Illegal function (exception responce 01)"},
         {kExceptionMemoryParity, "Memory parity error (exception responce 08)"},
         {kExceptionOther, "Illegal exception responce code"},
-        {0, "??????"},
-        {16, "??????"},
-        {-1, "??????"},
+        {kModbusOk, "??????"},
+        {static_cast<ModbusResult>(16), "??????"},
+        {static_cast<ModbusResult>(-1), "??????"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CSerialComm::ResultText(c.code), std::string("COMMUNICATION ERROR\n") + c.text);
@@ -455,23 +530,25 @@ TEST_F(SerialCommTest, ErrorBoxesShowOnlyTheirCodes) {
         for (const bool asked : {false, true}) {
             SCOPED_TRACE(std::to_string(code) + (asked ? " asked" : ""));
             prompter.Clear();
-            comm.ShowCommError(code, " (40001)", asked, owner);
+            comm.ShowCommError(static_cast<ModbusResult>(code), " (40001)", asked, owner);
             const bool transport = code >= 1 && code <= 6;
             const bool askedBefore = code >= 3 && code <= 5;
             const bool expected = transport && !(asked && askedBefore);
             ASSERT_EQ(prompter.Prompts().size(), expected ? 1U : 0U);
             if (expected) {
-                EXPECT_EQ(prompter.Prompts()[0].text, CSerialComm::ResultText(code) + " (40001)");
+                EXPECT_EQ(prompter.Prompts()[0].text,
+                          CSerialComm::ResultText(static_cast<ModbusResult>(code)) + " (40001)");
                 EXPECT_EQ(prompter.Prompts()[0].owner, owner);
                 EXPECT_EQ(prompter.Prompts()[0].caption, PromptCaption::PlatformDefault);
             }
         }
         prompter.Clear();
-        comm.ShowExceptionError(code, "!", owner);
+        comm.ShowExceptionError(static_cast<ModbusResult>(code), "!", owner);
         const bool exception = code >= 7 && code <= 15;
         ASSERT_EQ(prompter.Prompts().size(), exception ? 1U : 0U) << code;
         if (exception) {
-            EXPECT_EQ(prompter.Prompts()[0].text, CSerialComm::ResultText(code) + "!");
+            EXPECT_EQ(prompter.Prompts()[0].text,
+                      CSerialComm::ResultText(static_cast<ModbusResult>(code)) + "!");
             EXPECT_EQ(prompter.Prompts()[0].icon, PromptIcon::Error);
             EXPECT_EQ(prompter.Prompts()[0].buttons, PromptButtons::Ok);
         }
@@ -502,7 +579,7 @@ TEST_F(SerialCommTest, NoPortChosenShowsCannotOpenWithoutTouchingTheLine) {
         << prompter.Prompts()[0].text;
     EXPECT_EQ(prompter.Prompts()[0].caption, PromptCaption::AppTitle);
     std::uint16_t value = 0;
-    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 0, 0, false, kNoOwner, &value), kNoPort);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{0, 0, false, kNoOwner}, &value), kNoPort);
 }
 
 TEST_F(SerialCommTest, PortThatRefusesItsSettingsStaysOpenForTransactions) {
@@ -516,7 +593,7 @@ TEST_F(SerialCommTest, PortThatRefusesItsSettingsStaysOpenForTransactions) {
     EXPECT_TRUE(comm.IsPortOpen());
     line.Expect(HexBytes("01 03 00 00 00 01", true), HexBytes("01 03 02 00 01", true));
     std::uint16_t value = 0;
-    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 0, 0, false, kNoOwner, &value), kModbusOk);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{0, 0, false, kNoOwner}, &value), kModbusOk);
 }
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -544,14 +621,16 @@ TEST_F(SerialCommTest, VanishedAdapterGivesResultCodesAndTheOpenWorksAgain) {
     const Bytes request = HexBytes("01 03 00 00 00 01", true);
     std::uint16_t value = kUntouched;
     line.ExpectShortWrite(request, 0);
-    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 2, 0, true, kNoOwner, &value), kTransmitError);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{2, 0, true, kNoOwner}, &value),
+              kTransmitError);
     line.ExpectFailingRead(request, HexBytes("01 03"));
-    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 0, 0, false, kNoOwner, &value), kReceiveError);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{0, 0, false, kNoOwner}, &value),
+              kReceiveError);
 
     line.Disconnect();
     EXPECT_FALSE(comm.IsPortOpen());
     const auto writes = line.Written().size();
-    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 2, 0, true, kNoOwner, &value), kNoPort);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{2, 0, true, kNoOwner}, &value), kNoPort);
     EXPECT_EQ(line.Written().size(), writes);
     EXPECT_EQ(value, kUntouched);
     EXPECT_TRUE(prompter.Prompts().empty());
@@ -559,7 +638,7 @@ TEST_F(SerialCommTest, VanishedAdapterGivesResultCodesAndTheOpenWorksAgain) {
     // The adapter is back.
     EXPECT_EQ(comm.OpenPort(), 1);
     line.Expect(request, HexBytes("01 03 02 00 09", true));
-    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 0, 0, false, kNoOwner, &value), kModbusOk);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{0, 0, false, kNoOwner}, &value), kModbusOk);
     EXPECT_EQ(value, 9);
 }
 

@@ -140,6 +140,15 @@ TEST_F(SimBootLoader, DefaultSetUpKeyWhereTheTypeTakesIt) {
         << "an ORV 3 takes only the initiation key there";
 }
 
+TEST(SimBootLoaderKeys, AreTheDemonstrationKeysOfTheProgram) {
+    // One set of demonstration keys, kept by the simulator as an instrument keeps its own.
+    const BootLoaderKeys program = DemoBootLoaderKeys();
+    EXPECT_EQ(DemoBootKeys().initiation, program.initiation);
+    EXPECT_EQ(DemoBootKeys().erase, program.erase);
+    EXPECT_EQ(DemoBootKeys().restart, program.restart);
+    EXPECT_EQ(DemoBootKeys().defaultSetUp, program.defaultSetUp);
+}
+
 TEST(SimCommandLine, MakesAProgramImageTheTypesInstrumentsTake) {
     const auto parsed = ParseSimCommandLine({"--make-image", "orv3", "/tmp/x.hex"});
     ASSERT_TRUE(parsed.ok) << parsed.error;

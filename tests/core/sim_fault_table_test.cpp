@@ -33,12 +33,12 @@ struct PlannedFault {
 // box of the caller's report; its text is the result text of the code.
 struct Message {
     bool question;
-    int code;
+    ModbusResult code;
 };
-Message Asked(int code) {
+Message Asked(ModbusResult code) {
     return {true, code};
 }
-Message Shown(int code) {
+Message Shown(ModbusResult code) {
     return {false, code};
 }
 
@@ -49,7 +49,7 @@ struct Row {
     int retries;
     bool interactive;
     std::vector<PromptAnswer> answers;
-    int result;
+    ModbusResult result;
     int attempts;
     std::vector<Message> messages;
 };
@@ -64,20 +64,22 @@ protected:
     }
 
     // The call, then the caller's report of a failure, as every part of the program does it.
-    int Run(const Row& row, std::uint16_t& value) {
+    ModbusResult Run(const Row& row, std::uint16_t& value) {
         const OwnerHandle owner = kNoOwner;
-        int result = kModbusOk;
+        ModbusResult result = kModbusOk;
         const std::uint16_t two[] = {0x0102, 0x0304};
         switch (row.call) {
         case Call::ReadOne:
-            result = comm.ReadRegisters(1, 40001, 1, row.retries, 0, row.interactive, owner, &value);
+            result = comm.ReadRegisters(1, 40001, 1,
+                                        Exchange{row.retries, 0, row.interactive, owner}, &value);
             break;
         case Call::WriteOne:
-            result = comm.WriteRegister(1, 40101, 0x0A0B, row.retries, 0, row.interactive, owner);
+            result = comm.WriteRegister(1, 40101, 0x0A0B,
+                                        Exchange{row.retries, 0, row.interactive, owner});
             break;
         case Call::WriteTwo:
-            result =
-                comm.WriteRegisters(1, 40101, 2, row.retries, 0, row.interactive, owner, two);
+            result = comm.WriteRegisters(1, 40101, 2,
+                                         Exchange{row.retries, 0, row.interactive, owner}, two);
             break;
         }
         if (result != kModbusOk) {
@@ -102,52 +104,204 @@ TEST_F(SimFaultTable, EachFaultGivesItsResultAttemptsAndMessages) {
     const PromptAnswer cancel = PromptAnswer::Cancel;
     // The receive timeout at 9600 baud is 417 ms for the first five bytes.
     const Row rows[] = {
-        {"silence", {{Fault::Silence(), 3}}, Call::ReadOne, 2, false, {}, kNoResponse, 3,
+        {"silence",
+         {{Fault::Silence(), 3}},
+         Call::ReadOne,
+         2,
+         false,
+         {},
+         kNoResponse,
+         3,
          {Shown(kNoResponse)}},
-        {"1 byte", {{Fault::Truncate(1)}}, Call::ReadOne, 0, false, {}, kReceiveError, 1,
+        {"1 byte",
+         {{Fault::Truncate(1)}},
+         Call::ReadOne,
+         0,
+         false,
+         {},
+         kReceiveError,
+         1,
          {Shown(kReceiveError)}},
-        {"2 bytes", {{Fault::Truncate(2)}}, Call::ReadOne, 0, false, {}, kReceiveError, 1,
+        {"2 bytes",
+         {{Fault::Truncate(2)}},
+         Call::ReadOne,
+         0,
+         false,
+         {},
+         kReceiveError,
+         1,
          {Shown(kReceiveError)}},
-        {"3 bytes", {{Fault::Truncate(3)}}, Call::ReadOne, 0, false, {}, kReceiveError, 1,
+        {"3 bytes",
+         {{Fault::Truncate(3)}},
+         Call::ReadOne,
+         0,
+         false,
+         {},
+         kReceiveError,
+         1,
          {Shown(kReceiveError)}},
-        {"4 bytes", {{Fault::Truncate(4)}}, Call::ReadOne, 0, false, {}, kReceiveError, 1,
+        {"4 bytes",
+         {{Fault::Truncate(4)}},
+         Call::ReadOne,
+         0,
+         false,
+         {},
+         kReceiveError,
+         1,
          {Shown(kReceiveError)}},
-        {"reply cut in its second part", {{Fault::Truncate(6)}}, Call::ReadOne, 0, false, {},
-         kReceiveError, 1, {Shown(kReceiveError)}},
-        {"wrong slave, then the right one", {{Fault::WrongAddress()}}, Call::ReadOne, 1, false, {},
-         kModbusOk, 2, {}},
-        {"wrong slave every time", {{Fault::WrongAddress(), 3}}, Call::ReadOne, 2, false, {},
-         kReceiveError, 3, {Shown(kReceiveError)}},
-        {"bad CRC", {{Fault::CorruptCrc(), 2}}, Call::ReadOne, 1, false, {}, kChecksumError, 2,
+        {"reply cut in its second part",
+         {{Fault::Truncate(6)}},
+         Call::ReadOne,
+         0,
+         false,
+         {},
+         kReceiveError,
+         1,
+         {Shown(kReceiveError)}},
+        {"wrong slave, then the right one",
+         {{Fault::WrongAddress()}},
+         Call::ReadOne,
+         1,
+         false,
+         {},
+         kModbusOk,
+         2,
+         {}},
+        {"wrong slave every time",
+         {{Fault::WrongAddress(), 3}},
+         Call::ReadOne,
+         2,
+         false,
+         {},
+         kReceiveError,
+         3,
+         {Shown(kReceiveError)}},
+        {"bad CRC",
+         {{Fault::CorruptCrc(), 2}},
+         Call::ReadOne,
+         1,
+         false,
+         {},
+         kChecksumError,
+         2,
          {Shown(kChecksumError)}},
-        {"exception 2", {{Fault::Exception(2)}}, Call::ReadOne, 3, true, {},
-         kExceptionIllegalDataAddress, 1, {Shown(kExceptionIllegalDataAddress)}},
-        {"exception 9", {{Fault::Exception(9)}}, Call::ReadOne, 3, true, {}, kExceptionOther, 1,
+        {"exception 2",
+         {{Fault::Exception(2)}},
+         Call::ReadOne,
+         3,
+         true,
+         {},
+         kExceptionIllegalDataAddress,
+         1,
+         {Shown(kExceptionIllegalDataAddress)}},
+        {"exception 9",
+         {{Fault::Exception(9)}},
+         Call::ReadOne,
+         3,
+         true,
+         {},
+         kExceptionOther,
+         1,
          {Shown(kExceptionOther)}},
-        {"wrong byte count", {{Fault::WrongByteCount(2)}}, Call::ReadOne, 0, false, {},
-         kReceiveError, 1, {Shown(kReceiveError)}},
-        {"reply past the timeout, then a good one", {{Fault::Delay(1000)}}, Call::ReadOne, 1,
-         false, {}, kModbusOk, 2, {}},
-        {"reply a little late", {{Fault::Delay(300)}}, Call::ReadOne, 0, false, {}, kModbusOk, 1,
+        {"wrong byte count",
+         {{Fault::WrongByteCount(2)}},
+         Call::ReadOne,
+         0,
+         false,
+         {},
+         kReceiveError,
+         1,
+         {Shown(kReceiveError)}},
+        {"reply past the timeout, then a good one",
+         {{Fault::Delay(1000)}},
+         Call::ReadOne,
+         1,
+         false,
+         {},
+         kModbusOk,
+         2,
          {}},
-        {"garbage as long as the reply", {{Fault::Garbage()}}, Call::ReadOne, 0, false, {},
-         kChecksumError, 1, {Shown(kChecksumError)}},
-        {"short garbage", {{Fault::Garbage({0xFF, 0x00, 0xFF})}}, Call::ReadOne, 0, false, {},
-         kReceiveError, 1, {Shown(kReceiveError)}},
-        {"garbage, then the reply", {{Fault::Garbage()}}, Call::ReadOne, 1, false, {}, kModbusOk,
-         2, {}},
-        {"echo of a read", {{Fault::Echo()}}, Call::ReadOne, 0, false, {}, kChecksumError, 1,
+        {"reply a little late",
+         {{Fault::Delay(300)}},
+         Call::ReadOne,
+         0,
+         false,
+         {},
+         kModbusOk,
+         1,
+         {}},
+        {"garbage as long as the reply",
+         {{Fault::Garbage()}},
+         Call::ReadOne,
+         0,
+         false,
+         {},
+         kChecksumError,
+         1,
          {Shown(kChecksumError)}},
-        {"echo of a multiple write", {{Fault::Echo()}}, Call::WriteTwo, 0, false, {},
-         kChecksumError, 1, {Shown(kChecksumError)}},
-        // A single write's reply is its request: the echo cannot be told from it.
-        {"echo of a single write", {{Fault::Echo()}}, Call::WriteOne, 0, false, {}, kModbusOk, 1,
+        {"short garbage",
+         {{Fault::Garbage({0xFF, 0x00, 0xFF})}},
+         Call::ReadOne,
+         0,
+         false,
+         {},
+         kReceiveError,
+         1,
+         {Shown(kReceiveError)}},
+        {"garbage, then the reply",
+         {{Fault::Garbage()}},
+         Call::ReadOne,
+         1,
+         false,
+         {},
+         kModbusOk,
+         2,
          {}},
-        {"Retry twice, then Cancel", {{Fault::Silence(), 9}}, Call::ReadOne, 2, true,
-         {retry, retry, cancel}, kNoResponse, 9,
+        {"echo of a read",
+         {{Fault::Echo()}},
+         Call::ReadOne,
+         0,
+         false,
+         {},
+         kChecksumError,
+         1,
+         {Shown(kChecksumError)}},
+        {"echo of a multiple write",
+         {{Fault::Echo()}},
+         Call::WriteTwo,
+         0,
+         false,
+         {},
+         kChecksumError,
+         1,
+         {Shown(kChecksumError)}},
+        // A single write's reply is its request: the echo cannot be told from it.
+        {"echo of a single write",
+         {{Fault::Echo()}},
+         Call::WriteOne,
+         0,
+         false,
+         {},
+         kModbusOk,
+         1,
+         {}},
+        {"Retry twice, then Cancel",
+         {{Fault::Silence(), 9}},
+         Call::ReadOne,
+         2,
+         true,
+         {retry, retry, cancel},
+         kNoResponse,
+         9,
          {Asked(kNoResponse), Asked(kNoResponse), Asked(kNoResponse)}},
-        {"Retry into an exception", {{Fault::Silence(), 3}, {Fault::Exception(3)}}, Call::ReadOne,
-         2, true, {retry}, kExceptionIllegalDataValue, 4,
+        {"Retry into an exception",
+         {{Fault::Silence(), 3}, {Fault::Exception(3)}},
+         Call::ReadOne,
+         2,
+         true,
+         {retry},
+         kExceptionIllegalDataValue,
+         4,
          {Asked(kNoResponse), Shown(kExceptionIllegalDataValue)}},
         {"no fault", {}, Call::ReadOne, 0, false, {}, kModbusOk, 1, {}},
     };

@@ -60,7 +60,8 @@ TEST_F(SimWithMaster, EveryTypeIsIdentified) {
         CInstrumentInfo info;
         ASSERT_EQ(info.ReadFromInstrument(comm, address, kNoOwner), 1);
         EXPECT_EQ(info.typeIndex, c.typeIndex);
-        EXPECT_EQ(ReadTypeIndex(comm, address, kTypeRegister, kNoOwner).typeIndex, c.typeIndex);
+        EXPECT_EQ(ReadTypeIndex(comm, address, pondix::reg::kType, kNoOwner).typeIndex,
+                  c.typeIndex);
         if (c.typeIndex != 0) {
             EXPECT_EQ(info.serialNumber, static_cast<float>(instrument->SerialNumber()));
             const bool hasSetup = instrument->Profile().normalSetupCount > 0;
@@ -79,7 +80,7 @@ TEST_F(SimWithMaster, WaitingInstrumentIsStartedOnRequest) {
     auto orv = bus.Add(1, MakeWeighingInstrument("orv3", 1));
     orv->SetState(state::kWaitForStart);
     prompter.ExpectQuestion(PromptAnswer::Yes);
-    const StateResult result = ReadStateAndOfferStart(comm, 1, kStateRegister, true, kNoOwner);
+    const StateResult result = ReadStateAndOfferStart(comm, 1, pondix::reg::kState, true, kNoOwner);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.state, state::kNormal);
     EXPECT_EQ(orv->State(), state::kNormal);
@@ -123,7 +124,7 @@ TEST_F(SimWithMaster, FaultsReachTheMasterAsTheirFailures) {
     struct Case {
         const char* what;
         Fault fault;
-        int result;
+        ModbusResult result;
     };
     const Case cases[] = {
         {"silence", Fault::Silence(), kNoResponse},
@@ -138,7 +139,8 @@ TEST_F(SimWithMaster, FaultsReachTheMasterAsTheirFailures) {
     for (const auto& c : cases) {
         bus.InjectFault(c.fault);
         std::uint16_t values[2] = {0xBEEF, 0xBEEF};
-        EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 0, 0, false, kNoOwner, values), c.result)
+        EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{0, 0, false, kNoOwner}, values),
+                  c.result)
             << c.what;
         if (c.result == kModbusOk) {
             EXPECT_EQ(values[0], 2001) << c.what;
@@ -148,7 +150,7 @@ TEST_F(SimWithMaster, FaultsReachTheMasterAsTheirFailures) {
     // A retry gets past a single lost reply.
     bus.InjectFault(Fault::Silence());
     std::uint16_t type = 0;
-    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, 1, 0, false, kNoOwner, &type), kModbusOk);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{1, 0, false, kNoOwner}, &type), kModbusOk);
     EXPECT_EQ(type, 2001);
 }
 

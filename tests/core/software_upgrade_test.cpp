@@ -1,7 +1,8 @@
 // The upgrade dialog's commands against the simulated line: the instrument's program
 // information, the refusals before anything is written, the whole upgrade with its messages, a
 // line that goes silent halfway, and the default set-up.
-#include "instrument/upgrade_registers.h"
+#include "instrument/registers.h"
+#include "procedure/procedure.h"
 #include "resources/string_table.h"
 #include "setup_file_test_support.h"
 #include "sim_upgrade_fixture.h"
@@ -39,7 +40,7 @@ protected:
         const auto procedure = upgrade.StartUpgrade(kNoOwner);
         if (!procedure)
             return false;
-        RunToEnd(*procedure, clock, {});
+        RunProcedure(*procedure, clock);
         const std::size_t promptsBefore = prompter.Prompts().size();
         bool shown = false;
         upgrade.FinishUpgrade(*procedure, kNoOwner, [&] {
@@ -257,8 +258,8 @@ TEST_F(SoftwareUpgradeTest, SilentHalfwayLeavesTheBootLoaderWhereASecondUpgradeS
     procedure->SetMessageOwner(progressOwner);
     // Programmed halfway, the line goes silent; the user gives up at the line's Retry/Cancel.
     prompter.ExpectQuestion(PromptAnswer::Cancel);
-    RunToEnd(*procedure, clock, [&] {
-        if (WritesTo(*orv, kBootProgramRegister).size() == 100)
+    RunProcedure(*procedure, clock, [&](const CProcedure&) {
+        if (WritesTo(*orv, reg::kBootProgram).size() == 100)
             bus.SetSilent(1, true);
     });
     upgrade.FinishUpgrade(*procedure, kNoOwner);
@@ -270,7 +271,7 @@ TEST_F(SoftwareUpgradeTest, SilentHalfwayLeavesTheBootLoaderWhereASecondUpgradeS
     EXPECT_EQ(prompts[2].text, kPrefix + "(PROGRAM IN INSTRUMENT MAY BE CORRUPT)");
     EXPECT_EQ(prompts[2].icon, PromptIcon::Error);
     EXPECT_FALSE(prompter.WaitCursorActive());
-    EXPECT_EQ(WritesTo(*orv, kBootProgramRegister).size(), 100U);
+    EXPECT_EQ(WritesTo(*orv, reg::kBootProgram).size(), 100U);
 
     bus.SetSilent(1, false);
     EXPECT_TRUE(orv->InBootLoader());
@@ -290,10 +291,9 @@ TEST_F(SoftwareUpgradeTest, DefaultSetUpGoesWhereTheTypeTakesIt) {
         int address;
         int reg;
     };
-    const Case cases[] = {
-        {"orv3", 1, kDefaultSetUpRegister},   {"orv5p", 2, kDefaultSetUpRegister},
-        {"holm3", 3, kDefaultSetUpRegister},  {"uxa3", 4, kDefaultSetUpRegister},
-        {"zun3", 5, kBootInitiationRegister}, {"miv3", 6, kBootInitiationRegister}};
+    const Case cases[] = {{"orv3", 1, reg::kDefaultSetUpKey},  {"orv5p", 2, reg::kDefaultSetUpKey},
+                          {"holm3", 3, reg::kDefaultSetUpKey}, {"uxa3", 4, reg::kDefaultSetUpKey},
+                          {"zun3", 5, reg::kBootInitiation},   {"miv3", 6, reg::kBootInitiation}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         auto instrument = Place(c.key, c.address);

@@ -1,7 +1,7 @@
-#include "comm/comm_tester_dialog.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "resources/string_table.h"
+#include "tester/comm_tester_dialog.h"
 
 #include "sim_comm_fixture.h"
 

@@ -1,5 +1,6 @@
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
+#include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "selection/instr_to_view_page.h"
 #include "selection/instr_to_view_sheet.h"
@@ -67,7 +68,8 @@ protected:
     QString FoundShown() { return FindControl<QLineEdit>(sheet.SearchPage(), 1010)->text(); }
     void ClickSearch() {
         ShowPage(3);
-        QTest::mouseClick(FindControl<QPushButton>(sheet.SearchPage(), 1045), Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(sheet.SearchPage(), ctl::kSearchButton),
+                          Qt::LeftButton);
     }
     void ClickOk() { QTest::mouseClick(FindControl<QPushButton>(&sheet, 1), Qt::LeftButton); }
 

@@ -3,7 +3,10 @@
 #include "frame_fixture.h"
 #include "modal_helper.h"
 #include "platform/qt_control_ids.h"
+#include "selection/select_addr_dialog.h"
 #include "sim/families.h"
+#include "sim/miv_instrument.h"
+#include "windows/miv_instrument_window.h"
 #include "windows/orv_instrument_window.h"
 #include "windows/zun_instrument_window.h"
 
@@ -55,6 +58,37 @@ TEST_F(InstrumentWindowFromListTest, DoubleClickRunsTheFamilysWindow) {
                                 QStringLiteral("12.50"), zunSeen);
     DoubleClickRow(1);
     EXPECT_TRUE(zunSeen);
+    EXPECT_TRUE(View().IsPolling());
+    EXPECT_TRUE(prompter.Prompts().empty());
+}
+
+TEST_F(InstrumentWindowFromListTest, MivWindowFromTheListAndFromSelectInstrument) {
+    auto miv = bus.Add(3, sim::MakeMivInstrument(3));
+    miv->SetNoise(0);
+    miv->SetWeight(42.5);
+    Watch({3});
+    Open();
+    Pass();
+    ASSERT_EQ(Cell(0, 0), "  MIV 3");
+
+    bool fromList = false;
+    CheckWindow<CMivInstrument>(View(), QStringLiteral("MIV 3, address 3"), 1174,
+                                QStringLiteral("42.50"), fromList);
+    DoubleClickRow(0);
+    EXPECT_TRUE(fromList);
+    EXPECT_TRUE(View().IsPolling());
+
+    // "Select &instrument..." with the address typed in.
+    miv->SetWeight(43.75);
+    bool fromSelection = false;
+    OnNextModal<CSelectAddrDialog>([&](CSelectAddrDialog* select) {
+        CheckWindow<CMivInstrument>(View(), QStringLiteral("MIV 3, address 3"), 1174,
+                                    QStringLiteral("43.75"), fromSelection);
+        FindControl<QLineEdit>(select, 1000)->setText("3");
+        FindControl<QPushButton>(select, 1)->click();
+    });
+    frame->Command(32773)->trigger();
+    EXPECT_TRUE(fromSelection);
     EXPECT_TRUE(View().IsPolling());
     EXPECT_TRUE(prompter.Prompts().empty());
 }

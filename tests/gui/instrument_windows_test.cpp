@@ -11,6 +11,7 @@
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "platform/qt_pictures.h"
+#include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "scripted_prompter.h"
 #include "setup/float_value_to_instr_dialog.h"
@@ -417,7 +418,7 @@ TEST_F(InstrumentWindowTest, ChangeWritesALevelWhileThePollGoesOn) {
     bool openAfterRefusal = false;
     test::OnNextModal<CFloatValueToInstr>([&](CFloatValueToInstr* entry) {
         caption = entry->windowTitle();
-        auto* edit = FindControl<QLineEdit>(entry, 1035);
+        auto* edit = FindControl<QLineEdit>(entry, ctl::kValueEntry);
         initial = edit->text();
         // The window's poll runs on under the entry.
         orv->SetWeight(450.0);
@@ -450,7 +451,7 @@ TEST_F(InstrumentWindowTest, ChangeWritesALevelWhileThePollGoesOn) {
     EXPECT_EQ(zun->Level(2), 400.0F);
     test::OnNextModal<CFloatValueToInstr>([&](CFloatValueToInstr* entry) {
         caption = entry->windowTitle();
-        FindControl<QLineEdit>(entry, 1035)->setText(QStringLiteral("355.25"));
+        FindControl<QLineEdit>(entry, ctl::kValueEntry)->setText(QStringLiteral("355.25"));
         Click(entry, 1);
     });
     Click(&zunWindow, 1014);

@@ -13,6 +13,7 @@ namespace {
 TEST(Pictures, BitmapsHaveTheirSizes) {
     EXPECT_EQ(PictureBitmap(102).size(), QSize(520, 317)); // splash
     EXPECT_EQ(PictureBitmap(146).size(), QSize(242, 127)); // beside the instrument list
+    EXPECT_EQ(PictureBitmap(166).size(), QSize(96, 160));  // beside the MIV window
     EXPECT_TRUE(PictureBitmap(999).isNull());
 }
 

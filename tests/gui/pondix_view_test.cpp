@@ -7,6 +7,7 @@
 #include "platform/qt_owner.h"
 #include "selection/select_addr_dialog.h"
 #include "sim/families.h"
+#include "windows/miv_instrument_window.h"
 #include "windows/orv_instrument_window.h"
 #include "windows/zun_instrument_window.h"
 
@@ -298,8 +299,15 @@ TEST_F(ViewTest, TheFamilyWindowsRunModallyForTheirAddress) {
     EXPECT_EQ(zun.typeIndex, kTypeZun3);
     EXPECT_FALSE(zun.listPolling);
 
-    // The MIV window is not part of the program yet: its double-click does nothing.
+    Seen miv;
+    OnNextModal<CMivInstrument>([&](CMivInstrument* window) {
+        miv = {window->Address(), window->WindowTypeIndex(), View().IsPolling()};
+        window->reject();
+    });
     DoubleClickRow(2);
+    EXPECT_EQ(miv.address, 3);
+    EXPECT_EQ(miv.typeIndex, kTypeMiv3);
+    EXPECT_FALSE(miv.listPolling);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(View().IsPolling());
     EXPECT_TRUE(prompter.Prompts().empty());

@@ -1,6 +1,6 @@
 // The progress dialog offscreen: bar and percentage, the disabled owner, and that only
 // DestroyWindow closes it.
-#include "app/progress_dialog.h"
+#include "widgets/progress_dialog.h"
 
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
@@ -19,8 +19,12 @@
 namespace pondix {
 namespace {
 
-QString Percent(const CProgressDlg& dialog) { return FindControl<QLabel>(&dialog, 1004)->text(); }
-int Bar(const CProgressDlg& dialog) { return FindControl<QProgressBar>(&dialog, 1003)->value(); }
+QString Percent(const CProgressDlg& dialog) {
+    return FindControl<QLabel>(&dialog, 1004)->text();
+}
+int Bar(const CProgressDlg& dialog) {
+    return FindControl<QProgressBar>(&dialog, 1003)->value();
+}
 
 class ProgressDialogTest : public ::testing::Test {
 protected:
@@ -39,11 +43,10 @@ TEST_F(ProgressDialogTest, PercentFollowsThePosition) {
         const char* percent;
     };
     const Case cases[] = {
-        {0, 100, 37, 37, "37%"},   {0, 100, 100, 100, "100%"}, {0, 100, 0, 0, "0%"},
-        {0, 200, 100, 100, "50%"}, {50, 150, 75, 75, "25%"},   {0, 3, 1, 1, "33%"},
-        {0, 100, 150, 100, "100%"}, // the bar stops at its ends
-        {10, 20, 5, 10, "0%"},
-        {5, 5, 5, 5, "0%"}, // an empty range divides nothing
+        {0, 100, 37, 37, "37%"},    {0, 100, 100, 100, "100%"}, {0, 100, 0, 0, "0%"},
+        {0, 200, 100, 100, "50%"},  {50, 150, 75, 75, "25%"},   {0, 3, 1, 1, "33%"},
+        {0, 100, 150, 100, "100%"},                     // the bar stops at its ends
+        {10, 20, 5, 10, "0%"},      {5, 5, 5, 5, "0%"}, // an empty range divides nothing
     };
     for (const Case& c : cases) {
         CProgressDlg dialog;
@@ -77,7 +80,9 @@ TEST_F(ProgressDialogTest, StepsAndOffsetsMoveTheBar) {
     EXPECT_EQ(Bar(dialog), 0);
 }
 
-TEST_F(ProgressDialogTest, MovingLetsPendingEventsThrough) {
+// The dialog never runs the event loop behind its caller's back: a pending event waits for the
+// caller's own loop, so no handler can re-enter the work that moves the bar.
+TEST_F(ProgressDialogTest, MovingRunsNoPendingEvents) {
     CProgressDlg dialog;
     ASSERT_TRUE(dialog.Create(&owner_));
     int delivered = 0;
@@ -87,6 +92,8 @@ TEST_F(ProgressDialogTest, MovingLetsPendingEventsThrough) {
         QTimer::singleShot(0, &dialog, [&] { ++delivered; });
         const int before = delivered;
         move();
+        EXPECT_EQ(delivered, before);
+        QCoreApplication::processEvents();
         EXPECT_EQ(delivered, before + 1);
     }
 }

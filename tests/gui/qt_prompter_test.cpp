@@ -3,8 +3,8 @@
 #include "platform/qt_prompter.h"
 
 #include "modal_helper.h"
-#include "qt_test_printers.h"
 #include "platform/qt_owner.h"
+#include "qt_test_printers.h"
 #include "resources/string_table.h"
 
 #include <gtest/gtest.h>
@@ -149,9 +149,7 @@ TEST_F(QtPrompterTest, WaitCursorLastsForItsScopeAndGivesWayToABox) {
         prompter_.Ask({kNoOwner, "Retry?", PromptIcon::Error, PromptButtons::RetryCancel});
         ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-        {
-            const auto inner = prompter_.WaitCursor();
-        }
+        { const auto inner = prompter_.WaitCursor(); }
         ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -168,8 +166,8 @@ TEST_F(QtPrompterTest, OpenChoiceOffersTheFiltersAndGivesThePath) {
     OnNextModal<QFileDialog>([&](QFileDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Restore set-up"));
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
-        EXPECT_EQ(dialog->nameFilters(),
-                  (QStringList{QStringLiteral("ORV set-up files (*.orv)"), QStringLiteral("All files (*)")}));
+        EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("ORV set-up files (*.orv)"),
+                                                      QStringLiteral("All files (*)")}));
         EXPECT_EQ(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
         dialog->selectFile(file);
         static_cast<QDialog*>(dialog)->accept();

@@ -1,10 +1,10 @@
 // The main window's commands 32772, 32773 and 32783 run the real selection dialogs and the tester.
-#include "comm/comm_tester_dialog.h"
 #include "instrument/instrument_types.h"
 #include "platform/qt_control_ids.h"
 #include "selection/instr_to_view_page.h"
 #include "selection/instr_to_view_sheet.h"
 #include "selection/select_addr_dialog.h"
+#include "tester/comm_tester_dialog.h"
 
 #include "frame_fixture.h"
 #include "modal_helper.h"

@@ -7,6 +7,6 @@
 
 namespace pondix::test {
 
-using SimCommFixture = SimLineFixture;
+class SimCommFixture : public SimLineFixture {};
 
 } // namespace pondix::test

@@ -1,14 +1,15 @@
 // The software upgrade dialog offscreen on the simulated line: its controls, the file and the
-// instrument's information, an upgrade run from the timer under the progress dialog, and the
-// main window's command that opens it.
+// instrument's information, an upgrade run in the procedure dialog, and the main window's command
+// that opens it.
 #include "../core/setup_file_test_support.h"
-#include "app/progress_dialog.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "sim_upgrade_fixture.h"
 #include "upgrade/boot_loader_keys.h"
 #include "upgrade/software_upgrade_dialog.h"
+#include "widgets/procedure_dialog.h"
 
 #include "frame_fixture.h"
 #include "modal_helper.h"
@@ -52,13 +53,13 @@ protected:
         prompter.ExpectFileChoice(imagePath);
         Click(1017);
     }
-    static CProgressDlg* ShownProgress() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* progress = qobject_cast<CProgressDlg*>(widget);
-                progress && progress->isVisible())
-                return progress;
+    // Steps the procedure dialog to its end, the waits passing on the virtual clock that is the
+    // simulated instruments' time too.
+    void RunToItsEnd(CProcedureDialog* progress) {
+        while (progress->Running()) {
+            clock.Advance(3'000'000);
+            progress->Tick();
         }
-        return nullptr;
     }
 
     std::shared_ptr<sim::StandardInstrument> orv;
@@ -98,24 +99,22 @@ TEST_F(SoftwareUpgradeDialogTest, FileAndInstrumentInformation) {
     EXPECT_TRUE(FindControl<QPushButton>(&dialog, 1017)->hasFocus());
 }
 
-TEST_F(SoftwareUpgradeDialogTest, UpgradeRunsUnderTheProgressDialogToItsMessage) {
+TEST_F(SoftwareUpgradeDialogTest, UpgradeRunsInTheProcedureDialogToItsMessage) {
     SelectTheFile();
     TypeAddress("1");
     prompter.ExpectQuestion(PromptAnswer::Yes);
+    bool shown = false;
+    test::OnNextModal<CProcedureDialog>([&](CProcedureDialog* progress) {
+        shown = true;
+        EXPECT_EQ(progress->windowTitle().toStdString(), LoadString(str::kUpgradeCaption));
+        EXPECT_TRUE(Text(1161).startsWith("Instrument type: ORV 3 (512Kb)"));
+        progress->reject();
+        EXPECT_TRUE(progress->Running()) << "an upgrade cannot be cancelled";
+        RunToItsEnd(progress);
+        EXPECT_EQ(progress->End(), ProcedureEnd::Done);
+    });
     Click(1063);
-    // The procedure runs from the timer; meanwhile the dialog waits under the progress.
-    ASSERT_TRUE(dialog.Upgrading());
-    CProgressDlg* progress = ShownProgress();
-    ASSERT_NE(progress, nullptr);
-    EXPECT_EQ(progress->windowTitle().toStdString(), LoadString(117));
-    EXPECT_FALSE(dialog.isEnabled());
-    EXPECT_TRUE(Text(1161).startsWith("Instrument type: ORV 3 (512Kb)"));
-    dialog.reject();
-    EXPECT_TRUE(dialog.isVisible()) << "not closed while the upgrade runs";
-
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.Upgrading(), 20000);
-    EXPECT_EQ(ShownProgress(), nullptr);
-    EXPECT_TRUE(dialog.isEnabled());
+    EXPECT_TRUE(shown);
     ASSERT_EQ(prompter.Prompts().size(), 2U) << ::testing::PrintToString(prompter.Texts());
     EXPECT_EQ(prompter.Prompts()[1].text, "Software upgrade operation successful !");
     EXPECT_EQ(prompter.Prompts()[1].owner, ToOwnerHandle(&dialog));
@@ -127,24 +126,28 @@ TEST_F(SoftwareUpgradeDialogTest, UpgradeRunsUnderTheProgressDialogToItsMessage)
         << Text(1161).toStdString();
 }
 
-TEST_F(SoftwareUpgradeDialogTest, LineMessagesDuringTheUpgradeBelongToTheProgress) {
+TEST_F(SoftwareUpgradeDialogTest, LineMessagesDuringTheUpgradeBelongToTheProcedureDialog) {
     SelectTheFile();
     TypeAddress("1");
     prompter.ExpectQuestion(PromptAnswer::Yes);
     prompter.ExpectQuestion(PromptAnswer::Cancel);
+    OwnerHandle progressOwner = kNoOwner;
+    test::OnNextModal<CProcedureDialog>([&](CProcedureDialog* progress) {
+        progressOwner = ToOwnerHandle(progress);
+        // The first step (the initiation key) finds the line silent: the user gives up.
+        bus.SetSilent(1, true);
+        RunToItsEnd(progress);
+        EXPECT_EQ(progress->End(), ProcedureEnd::Failed);
+    });
     Click(1063);
-    // The first step (the initiation key) finds the line silent: the user gives up.
-    ASSERT_TRUE(dialog.Upgrading());
-    bus.SetSilent(1, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.Upgrading(), 20000);
     const auto prompts = prompter.Prompts();
     ASSERT_EQ(prompts.size(), 3U) << ::testing::PrintToString(prompter.Texts());
     EXPECT_EQ(prompts[1].buttons, PromptButtons::RetryCancel);
-    EXPECT_NE(prompts[1].owner, ToOwnerHandle(&dialog)) << "owned by the progress dialog";
-    EXPECT_NE(prompts[1].owner, kNoOwner);
+    EXPECT_EQ(prompts[1].owner, progressOwner);
+    EXPECT_NE(progressOwner, kNoOwner);
     EXPECT_EQ(prompts[2].text,
               "Software upgrade operation failed !\n(PROGRAM IN INSTRUMENT MAY BE CORRUPT)");
-    EXPECT_TRUE(dialog.isEnabled());
+    EXPECT_EQ(prompts[2].owner, ToOwnerHandle(&dialog));
 }
 
 TEST_F(SoftwareUpgradeDialogTest, RefusedAddressStartsNothing) {
@@ -152,7 +155,6 @@ TEST_F(SoftwareUpgradeDialogTest, RefusedAddressStartsNothing) {
     TypeAddress("0");
     Click(1063);
     EXPECT_EQ(TakeTexts(), std::vector<std::string>{"Enter an integer between 1 and 247."});
-    EXPECT_FALSE(dialog.Upgrading());
     EXPECT_TRUE(FindControl<QLineEdit>(&dialog, 1036)->hasFocus());
     Click(1003);
     EXPECT_EQ(TakeTexts(), std::vector<std::string>{"Enter an integer between 1 and 247."});

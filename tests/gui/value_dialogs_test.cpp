@@ -1,6 +1,7 @@
 #include "instrument/instrument_types.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
+#include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "setup/choice_setup_dialog.h"
 #include "setup/float_value_to_instr_dialog.h"
@@ -51,7 +52,7 @@ TEST_F(ValueDialogsTest, NumberIsCheckedBeforeItIsWritten) {
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    auto* entry = FindControl<QLineEdit>(&dialog, 1035);
+    auto* entry = FindControl<QLineEdit>(&dialog, ctl::kValueEntry);
     EXPECT_EQ(dialog.windowTitle(), "Level 1");
     EXPECT_EQ(entry->text(), "100.0");
 
@@ -81,7 +82,7 @@ TEST_F(ValueDialogsTest, RefusedNumberKeepsTheDialogOpenWithTheInstrumentsReason
     dialog.Init(kAddress, kLevel1, "Level 1", "0", 0);
     dialog.show();
     const float before = orv->Level(1);
-    auto* entry = FindControl<QLineEdit>(&dialog, 1035);
+    auto* entry = FindControl<QLineEdit>(&dialog, ctl::kValueEntry);
     const struct {
         const char* text;
         std::uint16_t code;
@@ -117,7 +118,7 @@ TEST_F(ValueDialogsTest, ChoiceShowsTheRangeAndWritesThePosition) {
     CChoiceSetUp dialog(comm);
     dialog.Init(kAddress, kChoiceRegister, "Filter:", kFirstChoiceText, kLastChoiceText, 2, "");
     dialog.show();
-    auto* list = FindControl<QComboBox>(&dialog, 1034);
+    auto* list = FindControl<QComboBox>(&dialog, ctl::kChoiceList);
     EXPECT_EQ(dialog.windowTitle(), "Filter:");
     ASSERT_EQ(list->count(), 11);
     EXPECT_EQ(list->itemText(0).toStdString(), LoadString(kFirstChoiceText));
@@ -146,7 +147,7 @@ TEST_F(ValueDialogsTest, ChoiceWithoutSelectionWritesNothing) {
     dialog.Init(kAddress, kChoiceRegister, "Filter:", kFirstChoiceText, kLastChoiceText, 9999999,
                 "");
     dialog.show();
-    auto* list = FindControl<QComboBox>(&dialog, 1034);
+    auto* list = FindControl<QComboBox>(&dialog, ctl::kChoiceList);
     auto* ok = FindControl<QPushButton>(&dialog, 1);
     EXPECT_EQ(list->currentIndex(), -1);
     EXPECT_FALSE(ok->isEnabled());
@@ -169,7 +170,7 @@ TEST_F(ValueDialogsTest, ChoiceWarningDeclinedClosesWithoutWriting) {
         dialog.Init(kAddress, kChoiceRegister, "Calibration type:", kFirstChoiceText,
                     kLastChoiceText, 1, warning);
         dialog.show();
-        FindControl<QComboBox>(&dialog, 1034)->setCurrentIndex(2);
+        FindControl<QComboBox>(&dialog, ctl::kChoiceList)->setCurrentIndex(2);
         prompter.ExpectQuestion(answer);
         ClickOk(dialog);
         ASSERT_EQ(prompter.Prompts().size(), 1U);
@@ -188,7 +189,7 @@ TEST_F(ValueDialogsTest, TextIsWrittenBlankPaddedIntoTheWholeBlock) {
     CStringDataToInstr dialog(comm);
     dialog.Init(kAddress, kScratch, "Name", "OLD", 6);
     dialog.show();
-    auto* entry = FindControl<QLineEdit>(&dialog, 1035);
+    auto* entry = FindControl<QLineEdit>(&dialog, ctl::kValueEntry);
     EXPECT_EQ(entry->maxLength(), 12);
     entry->clear();
     QTest::keyClicks(entry, "ABCDEFGHIJKLMN");

@@ -69,8 +69,8 @@ Finished RunProgram(std::vector<std::string> args, std::vector<std::string> env)
     pid_t pid = 0;
     const auto argv = Pointers(args);
     const auto envp = Pointers(env);
-    const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(),
-                                    envp.data());
+    const int spawned =
+        posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
@@ -182,9 +182,13 @@ TEST(CliProgram, TalksToTheSimulatorProgram) {
         {{"write", "3", "49010", "1.5", "--format", "modicon"}, 0, "", ""},
         {{"read", "3", "49010", "2", "--format", "u16"}, 0, "0\n16320\n", ""},
         {{"read", "3", "49010", "1", "--format", "modicon"}, 0, "1.5\n", ""},
-        {{"read", "3", "45000", "1"}, 1, "",
+        {{"read", "3", "45000", "1"},
+         1,
+         "",
          "COMMUNICATION ERROR\nIllegal data address (exception responce 02)\n"},
-        {{"read", "7", "40001", "1", "--retries", "0"}, 1, "",
+        {{"read", "7", "40001", "1", "--retries", "0"},
+         1,
+         "",
          "COMMUNICATION ERROR\nNo responce from slave\n"},
         {{"write", "3", "49001", "12a"}, 2, "", "Illegal character in entered value.\n"},
     };

@@ -186,7 +186,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(slave.Ok());
         setup.SetPortName(slave.Device());
-        setup.SetBaudChoice(6);  // 19200
+        setup.SetBaudChoice(6);   // 19200
         setup.SetParityChoice(1); // even: a pseudo-terminal ignores it, a real line must not
         ASSERT_EQ(comm.OpenPort(), 1) << (prompter.Texts().empty() ? "" : prompter.Texts()[0]);
     }
@@ -217,8 +217,9 @@ TYPED_TEST(MasterConformance, ReadsRegisters) {
         block[i] = static_cast<std::uint16_t>(0x8000 | i << 8 | (0xFF - i));
     this->slave.Set(40001, block);
     Registers got(18, 0xBEEF);
-    ASSERT_EQ(this->comm.ReadRegisters(kSlave, 40001, 17, 0, 0, false, kNoOwner, got.data()),
-              kModbusOk);
+    ASSERT_EQ(
+        this->comm.ReadRegisters(kSlave, 40001, 17, Exchange{0, 0, false, kNoOwner}, got.data()),
+        kModbusOk);
     EXPECT_EQ(Registers(got.begin(), got.begin() + 17), block);
     EXPECT_EQ(got[17], 0xBEEF);
 
@@ -228,19 +229,22 @@ TYPED_TEST(MasterConformance, ReadsRegisters) {
         many[i] = static_cast<std::uint16_t>(i * 655);
     this->slave.Set(40101, many);
     Registers all(100);
-    ASSERT_EQ(this->comm.ReadRegisters(kSlave, 40101, 100, 0, 0, false, kNoOwner, all.data()),
-              kModbusOk);
+    ASSERT_EQ(
+        this->comm.ReadRegisters(kSlave, 40101, 100, Exchange{0, 0, false, kNoOwner}, all.data()),
+        kModbusOk);
     EXPECT_EQ(all, many);
 }
 
 TYPED_TEST(MasterConformance, WritesSingleAndMultipleRegisters) {
-    ASSERT_EQ(this->comm.WriteRegister(kSlave, 40050, 0xA55A, 0, 0, false, kNoOwner), kModbusOk);
+    ASSERT_EQ(this->comm.WriteRegister(kSlave, 40050, 0xA55A, Exchange{0, 0, false, kNoOwner}),
+              kModbusOk);
     EXPECT_EQ(this->slave.Get(40050), 0xA55A);
     EXPECT_EQ(this->slave.Get(40051), 0);
 
     const Registers values = {0x0001, 0x8000, 0xFFFF};
-    ASSERT_EQ(this->comm.WriteRegisters(kSlave, 40060, 3, 0, 0, false, kNoOwner, values.data()),
-              kModbusOk);
+    ASSERT_EQ(
+        this->comm.WriteRegisters(kSlave, 40060, 3, Exchange{0, 0, false, kNoOwner}, values.data()),
+        kModbusOk);
     EXPECT_EQ((Registers{this->slave.Get(40060), this->slave.Get(40061), this->slave.Get(40062)}),
               values);
     EXPECT_EQ(this->slave.Get(40063), 0);
@@ -248,9 +252,9 @@ TYPED_TEST(MasterConformance, WritesSingleAndMultipleRegisters) {
     Registers hundred(100);
     for (std::size_t i = 0; i < hundred.size(); ++i)
         hundred[i] = static_cast<std::uint16_t>(0xF000 + i);
-    ASSERT_EQ(
-        this->comm.WriteRegisters(kSlave, 40101, 100, 0, 0, false, kNoOwner, hundred.data()),
-        kModbusOk);
+    ASSERT_EQ(this->comm.WriteRegisters(kSlave, 40101, 100, Exchange{0, 0, false, kNoOwner},
+                                        hundred.data()),
+              kModbusOk);
     EXPECT_EQ(this->slave.Get(40101), 0xF000);
     EXPECT_EQ(this->slave.Get(40200), 0xF000 + 99);
 }
@@ -260,21 +264,24 @@ TYPED_TEST(MasterConformance, FloatsInBothWordOrders) {
     this->slave.Set(40070, {0x3FC0, 0x0000, 0xC000, 0x0000});
     this->slave.Set(40080, {0x0000, 0x3FC0, 0x0000, 0xC000});
     float got[2] = {};
-    ASSERT_EQ(this->comm.ReadFloats(kSlave, 40070, 2, 0, 0, false, kNoOwner, got), kModbusOk);
+    ASSERT_EQ(this->comm.ReadFloats(kSlave, 40070, 2, Exchange{0, 0, false, kNoOwner}, got),
+              kModbusOk);
     EXPECT_EQ(got[0], 1.5F);
     EXPECT_EQ(got[1], -2.0F);
-    ASSERT_EQ(this->comm.ReadModiconFloats(kSlave, 40080, 2, 0, 0, false, kNoOwner, got),
+    ASSERT_EQ(this->comm.ReadModiconFloats(kSlave, 40080, 2, Exchange{0, 0, false, kNoOwner}, got),
               kModbusOk);
     EXPECT_EQ(got[0], 1.5F);
     EXPECT_EQ(got[1], -2.0F);
 
     const float sent[] = {1.0F, -2.5F}; // 0x3F800000, 0xC0200000
-    ASSERT_EQ(this->comm.WriteFloats(kSlave, 40090, 2, 0, 0, false, kNoOwner, sent), kModbusOk);
+    ASSERT_EQ(this->comm.WriteFloats(kSlave, 40090, 2, Exchange{0, 0, false, kNoOwner}, sent),
+              kModbusOk);
     EXPECT_EQ((Registers{this->slave.Get(40090), this->slave.Get(40091), this->slave.Get(40092),
                          this->slave.Get(40093)}),
               (Registers{0x3F80, 0x0000, 0xC020, 0x0000}));
-    ASSERT_EQ(this->comm.WriteModiconFloats(kSlave, 40094, 2, 0, 0, false, kNoOwner, sent),
-              kModbusOk);
+    ASSERT_EQ(
+        this->comm.WriteModiconFloats(kSlave, 40094, 2, Exchange{0, 0, false, kNoOwner}, sent),
+        kModbusOk);
     EXPECT_EQ((Registers{this->slave.Get(40094), this->slave.Get(40095), this->slave.Get(40096),
                          this->slave.Get(40097)}),
               (Registers{0x0000, 0x3F80, 0x0000, 0xC020}));
@@ -283,39 +290,41 @@ TYPED_TEST(MasterConformance, FloatsInBothWordOrders) {
 TYPED_TEST(MasterConformance, ForcesCoilsOnAndOff) {
     for (const int coil : {1, 100, kCoilCount}) {
         SCOPED_TRACE(coil);
-        ASSERT_EQ(this->comm.WriteCoil(kSlave, coil, true, 0, 0, false, kNoOwner), kModbusOk);
+        ASSERT_EQ(this->comm.WriteCoil(kSlave, coil, true, Exchange{0, 0, false, kNoOwner}),
+                  kModbusOk);
         EXPECT_TRUE(this->slave.Coil(coil));
-        ASSERT_EQ(this->comm.WriteCoil(kSlave, coil, false, 0, 0, false, kNoOwner), kModbusOk);
+        ASSERT_EQ(this->comm.WriteCoil(kSlave, coil, false, Exchange{0, 0, false, kNoOwner}),
+                  kModbusOk);
         EXPECT_FALSE(this->slave.Coil(coil));
     }
 }
 
 TYPED_TEST(MasterConformance, ExceptionRepliesBecomeTheirCodesAndTheLineGoesOn) {
     Registers values(2, 0xBEEF);
-    EXPECT_EQ(
-        this->comm.ReadRegisters(kSlave, kMissingRegister, 2, 3, 0, true, kNoOwner, values.data()),
-        kExceptionIllegalDataAddress);
-    EXPECT_EQ(values, Registers(2, 0xBEEF));
-    // A read that runs off the end of the bank.
-    EXPECT_EQ(this->comm.ReadRegisters(kSlave, 40000 + kRegisterCount, 2, 3, 0, true, kNoOwner,
+    EXPECT_EQ(this->comm.ReadRegisters(kSlave, kMissingRegister, 2, Exchange{3, 0, true, kNoOwner},
                                        values.data()),
               kExceptionIllegalDataAddress);
-    EXPECT_EQ(this->comm.WriteRegister(kSlave, kMissingRegister, 1, 3, 0, true, kNoOwner),
+    EXPECT_EQ(values, Registers(2, 0xBEEF));
+    // A read that runs off the end of the bank.
+    EXPECT_EQ(this->comm.ReadRegisters(kSlave, 40000 + kRegisterCount, 2,
+                                       Exchange{3, 0, true, kNoOwner}, values.data()),
               kExceptionIllegalDataAddress);
-    EXPECT_EQ(this->comm.WriteRegisters(kSlave, kMissingRegister, 2, 3, 0, true, kNoOwner,
+    EXPECT_EQ(this->comm.WriteRegister(kSlave, kMissingRegister, 1, Exchange{3, 0, true, kNoOwner}),
+              kExceptionIllegalDataAddress);
+    EXPECT_EQ(this->comm.WriteRegisters(kSlave, kMissingRegister, 2, Exchange{3, 0, true, kNoOwner},
                                         values.data()),
               kExceptionIllegalDataAddress);
-    EXPECT_EQ(this->comm.WriteCoil(kSlave, kMissingCoil, true, 3, 0, true, kNoOwner),
+    EXPECT_EQ(this->comm.WriteCoil(kSlave, kMissingCoil, true, Exchange{3, 0, true, kNoOwner}),
               kExceptionIllegalDataAddress);
 
     // Function 23 has the reply layout of function 3 to the master; a slave that does not know
     // it says so with exception 01.
     this->slave.Set(40010, {0x1234, 0x5678});
-    const std::uint8_t request[] = {kSlave, 23, 0x00, 0x09, 0x00, 0x02, // read 40010, 2 registers
+    const std::uint8_t request[] = {kSlave, 23,   0x00, 0x09, 0x00, 0x02, // read 40010, 2 registers
                                     0x00,   0x13, 0x00, 0x01, 0x02, 0xCA, 0xFE}; // write 40020
     std::uint8_t reply[16] = {};
-    const int result =
-        this->comm.Transact(request, sizeof request, 0, 0, false, kNoOwner, reply);
+    const ModbusResult result =
+        this->comm.Transact(request, sizeof request, Exchange{0, 0, false, kNoOwner}, reply);
     if (TypeParam::kKnowsFunction23) {
         ASSERT_EQ(result, kModbusOk);
         EXPECT_EQ(reply[2], 4);
@@ -327,8 +336,9 @@ TYPED_TEST(MasterConformance, ExceptionRepliesBecomeTheirCodesAndTheLineGoesOn) 
     }
 
     // Nothing of the refused exchanges is left on the line.
-    ASSERT_EQ(this->comm.ReadRegisters(kSlave, 40010, 2, 0, 0, false, kNoOwner, values.data()),
-              kModbusOk);
+    ASSERT_EQ(
+        this->comm.ReadRegisters(kSlave, 40010, 2, Exchange{0, 0, false, kNoOwner}, values.data()),
+        kModbusOk);
     EXPECT_EQ(values, (Registers{0x1234, 0x5678}));
 }
 
@@ -430,29 +440,31 @@ TEST(MasterOnAVanishingLine, GivesResultCodesAndOpensAgainWhenTheDeviceIsBack) {
         host.Vanish();
         gone = true;
     });
-    std::vector<int> results;
+    std::vector<ModbusResult> results;
     std::uint16_t value = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         const bool afterGoing = gone;
-        const int result = comm.ReadRegisters(kSlave, 40001, 1, 1, 0, false, kNoOwner, &value);
+        const ModbusResult result =
+            comm.ReadRegisters(kSlave, 40001, 1, Exchange{1, 0, false, kNoOwner}, &value);
         results.push_back(result);
         if (afterGoing && result != kModbusOk)
             break;
     }
     unplug.join();
     EXPECT_GE(std::count(results.begin(), results.end(), kModbusOk), 1);
-    for (const int result : results)
+    for (const ModbusResult result : results)
         EXPECT_TRUE(result >= kModbusOk && result <= kChecksumError) << result;
-    const int failed = results.back();
+    const ModbusResult failed = results.back();
     EXPECT_TRUE(failed == kTransmitError || failed == kReceiveError || failed == kNoResponse ||
                 failed == kNoPort)
         << failed;
     // Later calls on the dead line give codes too, every kind of operation.
     const float one = 1.0F;
-    for (const int result : {comm.ReadRegisters(kSlave, 40001, 1, 2, 0, false, kNoOwner, &value),
-                             comm.WriteRegister(kSlave, 40002, 5, 2, 0, false, kNoOwner),
-                             comm.WriteFloats(kSlave, 40003, 1, 2, 0, false, kNoOwner, &one),
-                             comm.WriteCoil(kSlave, 1, true, 2, 0, false, kNoOwner)}) {
+    for (const ModbusResult result :
+         {comm.ReadRegisters(kSlave, 40001, 1, Exchange{2, 0, false, kNoOwner}, &value),
+          comm.WriteRegister(kSlave, 40002, 5, Exchange{2, 0, false, kNoOwner}),
+          comm.WriteFloats(kSlave, 40003, 1, Exchange{2, 0, false, kNoOwner}, &one),
+          comm.WriteCoil(kSlave, 1, true, Exchange{2, 0, false, kNoOwner})}) {
         EXPECT_TRUE(result >= kNoPort && result <= kChecksumError) << result;
     }
     EXPECT_TRUE(prompter.Prompts().empty());
@@ -467,7 +479,8 @@ TEST(MasterOnAVanishingLine, GivesResultCodesAndOpensAgainWhenTheDeviceIsBack) {
     ASSERT_TRUE(host.Reappear(error)) << error;
     ASSERT_EQ(comm.OpenPort(), 1);
     value = 0;
-    ASSERT_EQ(comm.ReadRegisters(kSlave, 40001, 1, 0, 0, false, kNoOwner, &value), kModbusOk);
+    ASSERT_EQ(comm.ReadRegisters(kSlave, 40001, 1, Exchange{0, 0, false, kNoOwner}, &value),
+              kModbusOk);
     EXPECT_EQ(value, 0x07D1);
     EXPECT_TRUE(prompter.Prompts().empty());
 }

@@ -49,8 +49,7 @@ public:
     const std::string& SlavePath() const { return slavePath_; }
 
     void Send(const Bytes& bytes) {
-        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()),
-                  static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
     // Whatever the line delivers until count bytes are in or the deadline passes.
     Bytes Receive(std::size_t count, int deadlineMs = 2000) {
@@ -61,7 +60,8 @@ public:
             if (::poll(&entry, 1, 50) <= 0 || (entry.revents & POLLIN) == 0)
                 continue;
             std::uint8_t chunk[256];
-            const ssize_t n = ::read(master_, chunk, std::min(sizeof chunk, count - received.size()));
+            const ssize_t n =
+                ::read(master_, chunk, std::min(sizeof chunk, count - received.size()));
             if (n <= 0)
                 break;
             received.insert(received.end(), chunk, chunk + n);
@@ -236,9 +236,8 @@ TEST(QtSerialLineOpen, MissingDeviceIsNotFound) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QtSerialLine line;
-    for (const std::string& device :
-         {(dir.path() + "/no-such-port").toStdString(), std::string("ttyPondixMissing7"),
-          std::string()}) {
+    for (const std::string& device : {(dir.path() + "/no-such-port").toStdString(),
+                                      std::string("ttyPondixMissing7"), std::string()}) {
         const OpenResult result = line.Open(device);
         EXPECT_EQ(result.error, OpenError::NotFound) << device;
         EXPECT_EQ(result.reason, "No such file or directory") << device;

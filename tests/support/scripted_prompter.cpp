@@ -23,7 +23,9 @@ public:
         p_.progressLog_.push_back("range " + std::to_string(lower) + "-" + std::to_string(upper));
     }
     void SetPos(int pos) override { p_.progressLog_.push_back("pos " + std::to_string(pos)); }
-    void SetStatus(const std::string& text) override { p_.progressLog_.push_back("status " + text); }
+    void SetStatus(const std::string& text) override {
+        p_.progressLog_.push_back("status " + text);
+    }
 
 private:
     ScriptedPrompter& p_;

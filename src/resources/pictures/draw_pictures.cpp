@@ -46,11 +46,11 @@ void DrawScale(QPainter& p, QRectF box, QColor ink) {
     p.scale(s, s);
     p.setPen(Qt::NoPen);
     p.setBrush(ink);
-    p.drawRoundedRect(QRectF(5, 9, 22, 3.5), 1, 1);   // platform
-    p.drawRect(QRectF(14.5, 12.5, 3, 8));             // column
-    p.drawRoundedRect(QRectF(8, 20, 16, 4), 1, 1);    // load cell
-    p.drawRect(QRectF(6, 24, 20, 2.5));               // foot
-    QPainterPath weight;                              // a weight on the platform
+    p.drawRoundedRect(QRectF(5, 9, 22, 3.5), 1, 1); // platform
+    p.drawRect(QRectF(14.5, 12.5, 3, 8));           // column
+    p.drawRoundedRect(QRectF(8, 20, 16, 4), 1, 1);  // load cell
+    p.drawRect(QRectF(6, 24, 20, 2.5));             // foot
+    QPainterPath weight;                            // a weight on the platform
     weight.moveTo(11, 9);
     weight.lineTo(13, 4);
     weight.lineTo(19, 4);
@@ -118,8 +118,7 @@ void DrawFamily(QPainter& p, const Family& f, int size) {
         p.setPen(Qt::white);
         p.setFont(Font(7));
         const qreal top = f.front == 3 ? 11 : f.front == 2 ? 19.5 : 18;
-        p.drawText(QRectF(2.5, top, 27, 8), Qt::AlignCenter,
-                   QString::fromLatin1(f.letters));
+        p.drawText(QRectF(2.5, top, 27, 8), Qt::AlignCenter, QString::fromLatin1(f.letters));
     }
 }
 
@@ -279,8 +278,53 @@ void DrawTransmitterPicture() {
     });
 }
 
-// The operator keys of the ZUN window, four faces each: U up, D down (pressed), F focused,
-// X disabled.
+// Beside the MIV window: a weighing terminal with its display, status lamps and keypad, and the
+// load cell on its cable.
+void DrawTerminalPicture() {
+    Save("bitmap_166.png", QSize(96, 160), [](QPainter& p) {
+        const QColor ink(0x20, 0x30, 0x50);
+        QLinearGradient body(QPointF(8, 0), QPointF(88, 0));
+        body.setColorAt(0, QColor(0x3a, 0xb0, 0x5c));
+        body.setColorAt(1, QColor(0x1c, 0x6e, 0x36));
+        p.setPen(QPen(QColor(0x10, 0x4a, 0x22), 1.5));
+        p.setBrush(body);
+        p.drawRoundedRect(QRectF(8, 8, 80, 104), 6, 6);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x10, 0x30, 0x10)); // display
+        p.drawRoundedRect(QRectF(14, 16, 68, 22), 2, 2);
+        p.setBrush(QColor(0x7c, 0xff, 0x7c));
+        for (int i = 0; i < 6; ++i)
+            p.drawRect(QRectF(17.5 + i * 10.5, 20, 7.5, 14));
+        const QColor lamps[] = {QColor(0x4c, 0xd0, 0x4c), QColor(0xff, 0xb0, 0x30),
+                                QColor(0x4c, 0xd0, 0x4c), QColor(0xe0, 0x40, 0x40)};
+        for (int i = 0; i < 4; ++i) { // level lamps
+            p.setBrush(lamps[i]);
+            p.drawEllipse(QRectF(16 + i * 9, 43, 5, 5));
+        }
+        p.setBrush(QColor(0xe8, 0xec, 0xf2)); // keypad
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col)
+                p.drawRoundedRect(QRectF(16 + col * 17, 54 + row * 12, 13, 9), 1.5, 1.5);
+        p.setPen(Qt::white);
+        p.setFont(Font(9));
+        p.drawText(QRectF(8, 92, 80, 14), Qt::AlignCenter, QStringLiteral("Karvell"));
+        // The load cell on its cable.
+        p.setPen(QPen(ink, 2));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath cable;
+        cable.moveTo(48, 112);
+        cable.cubicTo(48, 130, 30, 128, 30, 142);
+        p.drawPath(cable);
+        p.setPen(QPen(ink, 1));
+        p.setBrush(QColor(0xc8, 0xd0, 0xdc));
+        p.drawRoundedRect(QRectF(14, 140, 68, 14), 3, 3);
+        p.setBrush(ink);
+        p.drawRect(QRectF(44, 136, 8, 4));
+    });
+}
+
+// The operator keys of the ZUN and MIV windows, four faces each: U up, D down (pressed),
+// F focused, X disabled.
 void DrawKeyButtons() {
     const QSize size(60, 40);
     struct Key {
@@ -365,6 +409,7 @@ int main(int argc, char** argv) {
     DrawSplash();
     DrawListPicture();
     DrawTransmitterPicture();
+    DrawTerminalPicture();
     DrawKeyButtons();
     return 0;
 }

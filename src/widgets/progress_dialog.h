@@ -1,7 +1,7 @@
 #pragma once
 // The modeless progress dialog (dialog 116) of long work such as a software upgrade. While it
-// lives, its owner window is disabled so that no other command can start; its position calls let
-// pending events through, so the program stays responsive while the work runs on this thread.
+// lives, its owner window is disabled so that no other command can start. It pumps no events of
+// its own: work that must keep the program responsive runs as a procedure stepped by a timer.
 // Only DestroyWindow closes it: Enter, Esc and the window's close button do nothing.
 #include "platform/owner.h"
 #include "platform/prompter.h"

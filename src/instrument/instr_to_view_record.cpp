@@ -1,4 +1,4 @@
-#include "app/instr_to_view_record.h"
+#include "instrument/instr_to_view_record.h"
 
 #include "instrument/instrument_types.h"
 

@@ -1,4 +1,4 @@
-#include "comm/comm_tester.h"
+#include "tester/comm_tester.h"
 
 #include "comm/serial_comm.h"
 #include "instrument/instrument_ops.h"
@@ -16,9 +16,6 @@ namespace {
 
 // The tester talks to any device, so it tries a little harder than a poll and asks the user
 // before giving up.
-constexpr int kTesterRetries = 2;
-constexpr int kStandardTimeout = 0;
-constexpr bool kInteractive = true;
 
 constexpr int kLabelReg1 = 30000;
 constexpr int kLabelReg2 = 30001;
@@ -49,22 +46,15 @@ void ShowEntryError(Prompter& prompter, OwnerHandle owner, int stringId) {
     prompter.ShowError(owner, LoadString(stringId), PromptCaption::AppTitle);
 }
 
-// strtol in base 10, then the range of the register format. long is 64 bits here, so strtol's own
-// range error alone would let a 32-bit overflow through; the range is checked explicitly.
+// A whole number in the range of the register format; a refusal is shown.
 std::optional<long> ParseSignedInRange(const std::string& text, long min, long max,
                                        Prompter& prompter, OwnerHandle owner) {
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0') {
-        ShowEntryError(prompter, owner, 4000);
+    const WholeNumber number = ParseWholeNumberText(text, min, max);
+    if (!number.Ok()) {
+        ShowEntryError(prompter, owner, number.refusalId);
         return std::nullopt;
     }
-    if (errno == ERANGE || value < min || value > max) {
-        ShowEntryError(prompter, owner, 4001);
-        return std::nullopt;
-    }
-    return value;
+    return static_cast<long>(number.value);
 }
 
 std::string SignedText(std::uint16_t value) {
@@ -116,15 +106,14 @@ void CCommTester::SetDataType(int type) {
     getValues = {"0", "0", "0"};
 }
 
-int CCommTester::Report(int result, OwnerHandle owner) {
+void CCommTester::Report(ModbusResult result, OwnerHandle owner) {
     if (result != kModbusOk)
-        ReportModbusFailure(comm_, result, kInteractive, owner);
-    return result;
+        ReportModbusFailure(comm_, result, true, owner);
 }
 
-std::optional<int> CCommTester::Send(OwnerHandle owner) {
+std::optional<ModbusResult> CCommTester::Send(OwnerHandle owner) {
     const auto wait = comm_.GetPrompter().WaitCursor();
-    std::optional<int> result;
+    std::optional<ModbusResult> result;
     switch (dataType) {
     case kTesterFloat:
         result = SendFloat(false, owner);
@@ -141,7 +130,7 @@ std::optional<int> CCommTester::Send(OwnerHandle owner) {
     return result;
 }
 
-std::optional<int> CCommTester::SendRegisters(OwnerHandle owner) {
+std::optional<ModbusResult> CCommTester::SendRegisters(OwnerHandle owner) {
     Prompter& prompter = comm_.GetPrompter();
     std::uint16_t registers[3] = {};
     if (dataType == kTesterOneRegister) {
@@ -149,7 +138,7 @@ std::optional<int> CCommTester::SendRegisters(OwnerHandle owner) {
         if (!value)
             return std::nullopt;
         return comm_.WriteRegister(address, sendStart, static_cast<std::uint16_t>(*value),
-                                   kTesterRetries, kStandardTimeout, kInteractive, owner);
+                                   Exchange::Tester(owner));
     }
     if (dataType == kTesterThreeRegisters) {
         for (int i = 0; i < 3; ++i) {
@@ -169,39 +158,35 @@ std::optional<int> CCommTester::SendRegisters(OwnerHandle owner) {
         Int32ToRegisters(*integer, registers[0], registers[1]);
         registers[2] = static_cast<std::uint16_t>(*decimals);
     }
-    return comm_.WriteRegisters(address, sendStart, 3, kTesterRetries, kStandardTimeout,
-                                kInteractive, owner, registers);
+    return comm_.WriteRegisters(address, sendStart, 3, Exchange::Tester(owner), registers);
 }
 
-std::optional<int> CCommTester::SendFloat(bool modicon, OwnerHandle owner) {
+std::optional<ModbusResult> CCommTester::SendFloat(bool modicon, OwnerHandle owner) {
     const EnteredValue entered = ParseEnteredValue(sendValues[0], comm_.GetPrompter(), owner);
     if (!entered.ok)
         return std::nullopt;
     sendValues[0] = Printf("%f", static_cast<double>(entered.value));
     const float value = entered.value;
-    return modicon ? comm_.WriteModiconFloats(address, sendStart, 1, kTesterRetries,
-                                              kStandardTimeout, kInteractive, owner, &value)
-                   : comm_.WriteFloats(address, sendStart, 1, kTesterRetries, kStandardTimeout,
-                                       kInteractive, owner, &value);
+    return modicon
+               ? comm_.WriteModiconFloats(address, sendStart, 1, Exchange::Tester(owner), &value)
+               : comm_.WriteFloats(address, sendStart, 1, Exchange::Tester(owner), &value);
 }
 
-int CCommTester::Get(OwnerHandle owner) {
+ModbusResult CCommTester::Get(OwnerHandle owner) {
     const auto wait = comm_.GetPrompter().WaitCursor();
-    int result = kModbusOk;
+    ModbusResult result = kModbusOk;
     if (dataType == kTesterFloat || dataType == kTesterModiconFloat) {
         float value = 0.0F;
-        result = dataType == kTesterFloat
-                     ? comm_.ReadFloats(address, getStart, 1, kTesterRetries, kStandardTimeout,
-                                        kInteractive, owner, &value)
-                     : comm_.ReadModiconFloats(address, getStart, 1, kTesterRetries,
-                                               kStandardTimeout, kInteractive, owner, &value);
+        result =
+            dataType == kTesterFloat
+                ? comm_.ReadFloats(address, getStart, 1, Exchange::Tester(owner), &value)
+                : comm_.ReadModiconFloats(address, getStart, 1, Exchange::Tester(owner), &value);
         if (result == kModbusOk)
             getValues[0] = Printf("%f", static_cast<double>(value));
     } else {
         std::uint16_t registers[3] = {};
         const int count = dataType == kTesterOneRegister ? 1 : 3;
-        result = comm_.ReadRegisters(address, getStart, count, kTesterRetries, kStandardTimeout,
-                                     kInteractive, owner, registers);
+        result = comm_.ReadRegisters(address, getStart, count, Exchange::Tester(owner), registers);
         if (result == kModbusOk) {
             if (dataType == kTesterOneRegister) {
                 getValues = {SignedText(registers[0]), Printf("%04X", registers[0]),
@@ -220,14 +205,15 @@ int CCommTester::Get(OwnerHandle owner) {
         for (int i = 0; i < shown; ++i)
             getValues[static_cast<std::size_t>(i)] = kTesterNoValue;
     }
-    return Report(result, owner);
+    Report(result, owner);
+    return result;
 }
 
-int CCommTester::WriteCoil(bool on, OwnerHandle owner) {
+ModbusResult CCommTester::WriteCoil(bool on, OwnerHandle owner) {
     const auto wait = comm_.GetPrompter().WaitCursor();
-    return Report(
-        comm_.WriteCoil(address, coil, on, kTesterRetries, kStandardTimeout, kInteractive, owner),
-        owner);
+    const ModbusResult result = comm_.WriteCoil(address, coil, on, Exchange::Tester(owner));
+    Report(result, owner);
+    return result;
 }
 
 } // namespace pondix

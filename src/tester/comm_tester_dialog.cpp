@@ -1,10 +1,10 @@
-#include "comm/comm_tester_dialog.h"
+#include "tester/comm_tester_dialog.h"
 
 #include "comm/serial_comm.h"
+#include "instrument/field_entry.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "resources/string_table.h"
-#include "selection/field_entry.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -219,14 +219,15 @@ void CCommTesterDialog::OnSend() {
 void CCommTesterDialog::OnGet() {
     if (!TakeFields())
         return;
-    tester_.Get(ToOwnerHandle(this));
+    // A failure has been reported by the tester itself.
+    static_cast<void>(tester_.Get(ToOwnerHandle(this)));
     ShowFields();
 }
 
 void CCommTesterDialog::OnCoil(bool on) {
     if (!TakeFields())
         return;
-    tester_.WriteCoil(on, ToOwnerHandle(this));
+    static_cast<void>(tester_.WriteCoil(on, ToOwnerHandle(this)));
     ShowFields();
 }
 

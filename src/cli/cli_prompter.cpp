@@ -1,4 +1,4 @@
-#include "comm/cli_prompter.h"
+#include "cli/cli_prompter.h"
 
 #include <cctype>
 

@@ -1,13 +1,14 @@
-#include "comm/cli_commands.h"
+#include "cli/cli_commands.h"
 
-#include "comm/cli_command_line.h"
-#include "comm/cli_command_table.h"
-#include "comm/cli_formats.h"
-#include "comm/cli_prompter.h"
+#include "cli/cli_command_line.h"
+#include "cli/cli_command_table.h"
+#include "cli/cli_formats.h"
+#include "cli/cli_prompter.h"
 #include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
 #include "files/setup_file_listing.h"
 #include "instrument/register_formats.h"
+#include "instrument/registers.h"
 #include "resources/string_table.h"
 
 #include <algorithm>
@@ -26,7 +27,6 @@ constexpr int kLastAddress = 247;
 // The communication tester's retries for exchanges by hand, and the line search's.
 constexpr int kHandRetries = 2;
 constexpr int kScanRetries = 0;
-constexpr int kOutOfRangeId = 4001;
 
 int UsageError(std::ostream& err, const std::string& problem) {
     err << kProgram << ": " << problem << "\nTry '" << kProgram << " --help'.\n";
@@ -62,7 +62,7 @@ int Retries(const CliContext& ctx, int fallback) {
 }
 
 // The caller's report of a failed exchange, as everywhere in the program.
-int Failed(CliContext& ctx, int result) {
+int Failed(CliContext& ctx, ModbusResult result) {
     ctx.comm->ShowCommError(result, "", false, kNoOwner);
     ctx.comm->ShowExceptionError(result, "", kNoOwner);
     return kCliFailed;
@@ -86,11 +86,11 @@ int RunRead(CliContext& ctx) {
 
     if (format == CliFormat::Float || format == CliFormat::Modicon) {
         std::vector<float> values(kMaxFloatCount);
-        const int result =
+        const ModbusResult result =
             format == CliFormat::Float
-                ? ctx.comm->ReadFloats(*address, *reg, *count, retries, 0, false, kNoOwner,
+                ? ctx.comm->ReadFloats(*address, *reg, *count, Exchange::Poll(retries),
                                        values.data())
-                : ctx.comm->ReadModiconFloats(*address, *reg, *count, retries, 0, false, kNoOwner,
+                : ctx.comm->ReadModiconFloats(*address, *reg, *count, Exchange::Poll(retries),
                                               values.data());
         if (result != kModbusOk)
             return Failed(ctx, result);
@@ -106,12 +106,12 @@ int RunRead(CliContext& ctx) {
                                   ? std::clamp(*count, 0, kMaxRegisterCount + 1)
                                   : *count * perValue;
     std::vector<std::uint16_t> registers(kMaxRegisterCount);
-    const int result = ctx.comm->ReadRegisters(*address, *reg, registerCount, retries, 0, false,
-                                               kNoOwner, registers.data());
+    const ModbusResult result = ctx.comm->ReadRegisters(*address, *reg, registerCount,
+                                                        Exchange::Poll(retries), registers.data());
     if (result != kModbusOk)
         return Failed(ctx, result);
-    PrintLines(ctx, FormatRegisterValues(format, registers.data(),
-                                         static_cast<std::size_t>(*count)));
+    PrintLines(ctx,
+               FormatRegisterValues(format, registers.data(), static_cast<std::size_t>(*count)));
     return kCliOk;
 }
 
@@ -134,11 +134,12 @@ int RunWrite(CliContext& ctx) {
             values.push_back(entered.value);
         }
         const int count = static_cast<int>(values.size());
-        const int result = format == CliFormat::Float
-                               ? ctx.comm->WriteFloats(*address, *reg, count, retries, 0, false,
-                                                       kNoOwner, values.data())
-                               : ctx.comm->WriteModiconFloats(*address, *reg, count, retries, 0,
-                                                              false, kNoOwner, values.data());
+        const ModbusResult result =
+            format == CliFormat::Float
+                ? ctx.comm->WriteFloats(*address, *reg, count, Exchange::Poll(retries),
+                                        values.data())
+                : ctx.comm->WriteModiconFloats(*address, *reg, count, Exchange::Poll(retries),
+                                               values.data());
         return result == kModbusOk ? kCliOk : Failed(ctx, result);
     }
 
@@ -152,11 +153,11 @@ int RunWrite(CliContext& ctx) {
         registers.insert(registers.end(), value.registers.begin(), value.registers.end());
     }
     // One register goes as a single write, as the communication tester sends it.
-    const int result =
+    const ModbusResult result =
         registers.size() == 1
-            ? ctx.comm->WriteRegister(*address, *reg, registers[0], retries, 0, false, kNoOwner)
-            : ctx.comm->WriteRegisters(*address, *reg, static_cast<int>(registers.size()), retries,
-                                       0, false, kNoOwner, registers.data());
+            ? ctx.comm->WriteRegister(*address, *reg, registers[0], Exchange::Poll(retries))
+            : ctx.comm->WriteRegisters(*address, *reg, static_cast<int>(registers.size()),
+                                       Exchange::Poll(retries), registers.data());
     return result == kModbusOk ? kCliOk : Failed(ctx, result);
 }
 
@@ -168,8 +169,8 @@ int RunCoil(CliContext& ctx) {
         return kCliUsage;
     if (args[2] != "on" && args[2] != "off")
         return UsageError(ctx.err, "a coil is forced on or off, not '" + args[2] + "'");
-    const int result = ctx.comm->WriteCoil(*address, *coil, args[2] == "on",
-                                           Retries(ctx, kHandRetries), 0, false, kNoOwner);
+    const ModbusResult result = ctx.comm->WriteCoil(*address, *coil, args[2] == "on",
+                                                    Exchange::Poll(Retries(ctx, kHandRetries)));
     return result == kModbusOk ? kCliOk : Failed(ctx, result);
 }
 
@@ -192,13 +193,13 @@ int RunScan(CliContext& ctx) {
         first = *from;
         last = *to;
     }
-    // As the line search asks: one register at 40001, silently; with the short timeout of the
+    // As the line search asks: the type register, silently; with the short timeout of the
     // main list's polling, so that a line of absent addresses is crossed quickly.
     const int retries = Retries(ctx, kScanRetries);
     for (int address = first; address <= last; ++address) {
         std::uint16_t type = 0;
-        const int result = ctx.comm->ReadRegisters(address, 40001, 1, retries,
-                                                   ctx.comm->PollTimeout(), false, kNoOwner, &type);
+        const ModbusResult result = ctx.comm->ReadRegisters(
+            address, reg::kType, 1, Exchange::Silent(retries, ctx.comm->PollTimeout()), &type);
         if (result == kModbusOk) {
             ctx.out << address << '\n';
             ctx.out.flush();
@@ -211,8 +212,7 @@ int RunScan(CliContext& ctx) {
 
 int RunViewFile(CliContext& ctx) {
     std::string text;
-    if (ListSetUpFile(ctx.invocation.args[0], ctx.services.prompter, text) !=
-        SetUpFileResult::Ok)
+    if (ListSetUpFile(ctx.invocation.args[0], ctx.services.prompter, text) != SetUpFileResult::Ok)
         return kCliFailed;
     ctx.out << text;
     if (!text.empty() && text.back() != '\n')
@@ -223,8 +223,7 @@ int RunViewFile(CliContext& ctx) {
 
 std::vector<CliCommand> MakeCommands() {
     std::vector<CliCommand> commands = {
-        {"read", "read ADDR REG COUNT [--format FORMAT]",
-         "read COUNT values from register REG on",
+        {"read", "read ADDR REG COUNT [--format FORMAT]", "read COUNT values from register REG on",
          "Reads COUNT values from the holding register REG (40001-49999) of the instrument at\n"
          "ADDR (1-247) and writes them one a line. A value takes one register, two (s32, float,\n"
          "modicon) or three (scaled). The format is s16 unless --format says otherwise.\n",
@@ -288,7 +287,8 @@ void ApplyLineOptions(const CliLineOptions& options, CCommSetup& setup) {
     if (options.port)
         setup.SetPortName(*options.port);
     if (options.baudRate) {
-        const auto* rate = std::find(std::begin(kBaudRates), std::end(kBaudRates), *options.baudRate);
+        const auto* rate =
+            std::find(std::begin(kBaudRates), std::end(kBaudRates), *options.baudRate);
         setup.SetBaudChoice(static_cast<int>(rate - std::begin(kBaudRates)));
     }
     if (options.parityChoice)
@@ -327,8 +327,8 @@ std::string CliCommandHelp(const std::string& name) {
     const CliCommand* command = FindCommand(name);
     if (command == nullptr)
         return {};
-    std::string text = std::string("Usage: ") + kProgram + " " + command->synopsis + "\n" +
-                       command->details;
+    std::string text =
+        std::string("Usage: ") + kProgram + " " + command->synopsis + "\n" + command->details;
     if (command->usesLine)
         text += "\n" + OptionsHelp();
     return text;

@@ -3,7 +3,7 @@
 // that override the saved line parameters for this run, the number format and the help flag.
 // Which commands exist and how many arguments each takes is the commands' business
 // (cli_commands.h); this part only knows the options.
-#include "comm/cli_formats.h"
+#include "cli/cli_formats.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,6 @@
-#include "comm/cli_command_line.h"
+#include "cli/cli_command_line.h"
+
+#include "instrument/register_formats.h"
 
 #include "comm/comm_setup.h"
 
@@ -11,7 +13,6 @@ namespace pondix {
 
 namespace {
 
-constexpr int kOutOfRangeId = 4001;
 constexpr int kMaxRetries = 255;
 
 std::string Upper(std::string text) {
@@ -37,7 +38,8 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
         const auto rate = number(INT_MIN, INT_MAX);
         if (!rate)
             return false;
-        if (std::find(std::begin(kBaudRates), std::end(kBaudRates), *rate) == std::end(kBaudRates)) {
+        if (std::find(std::begin(kBaudRates), std::end(kBaudRates), *rate) ==
+            std::end(kBaudRates)) {
             result.messageId = kOutOfRangeId;
             return false;
         }
@@ -86,8 +88,7 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-' ||
-            (arg[1] != '-' && arg != "-h")) {
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-' || (arg[1] != '-' && arg != "-h")) {
             if (inv.command.empty())
                 inv.command = arg;
             else

@@ -1,7 +1,7 @@
 #pragma once
 // The communication tester: register values sent to and read from any slave address in five
 // number formats, and coils set or cleared.
-#include "comm/comm_tester.h"
+#include "tester/comm_tester.h"
 
 #include <QDialog>
 

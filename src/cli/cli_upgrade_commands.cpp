@@ -1,10 +1,11 @@
 // pondix-cli's software upgrade commands: a software file's information, the upgrade of an
 // instrument and its default set-up, run by the same procedures as the upgrade dialog, with the
 // progress drawn on standard error.
-#include "comm/cli_command_table.h"
-#include "comm/cli_prompter.h"
+#include "cli/cli_command_table.h"
+#include "cli/cli_prompter.h"
 #include "comm/serial_comm.h"
 #include "platform/clock.h"
+#include "procedure/procedure.h"
 #include "upgrade/boot_loader_keys.h"
 #include "upgrade/program_instrument.h"
 #include "upgrade/software_file.h"
@@ -30,8 +31,8 @@ class ProgressBar {
 public:
     ProgressBar(std::ostream& err, bool terminal) : err_(err), terminal_(terminal) {}
 
-    void Show(const ProgramInstrument& procedure) {
-        const std::string& status = procedure.Status();
+    void Show(const CProcedure& procedure) {
+        const std::string status = procedure.StatusText();
         if (status.size() > statusShown_) {
             EndBarLine();
             std::string added = status.substr(statusShown_);
@@ -41,8 +42,7 @@ public:
             statusShown_ = status.size();
             percentShown_ = -1;
         }
-        const int percent =
-            ProgressPercent(procedure.RangeLower(), procedure.RangeUpper(), procedure.Position());
+        const int percent = ProgressPercent(0, procedure.BarRange(), procedure.BarPosition());
         if (percent == percentShown_ || (!terminal_ && percentShown_ >= 0 &&
                                          percent / kPercentStep == percentShown_ / kPercentStep))
             return;
@@ -109,7 +109,7 @@ int RunUpgrade(CliContext& ctx) {
         return kCliFailed;
     ProgressBar bar(ctx.err, ctx.services.errIsTerminal);
     bar.Show(*procedure);
-    RunToEnd(*procedure, ctx.services.clock, [&] { bar.Show(*procedure); });
+    RunProcedure(*procedure, ctx.services.clock, [&](const CProcedure&) { bar.Show(*procedure); });
     bar.EndBarLine();
     upgrade->FinishUpgrade(*procedure, kNoOwner);
     return procedure->Succeeded() ? kCliOk : kCliFailed;

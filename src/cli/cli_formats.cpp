@@ -1,4 +1,4 @@
-#include "comm/cli_formats.h"
+#include "cli/cli_formats.h"
 
 #include "instrument/register_formats.h"
 
@@ -12,8 +12,6 @@ namespace pondix {
 
 namespace {
 
-constexpr int kIllegalCharacterId = 4000;
-constexpr int kOutOfRangeId = 4001;
 constexpr int kMaxDecimals = 6;
 constexpr int kRegisterBits = 16;
 
@@ -64,13 +62,13 @@ CliRegisters ParseBinary(const std::string& text) {
         if (c == ' ' || c == '_')
             continue;
         if (c != '0' && c != '1')
-            return Refused(kIllegalCharacterId);
+            return Refused(kNotANumberId);
         if (++digits > kRegisterBits)
             return Refused(kOutOfRangeId);
         value = value << 1 | static_cast<unsigned>(c - '0');
     }
     if (digits == 0)
-        return Refused(kIllegalCharacterId);
+        return Refused(kNotANumberId);
     return {{static_cast<std::uint16_t>(value)}, 0};
 }
 
@@ -92,7 +90,7 @@ CliRegisters ParseScaled(const std::string& text) {
             continue;
         }
         if (c < '0' || c > '9')
-            return Refused(kIllegalCharacterId);
+            return Refused(kNotANumberId);
         anyDigit = true;
         if (point)
             ++decimals;
@@ -104,7 +102,7 @@ CliRegisters ParseScaled(const std::string& text) {
         }
     }
     if (!anyDigit)
-        return Refused(kIllegalCharacterId);
+        return Refused(kNotANumberId);
     if (negative)
         integer = -integer;
     if (tooLarge || decimals > kMaxDecimals || integer > INT_MAX || integer < INT_MIN)
@@ -148,14 +146,8 @@ std::optional<CliFormat> FindCliFormat(std::string_view name) {
 }
 
 CliNumber ParseCliNumber(const std::string& text, long long min, long long max) {
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0')
-        return {0, kIllegalCharacterId};
-    if (errno == ERANGE || value < min || value > max)
-        return {0, kOutOfRangeId};
-    return {value, 0};
+    const WholeNumber number = ParseWholeNumberText(text, min, max);
+    return {number.value, number.refusalId};
 }
 
 std::string FormatFloatValue(float value) {
@@ -205,8 +197,8 @@ CliRegisters ParseRegisterValue(CliFormat format, const std::string& text) {
     case CliFormat::S16:
     case CliFormat::U16: {
         const bool isSigned = format == CliFormat::S16;
-        const CliNumber n = ParseCliNumber(text, isSigned ? INT16_MIN : 0,
-                                           isSigned ? INT16_MAX : UINT16_MAX);
+        const CliNumber n =
+            ParseCliNumber(text, isSigned ? INT16_MIN : 0, isSigned ? INT16_MAX : UINT16_MAX);
         if (!n.Ok())
             return Refused(n.messageId);
         return {{static_cast<std::uint16_t>(n.value)}, 0};
@@ -219,7 +211,7 @@ CliRegisters ParseRegisterValue(CliFormat format, const std::string& text) {
         const auto done = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
         if (digits.empty() || done.ptr != digits.data() + digits.size())
             return Refused(done.ec == std::errc::result_out_of_range ? kOutOfRangeId
-                                                                      : kIllegalCharacterId);
+                                                                     : kNotANumberId);
         if (value > UINT16_MAX)
             return Refused(kOutOfRangeId);
         return {{static_cast<std::uint16_t>(value)}, 0};
@@ -241,7 +233,7 @@ CliRegisters ParseRegisterValue(CliFormat format, const std::string& text) {
     case CliFormat::Modicon:
         break;
     }
-    return Refused(kIllegalCharacterId);
+    return Refused(kNotANumberId);
 }
 
 } // namespace pondix

@@ -2,6 +2,7 @@
 // The communication tester's data and exchanges: register values sent and read back in five number
 // formats, and coils set or cleared, at any slave address. The dialog only moves its fields in and
 // out of this record.
+#include "comm/serial_comm.h"
 #include "platform/owner.h"
 
 #include <array>
@@ -54,8 +55,8 @@ public:
     int dataType = kTesterOneRegister;
     int address = 1;
     int coil = 0;
-    int sendStart = 40001;
-    int getStart = 40001;
+    int sendStart = kFirstRegister;
+    int getStart = kFirstRegister;
     std::array<std::string, 3> sendValues{"0", "0", "0"};
     std::array<std::string, 3> getValues{"0", "0", "0"};
 
@@ -64,16 +65,16 @@ public:
 
     // Each returns the Modbus result of the exchange, or nullopt when a typed value was refused
     // and nothing was sent. A failed exchange has been reported to the user.
-    std::optional<int> Send(OwnerHandle owner);
-    int Get(OwnerHandle owner);
-    int WriteCoil(bool on, OwnerHandle owner);
+    std::optional<ModbusResult> Send(OwnerHandle owner);
+    ModbusResult Get(OwnerHandle owner);
+    ModbusResult WriteCoil(bool on, OwnerHandle owner);
 
     CSerialComm& Comm() { return comm_; }
 
 private:
-    std::optional<int> SendRegisters(OwnerHandle owner);
-    std::optional<int> SendFloat(bool modicon, OwnerHandle owner);
-    int Report(int result, OwnerHandle owner);
+    std::optional<ModbusResult> SendRegisters(OwnerHandle owner);
+    std::optional<ModbusResult> SendFloat(bool modicon, OwnerHandle owner);
+    void Report(ModbusResult result, OwnerHandle owner);
 
     CSerialComm& comm_;
 };

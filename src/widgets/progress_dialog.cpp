@@ -1,4 +1,4 @@
-#include "app/progress_dialog.h"
+#include "widgets/progress_dialog.h"
 
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
@@ -50,7 +50,8 @@ CProgressDlg::CProgressDlg(int captionId)
     bar_ = SetControlId(new QProgressBar(this), kIdBar);
     bar_->setTextVisible(false);
     percent_ = SetControlId(new QLabel(QStringLiteral(" 0 %"), this), kIdPercent);
-    percent_->setMinimumWidth(percent_->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 8);
+    percent_->setMinimumWidth(percent_->fontMetrics().horizontalAdvance(QStringLiteral("100%")) +
+                              8);
     percent_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto* barRow = new QHBoxLayout;
@@ -103,17 +104,14 @@ int CProgressDlg::SetStep(int step) {
 }
 
 int CProgressDlg::SetPos(int pos) {
-    QCoreApplication::processEvents();
     return MoveTo(pos);
 }
 
 int CProgressDlg::OffsetPos(int delta) {
-    QCoreApplication::processEvents();
     return MoveTo(pos_ + delta);
 }
 
 int CProgressDlg::StepIt() {
-    QCoreApplication::processEvents();
     const int next = pos_ + step_;
     return MoveTo(next > upper_ ? lower_ : next);
 }
@@ -138,7 +136,9 @@ void CProgressDlg::UpdatePercent(int pos) {
         percent_->setText(text);
 }
 
-void CProgressDlg::SetStatus(const QString& text) { status_->setText(text); }
+void CProgressDlg::SetStatus(const QString& text) {
+    status_->setText(text);
+}
 
 void CProgressDlg::DestroyWindow() {
     if (ownerDisabled_ && owner_ != nullptr) {
@@ -150,7 +150,9 @@ void CProgressDlg::DestroyWindow() {
     hide();
 }
 
-void CProgressDlg::closeEvent(QCloseEvent* event) { event->ignore(); }
+void CProgressDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
 
 std::unique_ptr<ProgressDisplay> StartProgressDialog(OwnerHandle owner,
                                                      const std::string& caption) {

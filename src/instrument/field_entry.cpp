@@ -1,5 +1,6 @@
-#include "selection/field_entry.h"
+#include "instrument/field_entry.h"
 
+#include "instrument/register_formats.h"
 #include "platform/prompter.h"
 
 #include <cctype>
@@ -17,21 +18,10 @@ void ShowValidationMessage(Prompter& prompter, OwnerHandle owner, const std::str
 } // namespace
 
 std::optional<long long> ParseWholeNumber(const std::string& text, long long min, long long max) {
-    const char* begin = text.c_str();
-    while (std::isspace(static_cast<unsigned char>(*begin)))
-        ++begin;
-    if (*begin == '\0')
+    const WholeNumber number = ParseWholeNumberText(text, min, max);
+    if (!number.Ok())
         return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(begin, &end, 10);
-    if (end == begin || errno == ERANGE)
-        return std::nullopt;
-    while (std::isspace(static_cast<unsigned char>(*end)))
-        ++end;
-    if (*end != '\0' || value < min || value > max)
-        return std::nullopt;
-    return value;
+    return number.value;
 }
 
 std::string IntegerRangeMessage(long long min, long long max) {

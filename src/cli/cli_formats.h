@@ -23,9 +23,8 @@ const std::vector<CliFormatInfo>& CliFormats();
 const CliFormatInfo& FormatInfo(CliFormat format);
 std::optional<CliFormat> FindCliFormat(std::string_view name);
 
-// A whole number typed by the user, as the system checks one: strtol in base 10, text left after
-// the number is refused with 4000 ("Illegal character in entered value."), a value outside
-// [min, max] with 4001 ("Entered value out of range."). messageId is 0 when the number is good.
+// A whole number typed by the user, as the program checks every one (ParseWholeNumberText):
+// messageId is 0 when the number is good, otherwise the refusal's string.
 struct CliNumber {
     long long value = 0;
     int messageId = 0;

@@ -2,8 +2,8 @@
 // The rows of pondix-cli's command table and what a command's run function is given. The table
 // lives in cli_commands.cpp; commands of a subsystem of their own (the software upgrade) bring
 // their rows from their own file.
-#include "comm/cli_command_line.h"
-#include "comm/cli_commands.h"
+#include "cli/cli_command_line.h"
+#include "cli/cli_commands.h"
 
 #include <functional>
 #include <optional>

@@ -1,0 +1,61 @@
+#pragma once
+// The MIV 3 weighing terminal as its live windows see it: besides the weighing instrument's live
+// block, eight levels (entered as floats, shown as scaled values, with their states), two
+// setpoints, the instrument's name, the I/O bus flag and the options float that enables batching.
+#include "sim/families.h"
+
+#include <memory>
+#include <string>
+
+namespace pondix::sim {
+
+inline constexpr std::uint16_t kMiv3TypeCode = 2003;
+
+namespace miv_reg {
+inline constexpr int kSetpoint1 = 40031; // scaled values
+inline constexpr int kSetpoint2 = 40034;
+inline constexpr int kLevelStates = 40045; // bit n-1: level n active
+inline constexpr int kOptions = 40370;     // float; bit 0 of its whole part: batching
+inline constexpr int kLevelEntry = 41826;  // level n: float at 41826 + 2(n-1)
+inline constexpr int kLevelsShown = 44039; // level n: scaled value at 44039 + 3(n-1)
+inline constexpr int kName = 44696;        // twelve characters, two per register
+inline constexpr int kNameRegisters = 6;
+inline constexpr int kLevelCount = 8;
+} // namespace miv_reg
+
+namespace miv_bits {
+inline constexpr std::uint16_t kIoBusFaulty = 1U << 2; // of 40011
+// Of 40010: a flag of the weighing status that the calibration page reads.
+inline constexpr std::uint16_t kWeightStatusBit15 = 1U << 15;
+} // namespace miv_bits
+
+class MivInstrument : public WeighingInstrument {
+public:
+    MivInstrument(const TypeProfile& profile, int address);
+
+    // Level n (1-8), as the level entry writes it; a level is active while the gross weight is
+    // at or above its value.
+    void SetMivLevel(int level, float value);
+    float MivLevel(int level) const;
+    void SetSetpoint(int setpoint, double value);
+    // The name as it stands in the registers, blanks included.
+    void SetName(const std::string& name);
+    std::string Name() const;
+    void SetIoBusFaulty(bool faulty);
+    void SetWeightStatusBit15(bool on);
+    // The enabled software options (1 = batching).
+    void SetOptions(float options);
+
+protected:
+    void RefreshLive() override;
+
+private:
+    double setpoints_[2] = {0.0, 0.0};
+    bool ioBusFaulty_ = false;
+    bool bit15_ = false;
+};
+
+// A MIV 3 at the address.
+std::shared_ptr<MivInstrument> MakeMivInstrument(int address);
+
+} // namespace pondix::sim

@@ -1,0 +1,47 @@
+#pragma once
+// Names for the control numbers that dialogs give their controls and tests find them by. Numbers
+// belong to one dialog each; the same number in two dialogs is two controls.
+
+namespace pondix::ctl {
+
+// The buttons every dialog shares.
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kClose = 2;
+
+// Instrument windows.
+inline constexpr int kAnalogueUnit = 1171;
+inline constexpr int kTareKey = 1178;
+inline constexpr int kGrossNetKey = 1179;
+inline constexpr int kZeroKey = 1180;
+inline constexpr int kMotionZero = 1183;
+inline constexpr int kGrossNetLabel = 1184;
+inline constexpr int kRename = 1327; // MIV information
+
+// Value entry.
+inline constexpr int kChoiceList = 1034;
+inline constexpr int kValueEntry = 1035;
+
+// Address selection and the instruments sheet.
+inline constexpr int kAddressField = 1000;
+inline constexpr int kFoundField = 1010;
+inline constexpr int kSearchButton = 1045;
+inline constexpr int kSearchAddressField = 1158;
+
+// Set-up file viewer.
+inline constexpr int kFilePath = 1002;
+inline constexpr int kPrintButton = 1003;
+inline constexpr int kSelectFile = 1017;
+inline constexpr int kUserText = 1058;
+inline constexpr int kListing = 1060;
+
+// Software upgrade (and kSelectFile).
+inline constexpr int kSoftwarePath = 1062;
+inline constexpr int kSoftwareInfo = 1160;
+inline constexpr int kInstrumentProgramInfo = 1161;
+inline constexpr int kGetInstrumentInfo = 1162;
+inline constexpr int kUpgradeAddress = 1036;
+inline constexpr int kDefaultSetUp = 1003;
+inline constexpr int kStartUpgrade = 1063;
+
+} // namespace pondix::ctl

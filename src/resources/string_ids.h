@@ -1,0 +1,50 @@
+#pragma once
+// Names for the numbers of the string table that code refers to. The number stays visible here,
+// where the name is defined; code and tests say the name.
+
+namespace pondix::str {
+
+inline constexpr int kAppTitle = 57344;      // "Pondix", the application's caption
+inline constexpr int kPrompterTitle = 129;   // "Pondix", the caption of the program's boxes
+inline constexpr int kNotANumber = 4000;     // "Illegal character in entered value."
+inline constexpr int kOutOfRange = 4001;     // "Entered value out of range."
+inline constexpr int kStartQuestion = 10654; // "Instrument is not started ... start ... ?"
+inline constexpr int kUnsupportedInstrument = 10673;
+inline constexpr int kSaveWarningStart = 10695; // "WARNING ! "
+inline constexpr int kSaveWarningEnd = 10696;   // "\n\nDo you still want to save the set-up ?"
+inline constexpr int kCalibrationNotFinished = 10368;
+inline constexpr int kDerivationTimeChanged = 10377;
+inline constexpr int kRemoteSetUpRefused = 10330; // wrong state for remote set-up / restore
+inline constexpr int kEnterSetUpQuestion = 10692;
+inline constexpr int kSaveAndExitQuestion = 10691;
+inline constexpr int kExitWithoutSaveQuestion = 10690;
+
+// Software files and the upgrade.
+inline constexpr int kUpgradeCaption = 117;           // "Software upgrade in progress !"
+inline constexpr int kCommunicationErrorText = 10030; // "COMMUNICATION ERROR"
+inline constexpr int kCommunicationError = 10031;     // "Communication error !"
+inline constexpr int kSoftwareExtension = 10606;      // "hex"
+inline constexpr int kSoftwareFilter = 10616;         // "Software upgrade files (*.hex, ..."
+inline constexpr int kNoFileSelected = 10621;         // "No file selected !"
+inline constexpr int kNotSoftwareFile = 10800;        // "Selected file is not a valid ..."
+inline constexpr int kApplicationProgram = 10801;     // "Application program:"
+inline constexpr int kBootLoaderProgram = 10802;      // "Boot loader program:"
+inline constexpr int kUpgradeQuestion = 10803;        // "You are about to load new software ..."
+inline constexpr int kInitiating = 10804;             // "Initiating instrument for ..."
+inline constexpr int kErasing = 10805;                // "Erasing flash memory ........"
+inline constexpr int kProgrammingApplication = 10806; // "Programming application program ..."
+inline constexpr int kProgrammingBootLoader = 10807;  // "Programming bootloader program ..."
+inline constexpr int kRestarting = 10808;             // "Restarting the instrument ........"
+inline constexpr int kUpgradeSucceeded = 10809;       // "Software upgrade operation successful !"
+inline constexpr int kUpgradeFailed = 10810;          // "Software upgrade operation failed !"
+inline constexpr int kMayBeCorrupt = 10811;           // "(PROGRAM IN INSTRUMENT MAY BE CORRUPT)"
+inline constexpr int kWrongData = 10812;              // "Wrong data received from instrument !"
+inline constexpr int kNotCompatible = 10813;          // "Software file and instrument is NOT ..."
+inline constexpr int kNoInformation = 10814;          // "No information available !"
+inline constexpr int kDefaultSetUpQuestion = 10815;   // "You are about to make a default set-up !"
+inline constexpr int kDefaultSetUpSucceeded = 10816;  // "Default set-up operation successful!"
+inline constexpr int kDefaultSetUpFailed = 10817;     // "Default set-up operation failed!"
+inline constexpr int kInstrumentType = 11000;         // "Instrument type:"
+inline constexpr int kBootLoaderKeysMissing = 60100;  // the keys missing from the settings
+
+} // namespace pondix::str

@@ -1,0 +1,55 @@
+#pragma once
+// CMivInstrument (dialog 156): the live window of a MIV 3 weighing terminal: its name, displayed,
+// gross and net weight with the gross/net and motion/zero indicators, state, status and message;
+// the operator keys TARE, GRNET and ZERO; and the doors to its levels and information dialogs,
+// which poll over the window while the window polls on.
+#include "windows/live_instrument_window.h"
+#include "windows/miv_live_tick.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace pondix {
+
+class CMivInstrument : public CLiveInstrumentWindow {
+    Q_OBJECT
+public:
+    explicit CMivInstrument(CSerialComm& comm, QWidget* parent = nullptr);
+
+    int WindowTypeIndex() const override { return kTypeMiv3; }
+    // GRNET switches to net while the instrument shows gross, to gross otherwise.
+    bool GrossMode() const { return memory_.grossMode; }
+
+    // "&Levels" and "&Instrument Info": modal over the window, whose poll goes on.
+    void OpenLevels();
+    void OpenInfo();
+
+protected:
+    int ShowBlock(const LiveBlock& block) override;
+    void UpdateCaption() override;
+
+    // "Edit &Batching Set-up": like the other set-up buttons, it opens nothing until the
+    // set-up sheet is part of the program.
+    virtual void OpenBatchingSetUp();
+
+private:
+    MivWindowMemory memory_;
+
+    QLineEdit* name_ = nullptr;            // 1355
+    QLineEdit* displayedWeight_ = nullptr; // 1174
+    QLabel* grossNet_ = nullptr;           // 1184
+    QLabel* motionZero_ = nullptr;         // 1183
+    QLineEdit* grossWeight_ = nullptr;     // 1182
+    QLineEdit* netWeight_ = nullptr;       // 1181
+    QLineEdit* state_ = nullptr;           // 1172
+    QLineEdit* status_ = nullptr;          // 1017
+    QLineEdit* message_ = nullptr;         // 1018
+    CBitmapButton* tare_ = nullptr;        // 1178
+    CBitmapButton* grossNetKey_ = nullptr; // 1179
+    CBitmapButton* zero_ = nullptr;        // 1180
+    QPushButton* batching_ = nullptr;      // 1188
+    QPushButton* close_ = nullptr;         // 2
+};
+
+} // namespace pondix
