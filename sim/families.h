@@ -73,7 +73,25 @@ inline constexpr int kZero = 8;
 inline constexpr int kGross = 9;
 inline constexpr int kNet = 10;
 inline constexpr int kStart = 16;
+inline constexpr int kEnterRemoteSetup = 100;
+inline constexpr int kSaveAndExitSetup = 102;
+inline constexpr int kExitSetupWithoutSave = 103;
 } // namespace command
+
+// Where an instrument describes its special parameters: 16 registers at the parameter's value
+// register + 1000, label from byte 0, unit from byte 18, decimals in bytes 24-25.
+inline constexpr int kSpecialTextOffset = 1000;
+inline constexpr int kSpecialTextRegisters = 16;
+
+// A special set-up parameter as the instrument describes it.
+struct SpecialParameter {
+    std::string label; // up to 17 characters
+    std::string unit;  // up to 5 characters
+    int decimals = 0;
+    float value = 0.0F;
+    float min = 0.0F;
+    float max = 0.0F;
+};
 
 // What one instrument type answers with. The table of all types is TypeProfiles().
 struct TypeProfile {
@@ -112,9 +130,24 @@ public:
     void SetStatus(std::uint16_t value);
     std::uint16_t Status() const;
 
+    // ---- The set-up groups and the remote set-up mode.
+    int FirstNormalSetup() const;
+    int FirstSpecialSetup() const;
+    // Replaces the special group: first special register = first normal + offset.
+    void SetSpecialGroup(int offset, const std::vector<SpecialParameter>& parameters);
+    // Announces another set-up version or number of normal parameters than the instrument
+    // holds: an instrument of a generation the program must refuse.
+    void AnnounceSetup(float version, int normalCount);
+    // While set, a save (coil 102) is refused with this command error code; 0 lifts it.
+    void RefuseSave(std::uint16_t code);
+    bool InRemoteSetup() const;
+
 protected:
     std::uint16_t OnCommand(int coil, bool on) override;
     void OnRead(int reg, int count) override;
+    void OnWritten(int reg, int count) override;
+    // A set-up parameter was written or the set-up was given back; the caller holds the lock.
+    virtual void OnSetupChanged() {}
     // Fills the live registers after the common ones; the caller holds the lock.
     virtual void RefreshLive() {}
 
@@ -125,9 +158,21 @@ private:
     void WriteIdentification();
     void WriteDeliveredSetup(int address);
     void WriteProgramBlock();
+    std::uint16_t SetupCommand(int coil);
+    std::vector<std::uint16_t> SetupRegisters() const;
+    void RestoreSetupRegisters(const std::vector<std::uint16_t>& saved);
 
     const TypeProfile& profile_;
     std::uint32_t serial_;
+    float announcedVersion_ = 0.0F;
+    int announcedNormalCount_ = 0;
+    int specialOffset_ = 0;
+    std::vector<SpecialParameter> specials_;
+    // The set-up as it was when remote set-up mode was entered: given back by an exit without
+    // saving.
+    std::vector<std::uint16_t> savedSetup_;
+    std::uint16_t stateBeforeSetup_ = state::kNormal;
+    std::uint16_t saveRefusal_ = 0;
 };
 
 // The weighing families (ORV, ZUN, MIV, PEL).
@@ -160,6 +205,8 @@ protected:
     std::uint16_t OnCommand(int coil, bool on) override;
     void OnAdvance(std::int64_t elapsedMs) override;
     void RefreshLive() override;
+    void OnWritten(int reg, int count) override;
+    void OnSetupChanged() override;
 
 private:
     double GrossNow() const;
