@@ -17,6 +17,10 @@
 #include <QVBoxLayout>
 
 namespace pondix {
+namespace {
+// Room for the longest choice texts ("Special indication" units are never shown).
+constexpr int kValueWidthChars = 20;
+} // namespace
 
 CSetUpPropPage::CSetUpPropPage(CSetUpPropSheet& sheet, const SetUpPageDef& page, QWidget* parent)
     : CPropertyPage(parent), sheet_(sheet), page_(page), timer_(new QTimer(this)) {
@@ -33,6 +37,8 @@ CSetUpPropPage::CSetUpPropPage(CSetUpPropSheet& sheet, const SetUpPageDef& page,
         controls.value = SetControlId(new QLineEdit(this), row.valueId);
         controls.value->setReadOnly(true);
         controls.value->setFocusPolicy(Qt::ClickFocus);
+        controls.value->setMinimumWidth(controls.value->fontMetrics().averageCharWidth() *
+                                        kValueWidthChars);
         grid->addWidget(controls.label, line, 0);
         grid->addWidget(controls.value, line, 1);
         if (row.unitId != 0) {

@@ -6,6 +6,7 @@
 #include "setup/setup_session.h"
 
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace pondix {
 namespace {
@@ -21,6 +22,8 @@ CSetUpPropSheet::CSetUpPropSheet(CSerialComm& comm, std::unique_ptr<CSetUpModel>
       edit_(edit) {
     // No system menu and no close box: the sheet is left through OK or Cancel.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // Every tab in sight, as the sheet's pages are few.
+    Tabs()->setUsesScrollButtons(false);
     for (const SetUpPageDef& def : pages) {
         auto* page = new CSetUpPropPage(*this, def, this);
         AddPage(page, QString::fromLatin1(def.title));
