@@ -18,5 +18,12 @@ inline constexpr int kRemoteSetUpRefused = 10330; // wrong state for remote set-
 inline constexpr int kEnterSetUpQuestion = 10692;
 inline constexpr int kSaveAndExitQuestion = 10691;
 inline constexpr int kExitWithoutSaveQuestion = 10690;
+inline constexpr int kOrvSetUpCaption = 108;      // "ORV set-up, address"
+inline constexpr int kShowSetUp = 10657;          // "Show set-up"
+inline constexpr int kEditSetUp = 10658;          // "Edit set-up"
+inline constexpr int kCommunicationError = 10031; // "Communication error !"
+inline constexpr int kNotCompatible = 10655;      // "... not compatible with this version ..."
+inline constexpr int kNotAnOrv3 = 10670;          // "Connected instrument is NOT an ORV 3"
+inline constexpr int kNewCalibrationQuestion = 10656;
 
 } // namespace pondix::str

@@ -1,6 +1,7 @@
 #include "setup/orv_setup.h"
 
 #include "instrument/instrument_types.h"
+#include "resources/string_ids.h"
 
 namespace pondix {
 namespace {
@@ -102,7 +103,7 @@ const SetUpFamily& OrvSetUpFamily() {
         .specialTextCount = kOrvSpecialTextCount,
         .clearedValue = 9999999.0F,
         .typeIndices = {kTypeOrv3, kTypeOrv5P},
-        .wrongTypeMessageId = 10670,
+        .wrongTypeMessageId = str::kNotAnOrv3,
         .setUpVersion = 1,
         .maxNormalCount = 46,
         .maxSpecialCount = 10,

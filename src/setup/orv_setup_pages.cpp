@@ -1,6 +1,7 @@
 #include "setup/orv_setup_pages.h"
 
 #include "instrument/instrument_types.h"
+#include "resources/string_ids.h"
 #include "setup/orv_setup.h"
 
 #include <array>
@@ -51,14 +52,13 @@ constexpr PageRow kCommRows[] = {
     {s::kExtDisplayFormat, 1046, 1028, 0, 1033, E::Choice},
 };
 
-constexpr int kNewCalibrationWarning = 10656;
 constexpr PageRow kCalibRows[] = {
     {s::kMeasurementUnit, 1111, 1054, 0, 1056, E::Choice},
     {s::kResolution, 1112, 1030, 0, 1035, E::Choice},
     {s::kCapacity, 1113, 1055, 1057, 1031, E::Number},
     {30, 1114, 1032, 0, 1036, E::Choice},
     {31, 1115, 1034, 0, 1037, E::Choice},
-    {s::kCalibrationType, 1116, 1038, 0, 1041, E::Choice, 0, kNewCalibrationWarning},
+    {s::kCalibrationType, 1116, 1038, 0, 1041, E::Choice, 0, str::kNewCalibrationQuestion},
 };
 
 // Live inputs and test outputs of the instrument, not set-up slots.

@@ -1,16 +1,13 @@
 #include "setup/orv_setup_sheet.h"
 
+#include "resources/string_ids.h"
 #include "setup/orv_setup.h"
 #include "setup/orv_setup_pages.h"
 
 namespace pondix {
-namespace {
-constexpr int kOrvCaptionId = 108;
-} // namespace
-
 COrvSetUpPropSheet::COrvSetUpPropSheet(CSerialComm& comm, int typeIndex, int address, bool edit,
                                        QWidget* parent)
-    : CSetUpPropSheet(comm, std::make_unique<COrvSetup>(comm), OrvSetUpPages(), kOrvCaptionId,
-                      typeIndex, address, edit, parent) {}
+    : CSetUpPropSheet(comm, std::make_unique<COrvSetup>(comm), OrvSetUpPages(),
+                      str::kOrvSetUpCaption, typeIndex, address, edit, parent) {}
 
 } // namespace pondix

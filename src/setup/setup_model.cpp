@@ -1,6 +1,7 @@
 #include "setup/setup_model.h"
 
 #include "instrument/instrument_ops.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@ namespace pondix {
 namespace {
 
 constexpr int kReadRetries = 2;
-constexpr int kCommunicationErrorId = 10031;
-constexpr int kNotCompatibleId = 10655;
 // A special parameter's decimals come from the instrument; a value is never printed with more.
 constexpr int kMaxShownDecimals = 9;
 constexpr std::int64_t kNotANumber = std::numeric_limits<std::int64_t>::min();
@@ -82,7 +81,7 @@ int CSetUpModel::Init(int address, const std::string& prefix, OwnerHandle owner)
     Clear();
     int messageId = 0;
     if (info_.ReadFromInstrument(comm_, address, owner) == 0) {
-        messageId = kCommunicationErrorId;
+        messageId = str::kCommunicationError;
     } else if (std::find(family_.typeIndices.begin(), family_.typeIndices.end(), info_.typeIndex) ==
                family_.typeIndices.end()) {
         messageId = family_.wrongTypeMessageId;
@@ -91,7 +90,7 @@ int CSetUpModel::Init(int address, const std::string& prefix, OwnerHandle owner)
                info_.numberOfSpecialSetUp > family_.maxSpecialCount ||
                info_.numberOfNormalSetUp < 0 || info_.numberOfSpecialSetUp < 0) {
         // A negative count is no set-up the model can hold either.
-        messageId = kNotCompatibleId;
+        messageId = str::kNotCompatible;
     } else {
         address_ = address;
         return 1;

@@ -4,16 +4,12 @@
 #include "instrument/instrument_ops.h"
 #include "instrument/instrument_types.h"
 #include "instrument/registers.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "setup/setup_model.h"
 
 namespace pondix {
 namespace {
-
-constexpr int kWrongStateId = 10330;
-constexpr int kExitWithoutSaveId = 10690;
-constexpr int kSaveAndExitId = 10691;
-constexpr int kEnteringSetUpId = 10692;
 
 bool AskYes(CSerialComm& comm, OwnerHandle owner, int textId, PromptIcon icon) {
     return comm.GetPrompter().Ask({owner, LoadString(textId), icon, PromptButtons::YesNo,
@@ -37,7 +33,7 @@ bool SetUpStateAllowed(std::uint16_t state, bool edit) {
 }
 
 bool PrepareSetUp(CSerialComm& comm, int address, bool edit, OwnerHandle owner) {
-    if (edit && !AskYes(comm, owner, kEnteringSetUpId, PromptIcon::Warning))
+    if (edit && !AskYes(comm, owner, str::kEnterSetUpQuestion, PromptIcon::Warning))
         return false;
     StateResult state;
     {
@@ -47,7 +43,8 @@ bool PrepareSetUp(CSerialComm& comm, int address, bool edit, OwnerHandle owner) 
     if (!state.ok)
         return false;
     if (!SetUpStateAllowed(state.state, edit)) {
-        comm.GetPrompter().ShowError(owner, LoadString(kWrongStateId), PromptCaption::AppTitle);
+        comm.GetPrompter().ShowError(owner, LoadString(str::kRemoteSetUpRefused),
+                                     PromptCaption::AppTitle);
         return false;
     }
     return true;
@@ -71,7 +68,7 @@ bool OpenSetUpSession(CSetUpModel& model, CSerialComm& comm, int address, bool e
 bool LeaveSetUpWithOk(CSerialComm& comm, int address, bool edit, OwnerHandle owner) {
     if (!edit)
         return true;
-    if (!AskYes(comm, owner, kSaveAndExitId, PromptIcon::Question))
+    if (!AskYes(comm, owner, str::kSaveAndExitQuestion, PromptIcon::Question))
         return false;
     return SendCommand(comm, address, kSaveAndExitSetUpCommand, true, "", "", owner);
 }
@@ -79,7 +76,7 @@ bool LeaveSetUpWithOk(CSerialComm& comm, int address, bool edit, OwnerHandle own
 bool LeaveSetUpWithCancel(CSerialComm& comm, int address, bool edit, OwnerHandle owner) {
     if (!edit)
         return true;
-    if (!AskYes(comm, owner, kExitWithoutSaveId, PromptIcon::Question))
+    if (!AskYes(comm, owner, str::kExitWithoutSaveQuestion, PromptIcon::Question))
         return false;
     (void)SendCommand(comm, address, kExitSetUpWithoutSaveCommand, true, "", "", owner);
     return true;

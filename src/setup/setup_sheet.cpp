@@ -1,6 +1,7 @@
 #include "setup/setup_sheet.h"
 
 #include "platform/qt_owner.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "setup/setup_page.h"
 #include "setup/setup_session.h"
@@ -9,11 +10,6 @@
 #include <QTabWidget>
 
 namespace pondix {
-namespace {
-constexpr int kShowSetUpId = 10657;
-constexpr int kEditSetUpId = 10658;
-} // namespace
-
 CSetUpPropSheet::CSetUpPropSheet(CSerialComm& comm, std::unique_ptr<CSetUpModel> model,
                                  std::span<const SetUpPageDef> pages, int captionId, int typeIndex,
                                  int address, bool edit, QWidget* parent)
@@ -47,7 +43,7 @@ void CSetUpPropSheet::OnInitSheet() {
         QStringLiteral("%1 %2 (%3)")
             .arg(QString::fromStdString(LoadString(captionId_)))
             .arg(address_)
-            .arg(QString::fromStdString(LoadString(edit_ ? kEditSetUpId : kShowSetUpId))));
+            .arg(QString::fromStdString(LoadString(edit_ ? str::kEditSetUp : str::kShowSetUp))));
     if (!edit_)
         CancelButton()->hide();
     if (specialPage_ != nullptr && model_->GetSpecialCount() == 0) {

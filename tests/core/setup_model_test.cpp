@@ -7,6 +7,7 @@
 #include "instrument/instrument_ops.h"
 #include "instrument/instrument_types.h"
 #include "memory_settings.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "scripted_prompter.h"
 #include "setup/orv_setup.h"
@@ -316,7 +317,8 @@ TEST_F(SetUpModelTest, RemoteSetUpKeepsOrDropsTheWorkingCopy) {
     EXPECT_FALSE(SendCommand(comm, 1, kSaveAndExitSetUpCommand, true, "", "", kNoOwner));
     orv->SetState(sim::state::kLocalSetup);
     EXPECT_FALSE(SendCommand(comm, 1, kEnterRemoteSetUpCommand, true, "", "", kNoOwner));
-    EXPECT_EQ(prompter.Texts(), (std::vector<std::string>{LoadString(10331), LoadString(10330)}));
+    EXPECT_EQ(prompter.Texts(),
+              (std::vector<std::string>{LoadString(10331), LoadString(str::kRemoteSetUpRefused)}));
 }
 
 } // namespace

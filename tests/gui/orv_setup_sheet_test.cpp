@@ -5,6 +5,8 @@
 #include "modal_helper.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
+#include "resources/control_ids.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "setup/choice_setup_dialog.h"
 #include "setup/float_value_to_instr_dialog.h"
@@ -75,7 +77,8 @@ TEST_F(OrvSetUpSheetTest, LocalSetUpStateOpensShowModeAndRefusesEdit) {
     EXPECT_TRUE(PrepareSetUp(comm, 1, false, kNoOwner));
     prompter.ExpectQuestion(PromptAnswer::Yes);
     EXPECT_FALSE(PrepareSetUp(comm, 1, true, kNoOwner));
-    EXPECT_EQ(TakeTexts(), (std::vector<std::string>{LoadString(10692), LoadString(10330)}));
+    EXPECT_EQ(TakeTexts(), (std::vector<std::string>{LoadString(str::kEnterSetUpQuestion),
+                                                     LoadString(str::kRemoteSetUpRefused)}));
 
     const int result = RunSheet(1, 1, false, [](COrvSetUpPropSheet* sheet) {
         EXPECT_EQ(sheet->windowTitle(), QStringLiteral("ORV set-up, address 1 (Show set-up)"));
@@ -121,7 +124,7 @@ TEST_F(OrvSetUpSheetTest, CancelAsksAndLeavesWithoutSavingEvenFromASilentInstrum
     EXPECT_EQ(result, QDialog::Rejected);
     const auto texts = TakeTexts();
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.front(), LoadString(10690));
+    EXPECT_EQ(texts.front(), LoadString(str::kExitWithoutSaveQuestion));
     // The silent instrument saw no exit command; an answering one sees 103 and drops the changes.
     EXPECT_EQ(Coils(1), std::vector<int>{100});
 
@@ -144,8 +147,8 @@ TEST_F(OrvSetUpSheetTest, RefusedSaveKeepsTheSheetOpenAndSaysWhy) {
         prompter.ExpectQuestion(PromptAnswer::Yes);
         sheet->OkButton()->click();
         EXPECT_TRUE(sheet->isVisible());
-        EXPECT_EQ(TakeTexts(),
-                  (std::vector<std::string>{LoadString(10691), CommandErrorText(41011)}));
+        EXPECT_EQ(TakeTexts(), (std::vector<std::string>{LoadString(str::kSaveAndExitQuestion),
+                                                         CommandErrorText(41011)}));
         EXPECT_TRUE(orv->InRemoteSetup());
         orv->RefuseSave(0);
         prompter.ExpectQuestion(PromptAnswer::Yes);
@@ -234,7 +237,7 @@ TEST_F(OrvSetUpSheetTest, ChoiceEntryWritesTheSlotAndTheRulesFollow) {
         orv->ClearLog();
         test::OnNextModal<CChoiceSetUp>([](CChoiceSetUp* choice) {
             EXPECT_EQ(choice->windowTitle(), QStringLiteral("Level 2 source:"));
-            auto* list = FindControl<QComboBox>(choice, 1034);
+            auto* list = FindControl<QComboBox>(choice, ctl::kChoiceList);
             EXPECT_EQ(list->currentText(), QStringLiteral("Weight"));
             list->setCurrentIndex(0);
             choice->accept();
@@ -268,7 +271,7 @@ TEST_F(OrvSetUpSheetTest, SpecialEntryWritesWhereTheValueWasRead) {
         orv->ClearLog();
         test::OnNextModal<CFloatValueToInstr>([](CFloatValueToInstr* entry) {
             EXPECT_EQ(entry->windowTitle(), QStringLiteral("Flow"));
-            FindControl<QLineEdit>(entry, 1035)->setText(QStringLiteral("42"));
+            FindControl<QLineEdit>(entry, ctl::kValueEntry)->setText(QStringLiteral("42"));
             entry->accept();
         });
         Button(special, 1128)->click();
@@ -304,7 +307,7 @@ TEST_F(OrvSetUpSheetTest, WindowOpensTheSheetAndShowsTheNewValueAfterwards) {
     test::OnNextModal<COrvSetUpPropSheet>([&](COrvSetUpPropSheet* sheet) {
         EXPECT_FALSE(window.IsPolling());
         test::OnNextModal<CFloatValueToInstr>([](CFloatValueToInstr* entry) {
-            FindControl<QLineEdit>(entry, 1035)->setText(QStringLiteral("450"));
+            FindControl<QLineEdit>(entry, ctl::kValueEntry)->setText(QStringLiteral("450"));
             entry->accept();
         });
         Button(Page(sheet, kLevelPage), 1022)->click();
@@ -315,7 +318,8 @@ TEST_F(OrvSetUpSheetTest, WindowOpensTheSheetAndShowsTheNewValueAfterwards) {
     EXPECT_EQ(window.PollIntervalMs(), 0) << "the next poll comes at once";
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return FindControl<QLineEdit>(&window, 1008)->text() == "450.0"; }, kWaitMs));
-    EXPECT_EQ(TakeTexts(), (std::vector<std::string>{LoadString(10692), LoadString(10691)}));
+    EXPECT_EQ(TakeTexts(), (std::vector<std::string>{LoadString(str::kEnterSetUpQuestion),
+                                                     LoadString(str::kSaveAndExitQuestion)}));
     window.reject();
 }
 
