@@ -8,6 +8,7 @@
 #include <iterator>
 #include <numbers>
 #include <string>
+#include <utility>
 
 namespace pondix::sim {
 
@@ -59,6 +60,28 @@ const SetupDefault kOrvSetup[46] = {
     {0, 0}, {0, 0},                            // set zero, zero offset
 };
 // clang-format on
+constexpr std::uint16_t kOrv3TypeCode = 2001;
+constexpr std::uint16_t kOrv5PTypeCode = 5003;
+// Number parameters the ORV checks: slot, lowest and highest value.
+struct SetupRange {
+    int slot;
+    float min;
+    float max;
+};
+const SetupRange kOrvRanges[] = {
+    {14, 0.0F, 9999.0F},   // password
+    {25, 1.0F, 247.0F},    // instrument address
+    {29, 1.0F, 999999.0F}, // capacity
+    {34, 1.0F, 4.0F},      // number of transducers
+};
+// The ORV 3's special parameters as delivered.
+const std::vector<SpecialParameter> kOrv3Specials = {
+    {"Flow", "t/h", 1, 12.5F, 0.0F, 1000.0F},
+    {"Filter time", "ms", 0, 200.0F, 10.0F, 5000.0F},
+    {"Belt speed", "m/s", 2, 1.25F, 0.0F, 10.0F},
+};
+constexpr int kOrvLevel1ValueSlot = 1;
+constexpr int kOrvLevel2ValueSlot = 5;
 constexpr int kOrvAddressSlot = 25;
 constexpr int kOrvCapacitySlot = 29;
 constexpr int kOrvRangeHighSlot = 17;
@@ -71,6 +94,11 @@ constexpr std::uint16_t kOwnDefaultSetUpRegister[] = {2001, 2006, 2011, 5003};
 ProgramFacts BootLoaderFacts(const TypeProfile& profile) {
     return {profile.typeCode, 0,         0, "BOOT-" + std::to_string(profile.typeCode),
             "V1.00",          "03.02.21"};
+}
+
+std::uint16_t Pair(char high, char low) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(high) << 8 |
+                                      static_cast<unsigned char>(low));
 }
 
 // Register i of a program information block: bytes 2i and 2i + 1, high byte first.
@@ -126,12 +154,21 @@ StandardInstrument::StandardInstrument(const TypeProfile& profile, int address)
     if (HasDefaultSetUpRegister())
         DefineArea(reg::kDefaultSetUpKey, 4, true);
     DefineCommand(command::kStart);
-    if (profile.normalSetupCount > 0)
+    announcedVersion_ = profile.normalSetupCount > 0 ? kSetupVersion : 0.0F;
+    announcedNormalCount_ = profile.normalSetupCount;
+    specialOffset_ = profile.specialSetupOffset;
+    if (profile.normalSetupCount > 0) {
         DefineArea(reg::kFirstNormalSetup, 2 * profile.normalSetupCount, true);
+        for (const int coil : {command::kEnterRemoteSetup, command::kSaveAndExitSetup,
+                               command::kExitSetupWithoutSave})
+            DefineCommand(coil);
+    }
     if (profile.levelEntry)
         DefineArea(reg::kLevel1, 4, true);
     WriteIdentification();
     WriteDeliveredSetup(address);
+    if (profile.typeCode == kOrv3TypeCode)
+        SetSpecialGroup(profile.specialSetupOffset, kOrv3Specials);
     Put(reg::kTypeCode, profile.typeCode);
     Put(reg::kSerialHigh, static_cast<std::uint16_t>(serial_ >> 16));
     Put(reg::kSerialLow, static_cast<std::uint16_t>(serial_ & 0xFFFF));
@@ -139,9 +176,8 @@ StandardInstrument::StandardInstrument(const TypeProfile& profile, int address)
 
 void StandardInstrument::WriteIdentification() {
     const bool setup = profile_.normalSetupCount > 0;
-    const float firstNormal = setup ? static_cast<float>(reg::kFirstNormalSetup) : 0.0F;
-    const float firstSpecial =
-        setup ? static_cast<float>(reg::kFirstNormalSetup + profile_.specialSetupOffset) : 0.0F;
+    const float firstNormal = setup ? static_cast<float>(FirstNormalSetup()) : 0.0F;
+    const float firstSpecial = setup ? static_cast<float>(FirstSpecialSetup()) : 0.0F;
     PutFloat(reg::kIdentification, profile_.typeCode);
     PutFloat(reg::kIdentification + 2, profile_.programNumber);
     PutFloat(reg::kIdentification + 4, profile_.programVersion);
@@ -152,13 +188,13 @@ void StandardInstrument::WriteIdentification() {
                               0.0F, // string set-up
                               0.0F,
                               firstNormal,
-                              static_cast<float>(profile_.normalSetupCount),
+                              static_cast<float>(announcedNormalCount_),
                               firstSpecial,
-                              0.0F, // no special parameters
+                              static_cast<float>(specials_.size()),
                               0.0F,
                               0.0F,
                               0.0F,
-                              setup ? kSetupVersion : 0.0F,
+                              announcedVersion_,
                               setup ? kSetupDataVersion : 0.0F,
                               0.0F};
     for (int i = 0; i < 15; ++i)
@@ -169,13 +205,15 @@ void StandardInstrument::WriteDeliveredSetup(int address) {
     // Every normal parameter starts as a float; the ORV family has its delivered set-up.
     for (int slot = 0; slot < profile_.normalSetupCount; ++slot)
         PutFloat(reg::kFirstNormalSetup + 2 * slot, 0.0F);
-    if (profile_.typeCode == 2001 || profile_.typeCode == 5003) {
+    if (profile_.typeCode == kOrv3TypeCode || profile_.typeCode == kOrv5PTypeCode) {
         for (int slot = 0; slot < profile_.normalSetupCount && slot < 46; ++slot) {
             const int r = reg::kFirstNormalSetup + 2 * slot;
             PutFloat(r, kOrvSetup[slot].value);
             if (kOrvSetup[slot].choices > 0)
                 AddChoice(r, kOrvSetup[slot].choices);
         }
+        for (const SetupRange& range : kOrvRanges)
+            AddFloatRange(reg::kFirstNormalSetup + 2 * range.slot, range.min, range.max);
         const auto capacity = static_cast<float>(profile_.capacity);
         PutFloat(reg::kFirstNormalSetup + 2 * kOrvAddressSlot, static_cast<float>(address));
         PutFloat(reg::kFirstNormalSetup + 2 * kOrvCapacitySlot, capacity);
@@ -213,6 +251,9 @@ std::uint16_t StandardInstrument::Status() const {
 std::uint16_t StandardInstrument::OnCommand(int coil, bool on) {
     if (!on)
         return 0; // a command coil acts when forced on; off is taken and changes nothing
+    if (coil == command::kEnterRemoteSetup || coil == command::kSaveAndExitSetup ||
+        coil == command::kExitSetupWithoutSave)
+        return SetupCommand(coil);
     if (coil == command::kStart) {
         if (state_ != state::kWaitForStart)
             return command_error::kWrongState;
@@ -225,8 +266,127 @@ void StandardInstrument::OnRead(int reg, int count) {
     Put(reg::kState, state_);
     Put(reg::kStatus, status_);
     RefreshLive();
-    // The two program information blocks overlap: a read from 42996 gets the boot loader's,
-    // any other the application's.
+    PutProgramInformation(reg, count);
+    // The special texts are keyed by the register a read starts at: block k at + 2k.
+    const int textBase = FirstSpecialSetup() + kSpecialTextOffset;
+    const int k = (reg - textBase) / 2;
+    if (specials_.empty() || reg < textBase || (reg - textBase) % 2 != 0 ||
+        k >= static_cast<int>(specials_.size()) || count > kSpecialTextRegisters)
+        return;
+    const SpecialParameter& special = specials_[static_cast<std::size_t>(k)];
+    std::uint8_t bytes[2 * kSpecialTextRegisters] = {};
+    std::copy_n(special.label.begin(), std::min<std::size_t>(special.label.size(), 17), bytes);
+    std::copy_n(special.unit.begin(), std::min<std::size_t>(special.unit.size(), 5), bytes + 18);
+    bytes[24] = static_cast<std::uint8_t>(special.decimals >> 8 & 0xFF);
+    bytes[25] = static_cast<std::uint8_t>(special.decimals & 0xFF);
+    for (int i = 0; i < kSpecialTextRegisters; ++i)
+        Put(reg + i, Pair(static_cast<char>(bytes[2 * i]), static_cast<char>(bytes[2 * i + 1])));
+}
+
+void StandardInstrument::OnWritten(int reg, int count) {
+    const int normalEnd = FirstNormalSetup() + 2 * profile_.normalSetupCount;
+    const int specialStart = FirstSpecialSetup();
+    const int specialEnd = specialStart + 2 * static_cast<int>(specials_.size());
+    const int end = reg + count;
+    if ((reg < normalEnd && end > FirstNormalSetup()) || (reg < specialEnd && end > specialStart))
+        OnSetupChanged();
+}
+
+int StandardInstrument::FirstNormalSetup() const {
+    return reg::kFirstNormalSetup;
+}
+
+int StandardInstrument::FirstSpecialSetup() const {
+    return reg::kFirstNormalSetup + specialOffset_;
+}
+
+void StandardInstrument::SetSpecialGroup(int offset,
+                                         const std::vector<SpecialParameter>& parameters) {
+    std::lock_guard lock(mutex_);
+    specialOffset_ = offset;
+    specials_ = parameters;
+    const int first = FirstSpecialSetup();
+    if (!specials_.empty()) {
+        const auto count = static_cast<int>(specials_.size());
+        DefineArea(first, 2 * count, true);
+        DefineArea(first + kSpecialTextOffset, 2 * (count - 1) + kSpecialTextRegisters, false);
+    }
+    for (std::size_t k = 0; k < specials_.size(); ++k) {
+        const int r = first + 2 * static_cast<int>(k);
+        PutFloat(r, specials_[k].value);
+        AddFloatRange(r, specials_[k].min, specials_[k].max);
+    }
+    WriteIdentification();
+}
+
+void StandardInstrument::AnnounceSetup(float version, int normalCount) {
+    std::lock_guard lock(mutex_);
+    announcedVersion_ = version;
+    announcedNormalCount_ = normalCount;
+    WriteIdentification();
+}
+
+void StandardInstrument::RefuseSave(std::uint16_t code) {
+    std::lock_guard lock(mutex_);
+    saveRefusal_ = code;
+}
+
+bool StandardInstrument::InRemoteSetup() const {
+    std::lock_guard lock(mutex_);
+    return state_ == state::kRemoteSetup;
+}
+
+std::vector<std::uint16_t> StandardInstrument::SetupRegisters() const {
+    std::vector<std::uint16_t> saved;
+    for (int r = FirstNormalSetup(); r < FirstNormalSetup() + 2 * profile_.normalSetupCount; ++r)
+        saved.push_back(Get(r));
+    for (int r = FirstSpecialSetup();
+         r < FirstSpecialSetup() + 2 * static_cast<int>(specials_.size()); ++r)
+        saved.push_back(Get(r));
+    return saved;
+}
+
+void StandardInstrument::RestoreSetupRegisters(const std::vector<std::uint16_t>& saved) {
+    std::size_t i = 0;
+    for (int r = FirstNormalSetup();
+         r < FirstNormalSetup() + 2 * profile_.normalSetupCount && i < saved.size(); ++r)
+        Put(r, saved[i++]);
+    for (int r = FirstSpecialSetup();
+         r < FirstSpecialSetup() + 2 * static_cast<int>(specials_.size()) && i < saved.size(); ++r)
+        Put(r, saved[i++]);
+    OnSetupChanged();
+}
+
+// Remote set-up mode: entered from waiting for start, normal and error state (and again while in
+// it); the values written meanwhile are taken at once, a save keeps them, an exit without saving
+// gives the set-up back as it was when the mode was entered.
+std::uint16_t StandardInstrument::SetupCommand(int coil) {
+    if (coil == command::kEnterRemoteSetup) {
+        if (state_ == state::kRemoteSetup)
+            return 0;
+        if (state_ != state::kWaitForStart && state_ != state::kNormal && state_ != state::kError)
+            return command_error::kEnterSetupNotAllowed;
+        savedSetup_ = SetupRegisters();
+        stateBeforeSetup_ = state_;
+        state_ = state::kRemoteSetup;
+        return 0;
+    }
+    if (state_ != state::kRemoteSetup)
+        return command_error::kExitSetupNotAllowed;
+    if (coil == command::kSaveAndExitSetup) {
+        if (saveRefusal_ != 0)
+            return saveRefusal_;
+    } else {
+        RestoreSetupRegisters(savedSetup_);
+    }
+    savedSetup_.clear();
+    state_ = stateBeforeSetup_ == state::kError ? state::kNormal : stateBeforeSetup_;
+    return 0;
+}
+
+// The two program information blocks overlap: a read from 42996 gets the boot loader's, any
+// other the application's.
+void StandardInstrument::PutProgramInformation(int reg, int count) {
     Put(reg::kMemorySize, static_cast<std::uint16_t>(bootLoader_.MemoryKb()));
     if (reg + count <= reg::kBootLoaderBlock || reg >= reg::kProgramBlock + reg::kProgramBlockCount)
         return;
@@ -338,7 +498,7 @@ void WeighingInstrument::PutDeliveredLevels() {
         return profile.normalSetupCount > slot ? GetFloat(reg::kFirstNormalSetup + 2 * slot) : 0.0F;
     };
     // The ORV's levels start as its set-up has them; the others at half and most of capacity.
-    const bool orv = profile.typeCode == 2001 || profile.typeCode == 5003;
+    const bool orv = profile.typeCode == kOrv3TypeCode || profile.typeCode == kOrv5PTypeCode;
     PutFloat(reg::kLevel1, orv ? slotValue(1) : static_cast<float>(capacity_ * 0.5));
     PutFloat(reg::kLevel2, orv ? slotValue(5) : static_cast<float>(capacity_ * 0.8));
 }
@@ -457,7 +617,8 @@ void WeighingInstrument::OnAdvance(std::int64_t elapsedMs) {
 }
 
 std::uint16_t WeighingInstrument::OnCommand(int coil, bool on) {
-    if (coil == command::kStart || !on)
+    if (coil == command::kStart || coil == command::kEnterRemoteSetup ||
+        coil == command::kSaveAndExitSetup || coil == command::kExitSetupWithoutSave || !on)
         return StandardInstrument::OnCommand(coil, on);
     // The operator keys work from the normal display only.
     if (state_ != state::kNormal)
@@ -505,6 +666,27 @@ std::uint16_t WeighingInstrument::SwitchToNet() {
         return command_error::kNetModeNotAllowed;
     netMode_ = true;
     return 0;
+}
+
+// The ORV keeps its levels in its set-up: a level written either way is the same value.
+void WeighingInstrument::OnWritten(int reg, int count) {
+    StandardInstrument::OnWritten(reg, count);
+    const bool orv = Profile().typeCode == kOrv3TypeCode || Profile().typeCode == kOrv5PTypeCode;
+    if (!orv)
+        return;
+    for (const auto& [entry, slot] : {std::pair{reg::kLevel1, kOrvLevel1ValueSlot},
+                                      std::pair{reg::kLevel2, kOrvLevel2ValueSlot}}) {
+        if (reg <= entry && reg + count >= entry + 2)
+            PutFloat(FirstNormalSetup() + 2 * slot, GetFloat(entry));
+    }
+}
+
+void WeighingInstrument::OnSetupChanged() {
+    const bool orv = Profile().typeCode == kOrv3TypeCode || Profile().typeCode == kOrv5PTypeCode;
+    if (!orv)
+        return;
+    PutFloat(reg::kLevel1, GetFloat(FirstNormalSetup() + 2 * kOrvLevel1ValueSlot));
+    PutFloat(reg::kLevel2, GetFloat(FirstNormalSetup() + 2 * kOrvLevel2ValueSlot));
 }
 
 void WeighingInstrument::RefreshLive() {

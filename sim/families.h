@@ -74,7 +74,25 @@ inline constexpr int kZero = 8;
 inline constexpr int kGross = 9;
 inline constexpr int kNet = 10;
 inline constexpr int kStart = 16;
+inline constexpr int kEnterRemoteSetup = 100;
+inline constexpr int kSaveAndExitSetup = 102;
+inline constexpr int kExitSetupWithoutSave = 103;
 } // namespace command
+
+// Where an instrument describes its special parameters: 16 registers at the parameter's value
+// register + 1000, label from byte 0, unit from byte 18, decimals in bytes 24-25.
+inline constexpr int kSpecialTextOffset = 1000;
+inline constexpr int kSpecialTextRegisters = 16;
+
+// A special set-up parameter as the instrument describes it.
+struct SpecialParameter {
+    std::string label; // up to 17 characters
+    std::string unit;  // up to 5 characters
+    int decimals = 0;
+    float value = 0.0F;
+    float min = 0.0F;
+    float max = 0.0F;
+};
 
 // What one instrument type answers with. The table of all types is TypeProfiles().
 struct TypeProfile {
@@ -128,11 +146,26 @@ public:
     // How many default set-ups were made.
     int DefaultSetUps() const;
 
+    // ---- The set-up groups and the remote set-up mode.
+    int FirstNormalSetup() const;
+    int FirstSpecialSetup() const;
+    // Replaces the special group: first special register = first normal + offset.
+    void SetSpecialGroup(int offset, const std::vector<SpecialParameter>& parameters);
+    // Announces another set-up version or number of normal parameters than the instrument
+    // holds: an instrument of a generation the program must refuse.
+    void AnnounceSetup(float version, int normalCount);
+    // While set, a save (coil 102) is refused with this command error code; 0 lifts it.
+    void RefuseSave(std::uint16_t code);
+    bool InRemoteSetup() const;
+
 protected:
     std::uint16_t OnCommand(int coil, bool on) override;
     void OnRead(int reg, int count) override;
     std::uint16_t CheckWrite(int reg, int count, const std::uint16_t* values) override;
     void OnAdvance(std::int64_t elapsedMs) override;
+    void OnWritten(int reg, int count) override;
+    // A set-up parameter was written or the set-up was given back; the caller holds the lock.
+    virtual void OnSetupChanged() {}
     // Fills the live registers after the common ones; the caller holds the lock.
     virtual void RefreshLive() {}
     // The set-up as delivered, after the default set-up key; the caller holds the lock.
@@ -145,6 +178,10 @@ private:
     void WriteIdentification();
     void WriteDeliveredSetup(int address);
     bool HasDefaultSetUpRegister() const;
+    void PutProgramInformation(int reg, int count);
+    std::uint16_t SetupCommand(int coil);
+    std::vector<std::uint16_t> SetupRegisters() const;
+    void RestoreSetupRegisters(const std::vector<std::uint16_t>& saved);
 
     const TypeProfile& profile_;
     int address_;
@@ -152,6 +189,15 @@ private:
     BootLoader bootLoader_;
     std::int64_t timeMs_ = 0;
     int defaultSetUps_ = 0;
+    float announcedVersion_ = 0.0F;
+    int announcedNormalCount_ = 0;
+    int specialOffset_ = 0;
+    std::vector<SpecialParameter> specials_;
+    // The set-up as it was when remote set-up mode was entered: given back by an exit without
+    // saving.
+    std::vector<std::uint16_t> savedSetup_;
+    std::uint16_t stateBeforeSetup_ = state::kNormal;
+    std::uint16_t saveRefusal_ = 0;
 };
 
 // The weighing families (ORV, ZUN, MIV, PEL).
@@ -185,6 +231,8 @@ protected:
     void OnAdvance(std::int64_t elapsedMs) override;
     void RefreshLive() override;
     void ResetSetUp() override;
+    void OnWritten(int reg, int count) override;
+    void OnSetupChanged() override;
 
 private:
     void PutDeliveredLevels();

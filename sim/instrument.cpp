@@ -10,6 +10,7 @@ namespace pondix::sim {
 
 namespace {
 constexpr std::size_t kBankSize = 0x10000;
+constexpr std::size_t kReadLogLimit = 100'000;
 
 std::size_t Index(int reg) {
     return static_cast<std::size_t>(reg - kFirstRegister);
@@ -37,8 +38,15 @@ bool Instrument::AreaAllows(int reg, int count, bool write) const {
 
 std::uint8_t Instrument::ReadHolding(int reg, int count, std::uint16_t* out) {
     std::lock_guard lock(mutex_);
+    // A long demonstration polls for hours: the log keeps the recent reads only.
+    if (reads_.size() >= kReadLogLimit)
+        reads_.erase(reads_.begin(), reads_.begin() + kReadLogLimit / 2);
+    reads_.push_back({reg, count});
     if (!AreaAllows(reg, count, false))
         return kIllegalDataAddress;
+    if (const auto refusal = readRefusals_.lower_bound(reg);
+        refusal != readRefusals_.end() && refusal->first < reg + count)
+        return refusal->second;
     OnRead(reg, count);
     std::copy_n(bank_.begin() + static_cast<std::ptrdiff_t>(Index(reg)), count, out);
     return kNoException;
@@ -117,6 +125,14 @@ void Instrument::RefuseWrites(int reg, std::uint16_t code) {
         refusals_[reg] = code;
 }
 
+void Instrument::RefuseReads(int reg, std::uint8_t exception) {
+    std::lock_guard lock(mutex_);
+    if (exception == 0)
+        readRefusals_.erase(reg);
+    else
+        readRefusals_[reg] = exception;
+}
+
 std::uint16_t Instrument::CheckWrite(int reg, int count, const std::uint16_t* values) {
     return CheckValues(reg, count, values);
 }
@@ -181,8 +197,14 @@ std::vector<CoilWrite> Instrument::CoilWrites() const {
     return coils_;
 }
 
+std::vector<RegisterRead> Instrument::Reads() const {
+    std::lock_guard lock(mutex_);
+    return reads_;
+}
+
 void Instrument::ClearLog() {
     std::lock_guard lock(mutex_);
+    reads_.clear();
     writes_.clear();
     coils_.clear();
 }

@@ -38,6 +38,8 @@ inline constexpr std::uint16_t kInNetMode = 122;
 inline constexpr std::uint16_t kOutsideZeroLimits = 123;
 inline constexpr std::uint16_t kNetModeNotAllowed = 126;
 inline constexpr std::uint16_t kRemoteOperationNotAllowed = 127;
+inline constexpr std::uint16_t kEnterSetupNotAllowed = 130;
+inline constexpr std::uint16_t kExitSetupNotAllowed = 131;
 } // namespace command_error
 
 inline constexpr int kFirstRegister = 40001;
@@ -49,6 +51,12 @@ struct RegisterWrite {
     int reg = 0;
     std::vector<std::uint16_t> values;
     bool accepted = false;
+};
+
+// A read the master made (refused reads included).
+struct RegisterRead {
+    int reg = 0;
+    int count = 0;
 };
 
 // A coil the master forced; not accepted when refused or not a command of the instrument.
@@ -85,6 +93,8 @@ public:
     void AddChoice(int reg, int count);
     // Every write that touches reg is refused with this command error code; 0 lifts it.
     void RefuseWrites(int reg, std::uint16_t code);
+    // Every read that touches reg is answered with this exception code; 0 lifts it.
+    void RefuseReads(int reg, std::uint8_t exception);
 
     // ---- Scenario control and read-back.
     std::uint16_t Register(int reg) const;
@@ -94,6 +104,7 @@ public:
     std::uint16_t CommandError() const { return Register(kCommandErrorRegister); }
     std::vector<RegisterWrite> Writes() const;
     std::vector<CoilWrite> CoilWrites() const;
+    std::vector<RegisterRead> Reads() const;
     void ClearLog();
 
 protected:
@@ -136,8 +147,10 @@ private:
     std::set<int> commands_;
     std::map<int, ValueCheck> checks_;
     std::map<int, std::uint16_t> refusals_;
+    std::map<int, std::uint8_t> readRefusals_;
     std::vector<RegisterWrite> writes_;
     std::vector<CoilWrite> coils_;
+    std::vector<RegisterRead> reads_;
 };
 
 } // namespace pondix::sim

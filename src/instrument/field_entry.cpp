@@ -18,7 +18,11 @@ void ShowValidationMessage(Prompter& prompter, OwnerHandle owner, const std::str
 } // namespace
 
 std::optional<long long> ParseWholeNumber(const std::string& text, long long min, long long max) {
-    const WholeNumber number = ParseWholeNumberText(text, min, max);
+    // A dialog's number field may end in blanks.
+    std::string trimmed = text;
+    while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back())))
+        trimmed.pop_back();
+    const WholeNumber number = ParseWholeNumberText(trimmed, min, max);
     if (!number.Ok())
         return std::nullopt;
     return number.value;

@@ -8,9 +8,11 @@
 #include <bit>
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace pondix {
 
@@ -71,32 +73,66 @@ WholeNumber ParseWholeNumberText(const std::string& text, long long min, long lo
     errno = 0;
     char* end = nullptr;
     const long long value = std::strtoll(begin, &end, 10);
-    if (end == begin)
-        return {0, kNotANumberId};
-    while (std::isspace(static_cast<unsigned char>(*end)))
-        ++end;
-    if (*end != '\0')
+    if (end == begin || *end != '\0')
         return {0, kNotANumberId};
     if (errno == ERANGE || value < min || value > max)
         return {0, kOutOfRangeId};
     return {value, 0};
 }
 
+namespace {
+
+// Decimal notation: an optional sign, digits with at most one point (at least one digit), and an
+// optional exponent; blanks before it. No hexadecimal, no "inf" or "nan", nothing empty, nothing
+// after it.
+bool IsDecimalNotation(std::string_view text) {
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i;
+        return i - start;
+    };
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
+} // namespace
+
 EnteredValue ParseEnteredValue(const std::string& text, Prompter& prompter, OwnerHandle owner) {
-    errno = 0;
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (*end != '\0') {
+    if (!IsDecimalNotation(text)) {
         prompter.ShowError(owner, LoadString(kNotANumberId));
         return {};
     }
-    // NaN and infinity pass every comparison with the limits; they are no value for an instrument.
-    if (errno == ERANGE || !std::isfinite(value) || value > kEntryLimit || value < -kEntryLimit) {
+    errno = 0;
+    const double value = std::strtod(text.c_str(), nullptr);
+    const auto single = static_cast<float>(value);
+    // Beyond the limits, or a value other than zero that a float cannot hold (it would be written
+    // as 0 or lose its digits in a denormal).
+    const bool lost = value != 0.0 && std::fabs(value) < static_cast<double>(FLT_MIN);
+    if (errno == ERANGE || !std::isfinite(value) || value > kEntryLimit || value < -kEntryLimit ||
+        lost) {
         prompter.ShowError(owner, LoadString(kOutOfRangeId));
         return {};
     }
-    return {true, static_cast<float>(value)};
+    return {true, single};
 }
 
 std::string UnpackText(const std::uint16_t* registers, std::size_t count) {

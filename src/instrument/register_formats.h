@@ -45,7 +45,7 @@ EnteredValue ParseEnteredValue(const std::string& text, Prompter& prompter, Owne
 inline constexpr int kNotANumberId = str::kNotANumber;
 inline constexpr int kOutOfRangeId = str::kOutOfRange;
 
-// A typed whole number: decimal digits with an optional sign, blanks around it allowed. An empty
+// A typed whole number: decimal digits with an optional sign, blanks before it allowed. An empty
 // text or one with anything else is refused with kNotANumberId, a number outside [min, max] with
 // kOutOfRangeId; refusalId is 0 for a good number.
 struct WholeNumber {

@@ -18,11 +18,17 @@ inline constexpr int kRemoteSetUpRefused = 10330; // wrong state for remote set-
 inline constexpr int kEnterSetUpQuestion = 10692;
 inline constexpr int kSaveAndExitQuestion = 10691;
 inline constexpr int kExitWithoutSaveQuestion = 10690;
+inline constexpr int kOrvSetUpCaption = 108;      // "ORV set-up, address"
+inline constexpr int kShowSetUp = 10657;          // "Show set-up"
+inline constexpr int kEditSetUp = 10658;          // "Edit set-up"
+inline constexpr int kCommunicationError = 10031; // "Communication error !"
+inline constexpr int kNotCompatible = 10655;      // "... not compatible with this version ..."
+inline constexpr int kNotAnOrv3 = 10670;          // "Connected instrument is NOT an ORV 3"
+inline constexpr int kNewCalibrationQuestion = 10656;
 
 // Software files and the upgrade.
 inline constexpr int kUpgradeCaption = 117;           // "Software upgrade in progress !"
 inline constexpr int kCommunicationErrorText = 10030; // "COMMUNICATION ERROR"
-inline constexpr int kCommunicationError = 10031;     // "Communication error !"
 inline constexpr int kSoftwareExtension = 10606;      // "hex"
 inline constexpr int kSoftwareFilter = 10616;         // "Software upgrade files (*.hex, ..."
 inline constexpr int kNoFileSelected = 10621;         // "No file selected !"
@@ -39,7 +45,7 @@ inline constexpr int kUpgradeSucceeded = 10809;       // "Software upgrade opera
 inline constexpr int kUpgradeFailed = 10810;          // "Software upgrade operation failed !"
 inline constexpr int kMayBeCorrupt = 10811;           // "(PROGRAM IN INSTRUMENT MAY BE CORRUPT)"
 inline constexpr int kWrongData = 10812;              // "Wrong data received from instrument !"
-inline constexpr int kNotCompatible = 10813;          // "Software file and instrument is NOT ..."
+inline constexpr int kSoftwareNotCompatible = 10813;  // "Software file and instrument is NOT ..."
 inline constexpr int kNoInformation = 10814;          // "No information available !"
 inline constexpr int kDefaultSetUpQuestion = 10815;   // "You are about to make a default set-up !"
 inline constexpr int kDefaultSetUpSucceeded = 10816;  // "Default set-up operation successful!"

@@ -151,7 +151,7 @@ CSoftwareUpgrade::StartUpgrade(OwnerHandle owner, const std::function<void()>& s
         return stop();
     show();
     if (!IsCompatible(file, instrument)) {
-        prompter.ShowError(owner, prefix + LoadString(str::kNotCompatible));
+        prompter.ShowError(owner, prefix + LoadString(str::kSoftwareNotCompatible));
         return stop();
     }
     procedureKeys_ = std::move(keys);

@@ -2,6 +2,8 @@
 
 #include "platform/qt_control_ids.h"
 #include "platform/qt_pictures.h"
+#include "setup/orv_setup_sheet.h"
+#include "setup/setup_session.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -42,6 +44,16 @@ void COrvInstrument::SetTypeIndex(int typeIndex) {
 void COrvInstrument::UpdateCaption() {
     setWindowTitle(QString::fromStdString(TypeName(typeIndex_)) +
                    QStringLiteral(", address %1").arg(Address()));
+}
+
+void COrvInstrument::OpenSetUp(bool edit) {
+    if (!PrepareSetUp(Comm(), Address(), edit, Owner()))
+        return;
+    // After an edit the window shows the instrument's new state at once.
+    RunWithPollSuspended(edit ? 0 : kLivePollMs, [this, edit] {
+        COrvSetUpPropSheet sheet(Comm(), typeIndex_, Address(), edit, this);
+        sheet.DoModal();
+    });
 }
 
 int COrvInstrument::ShowBlock(const LiveBlock& block) {

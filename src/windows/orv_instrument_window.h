@@ -22,6 +22,8 @@ public:
 protected:
     int ShowBlock(const LiveBlock& block) override;
     void UpdateCaption() override;
+    // The set-up sheet, after the question (to edit) and the state check.
+    void OpenSetUp(bool edit) override;
 
 private:
     int typeIndex_ = kTypeOrv3;

@@ -304,6 +304,17 @@ TEST_F(CliRun, FailuresAreTheSystemsMessagesWithAStatus) {
          kCliUsage,
          "Entered value out of range.\n"},
         {{"scan", "9-3"}, kCliUsage, "Entered value out of range.\n"},
+        // Nobody typed 0: an empty value is no number, in every format.
+        {{"write", "5", "40001", ""}, kCliUsage, "Illegal character in entered value.\n"},
+        {{"write", "5", "40001", "", "--format", "float"},
+         kCliUsage,
+         "Illegal character in entered value.\n"},
+        {{"write", "5", "40001", "0x10", "--format", "float"},
+         kCliUsage,
+         "Illegal character in entered value.\n"},
+        {{"write", "5", "40001", "1e-50", "--format", "float"},
+         kCliUsage,
+         "Entered value out of range.\n"},
     };
     for (const auto& c : cases) {
         std::string what;

@@ -69,7 +69,7 @@ TEST_F(TesterEntryTest, Signed16AcceptsItsRangeAndRefusesTrailingTextThenRange) 
         {"40000", {}, 4001},
         {"-32769", {}, 4001},
         {"12a", {}, 4000},
-        {"12 ", 12, 0},
+        {"12 ", {}, 4000},
         {"1 2", {}, 4000},
         {"0x10", {}, 4000},
         {"99999999999999999999", {}, 4001},

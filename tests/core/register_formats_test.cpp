@@ -68,8 +68,16 @@ TEST_F(ParseEnteredValueTest, AcceptsNumbersWithinLimits) {
     const struct {
         const char* text;
         float value;
-    } cases[] = {{"12.5", 12.5F}, {"99999999", 99999999.0F}, {"", 0.0F},
-                 {"  7", 7.0F},   {"-3e2", -300.0F},         {"-99999999.9", -99999999.9F}};
+    } cases[] = {{"12.5", 12.5F},
+                 {"99999999", 99999999.0F},
+                 {"  7", 7.0F},
+                 {"-3e2", -300.0F},
+                 {"-99999999.9", -99999999.9F},
+                 {".5", 0.5F},
+                 {"5.", 5.0F},
+                 {"+1E+2", 100.0F},
+                 {"0e-60", 0.0F},
+                 {"1.2e-30", 1.2e-30F}};
     for (const auto& c : cases) {
         const auto r = ParseEnteredValue(c.text, prompter, kNoOwner);
         EXPECT_TRUE(r.ok) << c.text;
@@ -83,8 +91,27 @@ TEST_F(ParseEnteredValueTest, RefusesWithTheSystemsMessage) {
         const char* text;
         int message;
     } cases[] = {
-        {"12,5", 4000},  {"12a", 4000}, {"7 ", 4000},  {"1e9", 4001},       {"-100000000", 4001},
-        {"1e400", 4001}, {"nan", 4001}, {"inf", 4001}, {"-INFINITY", 4001}, {"NAN(0x1)", 4001},
+        {"12,5", 4000},
+        {"12a", 4000},
+        {"7 ", 4000},
+        {"1e9", 4001},
+        {"-100000000", 4001},
+        {"1e400", 4001},
+        // Typed values are decimal notation only: nothing empty, no hexadecimal, no words.
+        {"", 4000},
+        {"  ", 4000},
+        {"-", 4000},
+        {".", 4000},
+        {"1e", 4000},
+        {"0x10", 4000},
+        {"1 2", 4000},
+        {"nan", 4000},
+        {"inf", 4000},
+        {"-INFINITY", 4000},
+        {"NAN(0x1)", 4000},
+        // A value other than zero that a float cannot hold would be written as 0.
+        {"1e-50", 4001},
+        {"-1e-40", 4001},
     };
     for (const auto& c : cases) {
         prompter.Clear();

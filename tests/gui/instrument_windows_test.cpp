@@ -476,8 +476,9 @@ TEST_F(InstrumentWindowTest, DialogsOverTheWindowSuspendThePoll) {
     EXPECT_EQ(bus.RequestsAnswered(), answered);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.PollIntervalMs() == 200; }, kWaitMs));
 
-    // Set-up, backup and restore open nothing yet, and say nothing.
-    for (const int id : {1015, 1018, 1011, 1012})
+    // Backup and restore open nothing yet, and say nothing (the set-up buttons open the sheet,
+    // orv_setup_sheet_test).
+    for (const int id : {1011, 1012})
         Click(&window, id);
     EXPECT_TRUE(prompter.Prompts().empty());
     EXPECT_TRUE(window.IsPolling());

@@ -5,13 +5,16 @@
 #include "modal_helper.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
+#include "resources/control_ids.h"
 #include "sim/families.h"
 #include "sim/pty_host.h"
+#include "upgrade/software_upgrade_dialog.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -255,6 +258,17 @@ TEST_F(StartUpTest, DemoShowsTheSimulatedInstrumentsAndLeavesTheSettingsAlone) {
     EXPECT_EQ(current, simLine);
     EXPECT_EQ(frame.Comm().GetBaudRate(), 38400);
     EXPECT_TRUE(QTest::qWaitFor([&] { return list.topLevelItem(0)->text(0) == "  ORV 3"; }, 10000));
+
+    // The demonstration holds the simulated boot loaders' keys: a default set-up is taken.
+    prompter.Clear();
+    prompter.ExpectQuestion(PromptAnswer::Yes);
+    OnNextModal<CSoftwareUpgradeDialog>([&](CSoftwareUpgradeDialog* upgrade) {
+        FindControl<QLineEdit>(upgrade, ctl::kUpgradeAddress)->setText("1");
+        FindControl<QAbstractButton>(upgrade, ctl::kDefaultSetUp)->click();
+        FindControl<QAbstractButton>(upgrade, ctl::kClose)->click();
+    });
+    frame.Command(32782)->trigger();
+    EXPECT_EQ(prompter.Texts().back(), "Default set-up operation successful!");
 
     EXPECT_EQ(settings.Values(), before) << "the user's settings are untouched";
     app.reset();

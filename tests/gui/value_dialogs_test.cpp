@@ -59,7 +59,8 @@ TEST_F(ValueDialogsTest, NumberIsCheckedBeforeItIsWritten) {
     const struct {
         const char* text;
         int message;
-    } refused[] = {{"12,5", 4000}, {"1e9", 4001}, {"12.5 ", 4000}};
+    } refused[] = {{"12,5", 4000}, {"1e9", 4001},  {"12.5 ", 4000},
+                   {"", 4000},     {"0x10", 4000}, {"1e-50", 4001}};
     for (const auto& c : refused) {
         entry->setText(c.text);
         ClickOk(dialog);

@@ -1,0 +1,56 @@
+#pragma once
+// The one page class every set-up sheet shows: it lays out a page's row table (label, value, unit
+// and ">>" per row) and keeps it filled from the sheet's model. In show mode it re-reads the
+// set-up once a second while it is the shown page; in edit mode a ">>" opens the row's value
+// dialog and a new value is read back at once.
+#include "setup/setup_page_rows.h"
+#include "widgets/property_sheet.h"
+
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace pondix {
+
+class CSetUpPropSheet;
+
+class CSetUpPropPage : public CPropertyPage {
+    Q_OBJECT
+public:
+    static constexpr int kShowModeRefreshMs = 1000;
+
+    CSetUpPropPage(CSetUpPropSheet& sheet, const SetUpPageDef& page, QWidget* parent = nullptr);
+
+    const SetUpPageDef& Definition() const { return page_; }
+
+    void OnSetActive() override;
+    bool OnKillActive() override;
+    // Shows the model's values (re-reading the set-up first when asked), or dashes.
+    void UpdatePage(bool reread, bool dashes);
+    // The show-mode timer: a complete re-read, then the values or dashes.
+    void OnTimer();
+    bool IsRefreshing() const;
+
+private:
+    struct RowControls {
+        QLabel* label = nullptr;
+        QLineEdit* value = nullptr;
+        QLabel* unit = nullptr;
+        QPushButton* button = nullptr;
+    };
+    void OnInitDialog();
+    void SetLabels();
+    void OnButton(std::size_t row);
+
+    CSetUpPropSheet& sheet_;
+    const SetUpPageDef& page_;
+    bool editMode_ = false;
+    bool created_ = false;
+    QTimer* timer_ = nullptr;
+    std::vector<RowControls> rows_;
+};
+
+} // namespace pondix
