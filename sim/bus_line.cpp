@@ -67,6 +67,8 @@ std::size_t BusLine::Write(const std::uint8_t* data, std::size_t count, int) {
     if (wireTiming_ && !reply.Silent())
         delay += WireTimeMicros(count + reply.bytes.size(), settings_.baudRate);
     exchanges_.push_back({Bytes(data, data + count), reply.bytes, delay, false});
+    if (echo_)
+        pending_.insert(pending_.end(), data, data + count);
     pending_.insert(pending_.end(), reply.bytes.begin(), reply.bytes.end());
     pendingDelayMicros_ = delay;
     return count;

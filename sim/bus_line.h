@@ -35,6 +35,8 @@ public:
     void SetPresent(bool present);
     // Replies wait for the request and reply bytes at the configured baud rate.
     void SetWireTiming(bool on) { wireTiming_ = on; }
+    // The line hands every request back before its reply, like an adapter that hears itself.
+    void SetEcho(bool on) { echo_ = on; }
     // Delays are really waited (benchmarks), not only counted.
     void SetRealTime(bool on) { realTime_ = on; }
 
@@ -59,6 +61,7 @@ private:
     bool present_ = true;
     bool wireTiming_ = false;
     bool realTime_ = false;
+    bool echo_ = false;
     bool open_ = false;
     int openCount_ = 0;
     std::string device_;

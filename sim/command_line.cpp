@@ -97,6 +97,8 @@ std::string SimUsage() {
            "                          PEL 3 at 5 and an I/O module at 10\n"
            "  --baud N                replies take the time their bytes take at N baud\n"
            "  --link PATH             keep a symbolic link to the device at PATH\n"
+           "  --echo                  hand every request back before the reply, like an\n"
+           "                          RS-485 adapter that hears its own transmission\n"
            "  --wait-for-start ADDR   the instrument at ADDR waits for start (state 1)\n"
            "  --make-image TYPE FILE  write a program image for TYPE's instruments to FILE\n"
            "                          (24 KB from 0x10000) and stop, serving no line\n"
@@ -122,6 +124,8 @@ SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {
             line.help = true;
         } else if (arg == "--demo") {
             line.demo = true;
+        } else if (arg == "--echo") {
+            line.echo = true;
         } else if (arg == "--baud") {
             const std::string* text = value();
             if (text == nullptr)

@@ -16,6 +16,7 @@ struct SimCommandLine {
     bool help = false;
     bool demo = false;
     int baud = 0; // 0: no wire timing
+    bool echo = false;
     std::string link;
     std::vector<int> waitForStart;
     std::vector<Entry> instruments;

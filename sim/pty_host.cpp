@@ -200,6 +200,8 @@ void PtyHost::Serve(int masterFd, int wakeFd) {
         if ((fds[0].revents & POLLIN) != 0) {
             const ssize_t n = ::read(masterFd, buffer, sizeof buffer);
             if (n > 0) {
+                if (options_.echo)
+                    WriteAll(masterFd, wakeFd, Bytes(buffer, buffer + n));
                 if (!answer(framer.Feed(buffer, static_cast<std::size_t>(n))))
                     return;
                 continue;

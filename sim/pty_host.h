@@ -23,6 +23,9 @@ public:
         std::string linkPath;
         // A pause this long ends a frame that could not be cut by its length.
         int silenceMs = 20;
+        // Every byte the master writes comes straight back to it before any reply, like an
+        // RS-485 adapter that hears its own transmission.
+        bool echo = false;
     };
 
     explicit PtyHost(Bus& bus);

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     PtyHost::Options options;
     options.wireBaud = parsed.line.baud;
     options.linkPath = parsed.line.link;
+    options.echo = parsed.line.echo;
     PtyHost host(bus, options);
     std::string error;
     if (!host.Start(error)) {

@@ -187,6 +187,7 @@ void CCommSetup::Load() {
     const int timeout = settings_.GetInt(kCommSection, kAdditionalTimeoutValue, 0);
     additionalTimeoutMs_ =
         static_cast<unsigned>(std::clamp(timeout, 0, static_cast<int>(kMaxAdditionalTimeoutMs)));
+    adapterEchoes_ = settings_.GetInt(kCommSection, kAdapterEchoesValue, 0) != 0;
 }
 
 void CCommSetup::Store() {
@@ -198,6 +199,7 @@ void CCommSetup::Store() {
     settings_.SetText(kCommSection, kComPortValue, portName_.empty() ? kNoPortText : portName_);
 #endif
     settings_.SetInt(kCommSection, kAdditionalTimeoutValue, static_cast<int>(additionalTimeoutMs_));
+    settings_.SetInt(kCommSection, kAdapterEchoesValue, adapterEchoes_ ? 1 : 0);
 }
 
 int CCommSetup::BaudRate() const {

@@ -20,6 +20,8 @@ inline constexpr const char* kBaudValue = "Baud";
 inline constexpr const char* kParityValue = "Parity";
 inline constexpr const char* kComPortValue = "Com Port";
 inline constexpr const char* kAdditionalTimeoutValue = "Additional rec. timeout";
+// 1 when the line's adapter hands back what it sends (some RS-485 adapters hear themselves).
+inline constexpr const char* kAdapterEchoesValue = "Adapter echoes";
 
 // The first line of the port list, standing for no port.
 inline constexpr const char* kNoPortText = "NONE";
@@ -61,6 +63,8 @@ public:
     char ParityLetter() const;
     const std::string& PortName() const { return portName_; }
     unsigned AdditionalTimeoutMs() const { return additionalTimeoutMs_; }
+    // The master reads its own request back before it waits for the reply.
+    bool AdapterEchoes() const { return adapterEchoes_; }
 
     // What the dialog edits.
     int BaudChoice() const { return baudChoice_; }
@@ -69,6 +73,7 @@ public:
     void SetParityChoice(int choice) { parityChoice_ = choice; }
     void SetPortName(const std::string& name) { portName_ = name; }
     void SetAdditionalTimeoutMs(unsigned ms) { additionalTimeoutMs_ = ms; }
+    void SetAdapterEchoes(bool on) { adapterEchoes_ = on; }
 
 private:
     std::vector<PortInfo> PresentPorts();
@@ -80,6 +85,7 @@ private:
     int parityChoice_ = 0;                // 0 none, 1 even, 2 odd
     std::string portName_;                // empty for none
     unsigned additionalTimeoutMs_ = 0;    // 0-1000
+    bool adapterEchoes_ = false;
 };
 
 } // namespace pondix

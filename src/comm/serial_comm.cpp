@@ -3,6 +3,7 @@
 #include "comm/modbus_crc.h"
 #include "comm/port_access.h"
 #include "comm/register_words.h"
+#include "comm/traffic_listener.h"
 #include "resources/string_table.h"
 
 #include <algorithm>
@@ -238,7 +239,12 @@ CSerialComm::Attempt CSerialComm::RunAttempt(const std::uint8_t* frame, std::siz
         static_cast<long long>(timeoutMultiplierMs_) * static_cast<long long>(frameLength) +
             kWriteTimeoutConstantMs,
         INT_MAX));
-    if (line_.Write(frame, frameLength, writeTimeoutMs) != frameLength)
+    const std::size_t written = line_.Write(frame, frameLength, writeTimeoutMs);
+    if (traffic_ != nullptr && written > 0)
+        traffic_->FrameSent(frame, std::min(written, frameLength));
+    if (written != frameLength)
+        return {kTransmitError, 0};
+    if (setup_.AdapterEchoes() && !ReadBackEcho(frame, frameLength, timeoutMs))
         return {kTransmitError, 0};
 
     Attempt attempt;
@@ -257,6 +263,8 @@ CSerialComm::Attempt CSerialComm::RunAttempt(const std::uint8_t* frame, std::siz
         attempt.result = (rest.failed || got < remainder) ? kReceiveError : kModbusOk;
     }
 
+    if (traffic_ != nullptr && attempt.received > 0)
+        traffic_->FrameReceived(reply, attempt.received);
     if (attempt.received == 0) {
         attempt.result = kNoResponse;
         return attempt;
@@ -276,6 +284,18 @@ CSerialComm::Attempt CSerialComm::RunAttempt(const std::uint8_t* frame, std::siz
         attempt.result = kReceiveError;
     }
     return attempt;
+}
+
+bool CSerialComm::ReadBackEcho(const std::uint8_t* frame, std::size_t frameLength, int timeoutMs) {
+    // The adapter hands back what it sent; anything but the frame itself means the request did
+    // not go out as it should.
+    std::uint8_t echo[kMaxRequestLength + 2];
+    const ReadResult back = line_.Read(echo, frameLength, kInterByteTimeoutMs,
+                                       ReceiveTimeoutMs(frameLength, timeoutMs));
+    const std::size_t got = std::min(back.count, frameLength);
+    if (traffic_ != nullptr && got > 0)
+        traffic_->EchoReceived(echo, got);
+    return !back.failed && got == frameLength && std::equal(frame, frame + frameLength, echo);
 }
 
 ModbusResult CSerialComm::Transact(const std::uint8_t* request, std::size_t length,
@@ -299,9 +319,11 @@ ModbusResult CSerialComm::Transact(const std::uint8_t* request, std::size_t leng
     AppendModbusCrc(frame.data(), length);
 
     Attempt last;
+    int attempts = 0;
     for (;;) {
         for (int attempt = 0; attempt <= how.retries; ++attempt) {
             last = RunAttempt(frame.data(), frame.size(), remainder, how.timeoutMs, reply);
+            ++attempts;
             if (last.result == kModbusOk || last.result == kTransmitError || last.result == kNoPort)
                 break;
         }
@@ -316,9 +338,11 @@ ModbusResult CSerialComm::Transact(const std::uint8_t* request, std::size_t leng
             break;
     }
 
-    if (last.result == kModbusOk && last.exceptionReply)
-        return ResultOfException(reply[2]);
-    return last.result;
+    const ModbusResult result =
+        last.result == kModbusOk && last.exceptionReply ? ResultOfException(reply[2]) : last.result;
+    if (traffic_ != nullptr)
+        traffic_->TransactionEnded(result, attempts);
+    return result;
 }
 
 ModbusResult CSerialComm::Read(int slave, int firstRegister, int registerCount, const Exchange& how,

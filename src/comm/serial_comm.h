@@ -14,6 +14,8 @@
 
 namespace pondix {
 
+class TrafficListener;
+
 // The outcome of every Modbus operation. The compiler will not let a caller drop it.
 enum class [[nodiscard]] ModbusResult : int{
     kModbusOk = 0,
@@ -137,6 +139,11 @@ public:
     // Codes 7-15.
     void ShowExceptionError(ModbusResult result, const std::string& extraText, OwnerHandle owner);
 
+    // The listener told of every frame and transaction from now on; nullptr for none (the
+    // default). The listener must outlive its setting.
+    void SetTrafficListener(TrafficListener* listener) { traffic_ = listener; }
+    TrafficListener* GetTrafficListener() const { return traffic_; }
+
     CCommSetup& Setup() { return setup_; }
     Prompter& GetPrompter() { return prompter_; }
     Clock& GetClock() { return clock_; }
@@ -157,6 +164,7 @@ private:
                                int registerCount, const Exchange& how);
     Attempt RunAttempt(const std::uint8_t* frame, std::size_t frameLength, std::size_t remainder,
                        int timeoutMs, std::uint8_t* reply);
+    bool ReadBackEcho(const std::uint8_t* frame, std::size_t frameLength, int timeoutMs);
     void WaitInterFrameSilence();
     int ReceiveTimeoutMs(std::size_t bytes, int timeoutMs) const;
     void ShowPortError(OwnerHandle mainWindow, int stringId, const std::string& reason);
@@ -170,6 +178,7 @@ private:
     int timeoutMultiplierMs_ = 0;
     int responseAllowanceMs_ = 0;
     bool portOpen_ = false;
+    TrafficListener* traffic_ = nullptr;
 };
 
 } // namespace pondix

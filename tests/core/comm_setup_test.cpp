@@ -152,6 +152,7 @@ TEST_F(CommSetupTest, EmptySettingsGiveDefaultsAndTheFirstPortOfTheMachine) {
     EXPECT_EQ(setup.ParityLetter(), 'N');
     EXPECT_EQ(setup.PortName(), "/dev/ttyS2");
     EXPECT_EQ(setup.AdditionalTimeoutMs(), 0U);
+    EXPECT_FALSE(setup.AdapterEchoes());
     EXPECT_EQ(Displays(setup.BuildPortList()),
               (std::vector<std::string>{"NONE", "/dev/ttyS2", "/dev/ttyS10",
                                         "/dev/ttyUSB0 (USB-Serial Controller)"}));
@@ -204,23 +205,26 @@ TEST_F(CommSetupTest, ExtraPortsJoinTheListAndAreAcceptedWhenStored) {
               (std::vector<std::string>{"NONE", "/dev/ttyUSB0", "sim:line (Pondix simulator)"}));
 }
 
-TEST_F(CommSetupTest, StoreWritesTheFourValuesAndLoadReadsThemBack) {
+TEST_F(CommSetupTest, StoreWritesTheLineValuesAndLoadReadsThemBack) {
     ports.SetPorts({{"/dev/ttyS0", ""}, {"/dev/ttyUSB1", ""}});
     CCommSetup setup(settings, ports);
     setup.SetBaudChoice(7);
     setup.SetParityChoice(2);
     setup.SetPortName("/dev/ttyUSB1");
     setup.SetAdditionalTimeoutMs(250);
+    setup.SetAdapterEchoes(true);
     setup.Store();
     EXPECT_EQ(settings.Values(), (StoredValues{{Key(kBaudValue), 38400},
                                                {Key(kParityValue), std::string("O")},
                                                {Key(kComPortValue), std::string("/dev/ttyUSB1")},
-                                               {Key(kAdditionalTimeoutValue), 250}}));
+                                               {Key(kAdditionalTimeoutValue), 250},
+                                               {Key(kAdapterEchoesValue), 1}}));
     const CCommSetup reloaded(settings, ports);
     EXPECT_EQ(reloaded.BaudRate(), 38400);
     EXPECT_EQ(reloaded.ParityLetter(), 'O');
     EXPECT_EQ(reloaded.PortName(), "/dev/ttyUSB1");
     EXPECT_EQ(reloaded.AdditionalTimeoutMs(), 250U);
+    EXPECT_TRUE(reloaded.AdapterEchoes());
 
     setup.SetPortName("");
     setup.Store();

@@ -1,0 +1,301 @@
+#include "comm/traffic_capture.h"
+
+#include "comm/modbus_crc.h"
+#include "comm/text_arguments.h"
+#include "resources/string_table.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace pondix {
+
+namespace {
+
+// The monitor's words (string table 61010-61029).
+constexpr int kReadRequestId = 61010;    // slave, first register, count
+constexpr int kWriteRegisterId = 61011;  // slave, register, value
+constexpr int kWriteRegistersId = 61012; // slave, first register, count
+constexpr int kWriteCoilId = 61013;      // slave, coil, on/off
+constexpr int kOnId = 61014;
+constexpr int kOffId = 61015;
+constexpr int kOtherFunctionId = 61016;  // slave, function
+constexpr int kReadReplyId = 61017;      // slave, first register, count
+constexpr int kRegisterReplyId = 61018;  // slave, register, value
+constexpr int kRegistersReplyId = 61019; // slave, first register, count
+constexpr int kCoilReplyId = 61020;      // slave, coil, on/off
+constexpr int kExceptionReplyId = 61021; // slave, function, code, text
+constexpr int kIncompleteFrameId = 61022;
+constexpr int kChecksumWrongId = 61023;
+constexpr int kTransactionEndId = 61024; // code, text, attempts
+constexpr int kSuccessTextId = 61025;
+constexpr int kReplyToOtherId = 61026; // slave, function
+
+// The result texts of the codes 1-15 (the same words the master's messages use).
+constexpr int kFirstTransportTextId = 10000; // codes 1-5 are 10000-10004
+constexpr int kIllegalDataTextId = 10007;    // code 6
+constexpr int kFirstExceptionTextId = 10020; // codes 7-15 are 10020-10028
+
+constexpr std::uint8_t kReadHoldingRegisters = 3;
+constexpr std::uint8_t kWriteSingleCoil = 5;
+constexpr std::uint8_t kWriteSingleRegister = 6;
+constexpr std::uint8_t kWriteMultipleRegisters = 16;
+constexpr std::uint8_t kExceptionBit = 0x80;
+constexpr std::size_t kShortestFrame = 4; // address, function, CRC
+constexpr unsigned kFirstCoil = 1;
+
+unsigned Word(const std::uint8_t* bytes) {
+    return static_cast<unsigned>(bytes[0]) << 8 | bytes[1];
+}
+
+std::string Number(unsigned value) {
+    return std::to_string(value);
+}
+
+std::string RegisterNumber(const std::uint8_t* address) {
+    return Number(static_cast<unsigned>(kFirstRegister) + Word(address));
+}
+
+std::string ValueText(const std::uint8_t* bytes) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", Word(bytes));
+    return Number(Word(bytes)) + " (0x" + hex + ")";
+}
+
+std::string CoilState(const std::uint8_t* bytes) {
+    return LoadString(bytes[0] != 0 ? kOnId : kOffId);
+}
+
+// The remark on the frame's shape that goes after its meaning, or empty for a sound frame.
+std::string FrameRemark(const std::uint8_t* bytes, std::size_t count) {
+    if (count < kShortestFrame)
+        return LoadString(kIncompleteFrameId);
+    if (!ModbusCrcMatches(bytes, count))
+        return LoadString(kChecksumWrongId);
+    return {};
+}
+
+std::string WithRemark(std::string meaning, const std::string& remark) {
+    if (remark.empty())
+        return meaning;
+    return meaning.empty() ? remark : meaning + "; " + remark;
+}
+
+} // namespace
+
+std::string HexText(const std::uint8_t* bytes, std::size_t count) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(count * 3);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0)
+            text += ' ';
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+std::string DecodeRequest(const std::uint8_t* bytes, std::size_t count) {
+    if (count < 2)
+        return LoadString(kIncompleteFrameId);
+    const std::string slave = Number(bytes[0]);
+    const std::size_t data = count >= 2 ? count - 2 : 0; // bytes before the CRC
+    std::string meaning;
+    switch (bytes[1]) {
+    case kReadHoldingRegisters:
+        if (data >= 6)
+            meaning = LoadStringWith(kReadRequestId,
+                                     {slave, RegisterNumber(bytes + 2), Number(Word(bytes + 4))});
+        break;
+    case kWriteSingleRegister:
+        if (data >= 6)
+            meaning = LoadStringWith(kWriteRegisterId,
+                                     {slave, RegisterNumber(bytes + 2), ValueText(bytes + 4)});
+        break;
+    case kWriteMultipleRegisters:
+        if (data >= 7)
+            meaning = LoadStringWith(kWriteRegistersId,
+                                     {slave, RegisterNumber(bytes + 2), Number(Word(bytes + 4))});
+        break;
+    case kWriteSingleCoil:
+        if (data >= 6)
+            meaning = LoadStringWith(
+                kWriteCoilId, {slave, Number(Word(bytes + 2) + kFirstCoil), CoilState(bytes + 4)});
+        break;
+    default:
+        meaning = LoadStringWith(kOtherFunctionId, {slave, Number(bytes[1])});
+        break;
+    }
+    return WithRemark(meaning, FrameRemark(bytes, count));
+}
+
+std::string DecodeReply(const std::uint8_t* request, std::size_t requestCount,
+                        const std::uint8_t* reply, std::size_t replyCount) {
+    if (replyCount < 2)
+        return LoadString(kIncompleteFrameId);
+    const std::string slave = Number(reply[0]);
+    const std::string remark = FrameRemark(reply, replyCount);
+    const std::uint8_t function = reply[1];
+    if ((function & kExceptionBit) != 0) {
+        if (replyCount < 3)
+            return LoadString(kIncompleteFrameId);
+        const std::uint8_t code = reply[2];
+        const int result = code >= 1 && code <= 8 ? ResultCode(kExceptionIllegalFunction) + code - 1
+                                                  : ResultCode(kExceptionOther);
+        char codeText[4];
+        std::snprintf(codeText, sizeof codeText, "%02X", code);
+        return WithRemark(
+            LoadStringWith(kExceptionReplyId,
+                           {slave, Number(function & ~kExceptionBit & 0xFFU), codeText,
+                            ResultCodeText(static_cast<ModbusResult>(result))}),
+            remark);
+    }
+    // A reply that does not belong to the request is shown for what it claims to be.
+    if (request == nullptr || requestCount < 6 || request[1] != function || request[0] != reply[0])
+        return WithRemark(LoadStringWith(kReplyToOtherId, {slave, Number(function)}), remark);
+
+    std::string meaning;
+    switch (function) {
+    case kReadHoldingRegisters:
+        if (replyCount >= 3)
+            meaning = LoadStringWith(kReadReplyId, {slave, RegisterNumber(request + 2),
+                                                    Number(static_cast<unsigned>(reply[2] / 2))});
+        break;
+    case kWriteSingleRegister:
+        if (replyCount >= 6)
+            meaning = LoadStringWith(kRegisterReplyId,
+                                     {slave, RegisterNumber(reply + 2), ValueText(reply + 4)});
+        break;
+    case kWriteMultipleRegisters:
+        if (replyCount >= 6)
+            meaning = LoadStringWith(kRegistersReplyId,
+                                     {slave, RegisterNumber(reply + 2), Number(Word(reply + 4))});
+        break;
+    case kWriteSingleCoil:
+        if (replyCount >= 6)
+            meaning = LoadStringWith(
+                kCoilReplyId, {slave, Number(Word(reply + 2) + kFirstCoil), CoilState(reply + 4)});
+        break;
+    default:
+        meaning = LoadStringWith(kOtherFunctionId, {slave, Number(function)});
+        break;
+    }
+    return WithRemark(meaning, remark);
+}
+
+std::string ResultCodeText(ModbusResult result) {
+    const int code = ResultCode(result);
+    if (code == 0)
+        return LoadString(kSuccessTextId);
+    if (code >= ResultCode(kNoPort) && code <= ResultCode(kChecksumError))
+        return LoadString(kFirstTransportTextId + code - ResultCode(kNoPort));
+    if (code == ResultCode(kIllegalTransmitData))
+        return LoadString(kIllegalDataTextId);
+    if (code >= ResultCode(kExceptionIllegalFunction) && code <= ResultCode(kExceptionOther))
+        return LoadString(kFirstExceptionTextId + code - ResultCode(kExceptionIllegalFunction));
+    return "??????";
+}
+
+std::string DecodeEnd(ModbusResult result, int attempts) {
+    return LoadStringWith(kTransactionEndId,
+                          {Number(static_cast<unsigned>(ResultCode(result))),
+                           ResultCodeText(result), Number(static_cast<unsigned>(attempts))});
+}
+
+TrafficRing::TrafficRing(std::size_t capacity) : lines_(capacity == 0 ? 1 : capacity) {}
+
+void TrafficRing::Push(std::string line) {
+    const std::size_t slot = (head_ + count_) % lines_.size();
+    lines_[slot] = std::move(line);
+    if (count_ < lines_.size())
+        ++count_;
+    else
+        head_ = (head_ + 1) % lines_.size();
+    ++next_;
+}
+
+void TrafficRing::Clear() {
+    for (auto& line : lines_)
+        line.clear();
+    head_ = 0;
+    count_ = 0;
+}
+
+std::vector<std::string> TrafficRing::Lines() const {
+    return LinesFrom(next_ - count_);
+}
+
+std::vector<std::string> TrafficRing::LinesFrom(std::uint64_t first) const {
+    const std::uint64_t oldest = next_ - count_;
+    if (first < oldest)
+        first = oldest;
+    std::vector<std::string> out;
+    if (first >= next_)
+        return out;
+    out.reserve(static_cast<std::size_t>(next_ - first));
+    for (std::uint64_t seq = first; seq < next_; ++seq)
+        out.push_back(lines_[(head_ + static_cast<std::size_t>(seq - oldest)) % lines_.size()]);
+    return out;
+}
+
+std::string FormatTrafficLine(std::int64_t micros, TrafficDirection direction,
+                              const std::string& hex, const std::string& meaning) {
+    static constexpr const char* kArrows[] = {">>", "<<", "<>", "--"};
+    char head[48];
+    std::snprintf(head, sizeof head, "%12.3f ms  %s  ", static_cast<double>(micros) / 1000.0,
+                  kArrows[static_cast<int>(direction)]);
+    std::string line = head;
+    if (!hex.empty())
+        line += hex + "  ";
+    return line + meaning;
+}
+
+TrafficCapture::TrafficCapture(Clock& clock, std::size_t capacity)
+    : clock_(clock), startMicros_(clock.NowMicros()), ring_(capacity) {}
+
+void TrafficCapture::Add(TrafficDirection direction, const std::string& hex,
+                         const std::string& meaning) {
+    std::string line =
+        FormatTrafficLine(clock_.NowMicros() - startMicros_, direction, hex, meaning);
+    if (sink_)
+        sink_(line);
+    ring_.Push(std::move(line));
+}
+
+void TrafficCapture::FrameSent(const std::uint8_t* bytes, std::size_t count) {
+    if (paused_)
+        return;
+    lastRequest_.assign(bytes, bytes + count);
+    Add(TrafficDirection::kSent, HexText(bytes, count), DecodeRequest(bytes, count));
+}
+
+void TrafficCapture::EchoReceived(const std::uint8_t* bytes, std::size_t count) {
+    if (paused_)
+        return;
+    Add(TrafficDirection::kEcho, HexText(bytes, count), DecodeRequest(bytes, count));
+}
+
+void TrafficCapture::FrameReceived(const std::uint8_t* bytes, std::size_t count) {
+    if (paused_)
+        return;
+    Add(TrafficDirection::kReceived, HexText(bytes, count),
+        DecodeReply(lastRequest_.data(), lastRequest_.size(), bytes, count));
+}
+
+void TrafficCapture::TransactionEnded(ModbusResult result, int attempts) {
+    if (paused_)
+        return;
+    Add(TrafficDirection::kEnd, {}, DecodeEnd(result, attempts));
+}
+
+bool SaveTrafficLines(const std::string& path, const std::vector<std::string>& lines) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    for (const auto& line : lines)
+        out << line << '\n';
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+} // namespace pondix

@@ -1,0 +1,96 @@
+#pragma once
+// The line's traffic as readable lines: the decoding of frames, a ring of the most recent lines,
+// and the listener that fills it from the master. The command line, the traffic window and the
+// tests all read the same lines.
+#include "comm/serial_comm.h"
+#include "comm/traffic_listener.h"
+#include "platform/clock.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pondix {
+
+inline constexpr std::size_t kTrafficLineLimit = 10000;
+
+// Bytes as upper-case hex pairs separated by spaces ("01 03 00 00").
+std::string HexText(const std::uint8_t* bytes, std::size_t count);
+
+// What a request means: slave, function, first register and count, register and value, coil and
+// state; a wrong CRC or a frame too short to hold one is said.
+std::string DecodeRequest(const std::uint8_t* bytes, std::size_t count);
+// What a reply to request means; exception replies give their code and its text.
+std::string DecodeReply(const std::uint8_t* request, std::size_t requestCount,
+                        const std::uint8_t* reply, std::size_t replyCount);
+// How a transaction ended: the result's code, its text and the attempts it took.
+std::string DecodeEnd(ModbusResult result, int attempts);
+// The text of a result code alone ("Checksum error"); for success "OK".
+std::string ResultCodeText(ModbusResult result);
+
+// The most recent lines, never more than the capacity; the oldest go first. Every line pushed
+// gets the next sequence number, so a reader can ask for what came after the last it saw.
+class TrafficRing {
+public:
+    explicit TrafficRing(std::size_t capacity = kTrafficLineLimit);
+    void Push(std::string line);
+    void Clear();
+    std::size_t Size() const { return count_; }
+    std::size_t Capacity() const { return lines_.size(); }
+    // The sequence number the next line will get (the number of lines ever pushed).
+    std::uint64_t NextSequence() const { return next_; }
+    // The held lines, oldest first.
+    std::vector<std::string> Lines() const;
+    // The held lines with a sequence number of at least first, oldest first.
+    std::vector<std::string> LinesFrom(std::uint64_t first) const;
+
+private:
+    std::vector<std::string> lines_;
+    std::size_t head_ = 0; // where the oldest line sits
+    std::size_t count_ = 0;
+    std::uint64_t next_ = 0;
+};
+
+// Which way a line's frame went: ">>" sent, "<<" received, "<>" echo, "--" end of a transaction.
+enum class TrafficDirection { kSent, kReceived, kEcho, kEnd };
+
+// One line: the time in milliseconds since the capture began, the direction, the bytes in hex and
+// what they mean.
+std::string FormatTrafficLine(std::int64_t micros, TrafficDirection direction,
+                              const std::string& hex, const std::string& meaning);
+
+// The listener that turns the master's events into lines in a ring, and hands each line to a sink
+// as well when one is set (the command line's trace).
+class TrafficCapture : public TrafficListener {
+public:
+    explicit TrafficCapture(Clock& clock, std::size_t capacity = kTrafficLineLimit);
+
+    // While paused, events are ignored.
+    void SetPaused(bool paused) { paused_ = paused; }
+    bool Paused() const { return paused_; }
+    void SetSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
+    const TrafficRing& Ring() const { return ring_; }
+    void Clear() { ring_.Clear(); }
+
+    void FrameSent(const std::uint8_t* bytes, std::size_t count) override;
+    void EchoReceived(const std::uint8_t* bytes, std::size_t count) override;
+    void FrameReceived(const std::uint8_t* bytes, std::size_t count) override;
+    void TransactionEnded(ModbusResult result, int attempts) override;
+
+private:
+    void Add(TrafficDirection direction, const std::string& hex, const std::string& meaning);
+
+    Clock& clock_;
+    std::int64_t startMicros_;
+    TrafficRing ring_;
+    std::function<void(const std::string&)> sink_;
+    std::vector<std::uint8_t> lastRequest_;
+    bool paused_ = false;
+};
+
+// Writes the lines to a text file, one a line; false when the file cannot be written.
+bool SaveTrafficLines(const std::string& path, const std::vector<std::string>& lines);
+
+} // namespace pondix

@@ -1,0 +1,25 @@
+#pragma once
+// What the master tells a listener about the line: every frame it sends, the echo of it that an
+// echoing adapter hands back, every reply (or the bytes of one) it receives, and how each
+// transaction ended. With no listener set the master pays one pointer test per event.
+#include "comm/serial_comm.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pondix {
+
+class TrafficListener {
+public:
+    virtual ~TrafficListener() = default;
+    // The request as written, CRC included (only the bytes the line took on a short write).
+    virtual void FrameSent(const std::uint8_t* bytes, std::size_t count) = 0;
+    // The bytes read back from an echoing adapter before the reply.
+    virtual void EchoReceived(const std::uint8_t* bytes, std::size_t count) = 0;
+    // The bytes of one attempt's reply, however many arrived (never called for silence).
+    virtual void FrameReceived(const std::uint8_t* bytes, std::size_t count) = 0;
+    // The transaction's outcome and how many attempts it ran, Retry rounds included.
+    virtual void TransactionEnded(ModbusResult result, int attempts) = 0;
+};
+
+} // namespace pondix
