@@ -12,10 +12,14 @@
 // back late; the row "pondix-nap" runs the same master with a clock that sleeps through all but
 // the last millisecond of the silence and spins only there, to show what the spinning costs.
 //
+// The row "pondix-cap" runs the master with the traffic capture listening, as while the traffic
+// window is open; the line after each baud rate compares its ratio with the plain row's.
+//
 // Usage: bench_line [SECONDS per row, default 3]
 #include "cli/cli_prompter.h"
 #include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
+#include "comm/traffic_capture.h"
 #include "platform/qt_serial_line.h"
 #include "platform/steady_clock.h"
 #include "sim/bus.h"
@@ -120,6 +124,12 @@ double LineLimitPerSecond(int baud) {
     return 1.0 / (wire + silence);
 }
 
+double Ratio(int baud, const Measured& m) {
+    if (m.seconds <= 0.0)
+        return 0.0;
+    return static_cast<double>(m.transactions) / m.seconds / LineLimitPerSecond(baud);
+}
+
 void PrintRow(int baud, const char* master, const Measured& m) {
     if (m.seconds <= 0.0) {
         std::printf("%7d  %-10s could not open the line\n", baud, master);
@@ -137,7 +147,7 @@ void PrintRow(int baud, const char* master, const Measured& m) {
 }
 
 template <class LineClock>
-Measured MeasureOurs(const std::string& device, int baud, double seconds) {
+Measured MeasureOurs(const std::string& device, int baud, double seconds, bool capture = false) {
     NoSettings settings;
     NoPorts ports;
     CCommSetup setup(settings, ports);
@@ -152,6 +162,9 @@ Measured MeasureOurs(const std::string& device, int baud, double seconds) {
     CSerialComm comm(setup, line, clock, prompter);
     if (comm.OpenPort() != 1)
         return {};
+    TrafficCapture traffic(clock);
+    if (capture)
+        comm.SetTrafficListener(&traffic);
     std::uint16_t values[kCount] = {};
     return Measure(seconds, [&] {
         return comm.ReadRegisters(kSlave, kFirst, kCount, Exchange::Silent(), values) == kModbusOk;
@@ -204,10 +217,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_line: %s\n", error.c_str());
             return 1;
         }
-        PrintRow(baud, "pondix", MeasureOurs<SteadyClock>(host.DevicePath(), baud, seconds));
+        const Measured plain = MeasureOurs<SteadyClock>(host.DevicePath(), baud, seconds);
+        PrintRow(baud, "pondix", plain);
+        const Measured captured = MeasureOurs<SteadyClock>(host.DevicePath(), baud, seconds, true);
+        PrintRow(baud, "pondix-cap", captured);
         PrintRow(baud, "pondix-nap",
                  MeasureOurs<NapThenSpinClock>(host.DevicePath(), baud, seconds));
         PrintRow(baud, "libmodbus", MeasureLibmodbus(host.DevicePath(), baud, seconds));
+        if (Ratio(baud, plain) > 0.0)
+            std::printf("%7d  capture on/off ratio %.3f\n", baud,
+                        Ratio(baud, captured) / Ratio(baud, plain));
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "selection/instr_to_view_sheet.h"
 #include "selection/select_addr_dialog.h"
 #include "tester/comm_tester_dialog.h"
+#include "traffic/traffic_window.h"
 #include "upgrade/software_upgrade_dialog.h"
 #include "windows/miv_instrument_window.h"
 #include "windows/orv_instrument_window.h"
@@ -34,6 +35,7 @@ enum Command : int {
     kCmdSetUpFiles = 32774,
     kCmdSoftwareUpgrade = 32782,
     kCmdCommTester = 32783,
+    kCmdCommTraffic = 32790,
     kCmdAbout = 57664,
     kCmdExit = 57665,
     kCmdViewToolBar = 59392,
@@ -44,6 +46,7 @@ constexpr int kTitleId = 129;
 constexpr int kMenuId = 128;
 constexpr int kToolBarId = 128;
 constexpr int kAppIconId = 128;
+constexpr int kCommTrafficTextId = 61001;
 
 // The tool bar's buttons in order; 0 is a separator.
 constexpr int kToolBarButtons[] = {
@@ -83,7 +86,8 @@ CMainFrame::CMainFrame(FrameServices services, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
-    // The list must stop polling before the master it polls through goes.
+    // The traffic window listens to the master and the list polls through it: both go first.
+    delete findChild<CTrafficWindow*>();
     delete view_;
     view_ = nullptr;
     comm_.ClosePort();
@@ -135,6 +139,8 @@ void CMainFrame::BuildMenu() {
     statusBarCommand->setChecked(true);
     view->addSeparator();
     QAction* instruments = AddCommand(view, kCmdInstrumentsToView, tr("&Instruments...."));
+    connect(AddCommand(view, kCmdCommTraffic, Text(kCommTrafficTextId)), &QAction::triggered, this,
+            [this] { CTrafficWindow::Open(comm_, this); });
 
     QMenu* options = bar->addMenu(tr("&Options"));
     QAction* commParameters =

@@ -107,6 +107,14 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
             (arg == "--yes" ? inv.yes : inv.demoKeys) = true;
             continue;
         }
+        if (arg == "--trace") {
+            inv.trace = true;
+            continue;
+        }
+        if (arg == "--echo") {
+            inv.line.adapterEchoes = true;
+            continue;
+        }
         std::string name = arg.substr(2);
         std::optional<std::string> value;
         if (const auto equals = name.find('='); equals != std::string::npos) {

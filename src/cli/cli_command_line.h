@@ -18,6 +18,7 @@ struct CliLineOptions {
     std::optional<int> parityChoice;        // 0 none, 1 even, 2 odd
     std::optional<int> additionalTimeoutMs; // 0-1000
     std::optional<int> retries;             // 0-255
+    bool adapterEchoes = false;             // the adapter hands back what it sends
 };
 
 struct CliInvocation {
@@ -30,6 +31,7 @@ struct CliInvocation {
     std::optional<std::string> address; // --address N
     bool yes = false;                   // --yes: the questions are answered Yes
     bool demoKeys = false;              // --demo-keys: the demonstration's boot loader keys
+    bool trace = false; // every frame and transaction goes to standard error
 };
 
 struct CliParseResult {

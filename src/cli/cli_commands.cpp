@@ -6,6 +6,7 @@
 #include "cli/cli_prompter.h"
 #include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
+#include "comm/traffic_capture.h"
 #include "files/setup_file_listing.h"
 #include "instrument/register_formats.h"
 #include "instrument/registers.h"
@@ -274,6 +275,8 @@ std::string OptionsHelp() {
         "  --parity N|E|O    none, even or odd\n"
         "  --timeout MS      additional receive timeout, 0-1000 ms\n"
         "  --retries N       further attempts after the first, 0-255\n"
+        "  --echo            the adapter hands back what it sends (some RS-485 adapters)\n"
+        "  --trace           every frame sent and received, decoded, on standard error\n"
         "Formats (--format):\n";
     for (const auto& format : CliFormats()) {
         std::string name = format.name;
@@ -295,6 +298,8 @@ void ApplyLineOptions(const CliLineOptions& options, CCommSetup& setup) {
         setup.SetParityChoice(*options.parityChoice);
     if (options.additionalTimeoutMs)
         setup.SetAdditionalTimeoutMs(static_cast<unsigned>(*options.additionalTimeoutMs));
+    if (options.adapterEchoes)
+        setup.SetAdapterEchoes(true);
 }
 
 } // namespace
@@ -387,10 +392,17 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
     CliQuestionPrompter questions(services.prompter, services.terminal, err, inv.yes);
     CSerialComm comm(setup, services.line, services.clock,
                      command->asks ? questions : services.prompter);
+    // The trace prints each line as it comes; the ring needs to hold none of them.
+    TrafficCapture trace(services.clock, 1);
+    if (inv.trace) {
+        trace.SetSink([&err](const std::string& line) { err << line << '\n'; });
+        comm.SetTrafficListener(&trace);
+    }
     if (comm.OpenPort() != 1)
         return kCliFailed; // the reason has been shown
     ctx.comm = &comm;
     const int status = command->run(ctx);
+    comm.SetTrafficListener(nullptr);
     if (questions.Refused())
         return UsageError(err, std::string(command->name) +
                                    " asks before it acts: answer on a terminal, or give --yes");

@@ -4,8 +4,10 @@
 #include "platform/prompter.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
+#include "resources/string_table.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -23,6 +25,8 @@ constexpr int kFirstBaudRadio = 1000;
 constexpr int kFirstParityRadio = 1010;
 constexpr int kPortList = 1396;
 constexpr int kTimeoutField = 1373;
+constexpr int kEchoCheck = 1397;
+constexpr int kEchoTextId = 61009;
 constexpr int kOkButton = 1;
 constexpr int kCancelButton = 2;
 constexpr int kHelpButton = 9;
@@ -101,6 +105,9 @@ CCommSetupDialog::CCommSetupDialog(CCommSetup& setup, Prompter& prompter, QWidge
     grid->addLayout(timeoutRow, 5, 1, 1, 2);
     grid->addWidget(new QLabel(tr("(To be used when connected to serial ports at I/O modules)")), 6,
                     0, 1, 3);
+    echo_ = new QCheckBox(QString::fromStdString(LoadString(kEchoTextId)));
+    SetControlId(echo_, kEchoCheck);
+    grid->addWidget(echo_, 7, 0, 1, 3);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
                                          QDialogButtonBox::Help);
@@ -136,6 +143,7 @@ void CCommSetupDialog::FillFromRecord() {
     const int parity = setup_.ParityChoice();
     parity_->button(parity >= 0 && parity < 3 ? parity : 0)->setChecked(true);
     timeout_->setText(QString::number(setup_.AdditionalTimeoutMs()));
+    echo_->setChecked(setup_.AdapterEchoes());
 }
 
 std::string CCommSetupDialog::ChosenPort() const {
@@ -164,6 +172,7 @@ void CCommSetupDialog::accept() {
     setup_.SetParityChoice(parity_->checkedId());
     setup_.SetPortName(ChosenPort());
     setup_.SetAdditionalTimeoutMs(timeout);
+    setup_.SetAdapterEchoes(echo_->isChecked());
     setup_.Store();
     QDialog::accept();
 }

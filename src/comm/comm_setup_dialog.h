@@ -1,6 +1,6 @@
 #pragma once
 // The line parameters dialog (129 "Communication set-up"): baud rate, parity, port and the
-// additional receive timeout of the serial line.
+// additional receive timeout of the serial line, and whether its adapter echoes what it sends.
 #include "comm/comm_setup.h"
 
 #include <QDialog>
@@ -9,6 +9,7 @@
 #include <vector>
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QWidget;
@@ -39,6 +40,7 @@ private:
     QButtonGroup* parity_ = nullptr;
     QComboBox* port_ = nullptr;
     QLineEdit* timeout_ = nullptr;
+    QCheckBox* echo_ = nullptr;
 };
 
 // Runs the dialog over the master's parameters. OK stores them and reopens the port (a failure to

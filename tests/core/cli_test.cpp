@@ -256,6 +256,29 @@ TEST_F(CliRun, WritesValuesAndCoilsWithOptionsForThisRunOnly) {
     EXPECT_EQ(settings.Values(), stored) << "nothing is stored";
 }
 
+TEST_F(CliRun, TracePrintsTheDecodedTrafficAndEchoReadsBackTheRequest) {
+    instrument->SetRegister(40010, 0x1234);
+    EXPECT_EQ(Run({"read", "5", "40010", "1", "--trace"}), kCliOk);
+    EXPECT_EQ(OutLines(), std::vector<std::string>{"4660"});
+    std::vector<std::string> traced;
+    std::istringstream in(err.str());
+    for (std::string text; std::getline(in, text);)
+        traced.push_back(text);
+    ASSERT_EQ(traced.size(), 3U) << err.str();
+    EXPECT_NE(traced[0].find(">>  05 03 00 09 00 01 "), std::string::npos) << traced[0];
+    EXPECT_NE(traced[0].find("slave 5, read registers 40010, count 1"), std::string::npos);
+    EXPECT_NE(traced[1].find("<<  05 03 02 12 34 "), std::string::npos) << traced[1];
+    EXPECT_NE(traced[2].find("--  result 0 OK, attempt 1"), std::string::npos) << traced[2];
+
+    // Through an echoing adapter a read works only with --echo.
+    line.SetEcho(true);
+    EXPECT_EQ(Run({"read", "5", "40010", "1", "--echo", "--trace"}), kCliOk) << err.str();
+    EXPECT_EQ(OutLines(), std::vector<std::string>{"4660"});
+    EXPECT_NE(err.str().find("<>  05 03 00 09 00 01 "), std::string::npos) << err.str();
+    EXPECT_NE(Run({"read", "5", "40010", "1"}), kCliOk);
+    line.SetEcho(false);
+}
+
 TEST_F(CliRun, ScanListsTheAnsweringAddresses) {
     EXPECT_EQ(Run({"scan"}), kCliOk) << err.str();
     EXPECT_EQ(OutLines(), std::vector<std::string>{"5"}); // 9 answers only with an exception

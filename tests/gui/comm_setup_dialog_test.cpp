@@ -11,6 +11,7 @@
 #include "virtual_clock.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +80,7 @@ TEST_F(CommSetupDialogTest, ControlsByNumber) {
     EXPECT_EQ(Control<QRadioButton>(1012)->text(), "Odd");
     EXPECT_NE(Control<QComboBox>(1396), nullptr);
     EXPECT_NE(Control<QLineEdit>(1373), nullptr);
+    EXPECT_EQ(Control<QCheckBox>(1397)->text(), "The adapter &echoes what it sends");
     EXPECT_EQ(Control<QAbstractButton>(1)->text(), "OK");
     EXPECT_EQ(Control<QAbstractButton>(2)->text(), "Cancel");
     EXPECT_FALSE(Control<QAbstractButton>(9)->isVisible()) << "Help is hidden";
@@ -125,11 +127,13 @@ TEST_F(CommSetupDialogTest, StoredValuesAreShownAndOkStoresTheChanges) {
     EXPECT_EQ(CheckedParity(), "Odd");
     EXPECT_EQ(Control<QComboBox>(1396)->currentText(), "/dev/ttyUSB0 (FT232R)");
     EXPECT_EQ(Control<QLineEdit>(1373)->text(), "250");
+    EXPECT_FALSE(Control<QCheckBox>(1397)->isChecked());
 
     Control<QRadioButton>(1002)->click();
     Control<QRadioButton>(1011)->click();
     Control<QComboBox>(1396)->setCurrentIndex(1); // /dev/ttyS0
     Control<QLineEdit>(1373)->setText("40");
+    Control<QCheckBox>(1397)->click();
     ClickOk();
     EXPECT_EQ(settings.GetInt(kCommSection, kBaudValue, 0), 1200);
     EXPECT_EQ(settings.GetText(kCommSection, kParityValue, ""), "E");
@@ -138,6 +142,8 @@ TEST_F(CommSetupDialogTest, StoredValuesAreShownAndOkStoresTheChanges) {
     EXPECT_EQ(Record().BaudRate(), 1200);
     EXPECT_EQ(Record().ParityLetter(), 'E');
     EXPECT_EQ(Record().AdditionalTimeoutMs(), 40U);
+    EXPECT_EQ(settings.GetInt(kCommSection, kAdapterEchoesValue, -1), 1);
+    EXPECT_TRUE(Record().AdapterEchoes());
 }
 
 TEST_F(CommSetupDialogTest, TimeoutOutsideZeroToThousandIsRefused) {
@@ -193,6 +199,7 @@ TEST_F(CommSetupDialogTest, CancelChangesNothing) {
     Control<QRadioButton>(1012)->click();
     Control<QComboBox>(1396)->setCurrentIndex(1);
     Control<QLineEdit>(1373)->setText("999");
+    Control<QCheckBox>(1397)->click();
     QTest::mouseClick(Control<QAbstractButton>(2), Qt::LeftButton);
     EXPECT_EQ(Dialog().result(), QDialog::Rejected);
     EXPECT_EQ(settings.Values(), stored);
@@ -200,6 +207,7 @@ TEST_F(CommSetupDialogTest, CancelChangesNothing) {
     EXPECT_EQ(Record().ParityLetter(), 'N');
     EXPECT_EQ(Record().PortName(), "/dev/ttyS1");
     EXPECT_EQ(Record().AdditionalTimeoutMs(), 0U);
+    EXPECT_FALSE(Record().AdapterEchoes());
 }
 
 TEST_F(CommSetupDialogTest, ChangeCommParametersReopensThePortOnOkOnly) {

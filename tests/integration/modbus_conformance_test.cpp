@@ -487,3 +487,48 @@ TEST(MasterOnAVanishingLine, GivesResultCodesAndOpensAgainWhenTheDeviceIsBack) {
 
 } // namespace
 } // namespace pondix
+
+namespace pondix {
+namespace {
+
+// ---- A simulator that hands every request back, as an RS-485 adapter that hears itself does,
+// through the real serial layer.
+TEST(MasterOnAnEchoingLine, ReadsAndWritesWithTheOptionAndFailsWithoutIt) {
+    sim::Bus bus;
+    auto instrument = std::make_shared<sim::Instrument>();
+    instrument->DefineArea(40001, 20, true);
+    instrument->SetRegister(40001, 0x07D1);
+    bus.Add(kSlave, instrument);
+    sim::PtyHost::Options options;
+    options.echo = true;
+    sim::PtyHost host(bus, options);
+    std::string error;
+    ASSERT_TRUE(host.Start(error)) << error;
+
+    test::MemorySettings settings;
+    test::FixedPortLister ports;
+    QtSerialLine line;
+    SteadyClock clock;
+    test::ScriptedPrompter prompter;
+    CCommSetup setup{settings, ports};
+    CSerialComm comm{setup, line, clock, prompter};
+    setup.SetPortName(host.DevicePath());
+    setup.SetAdapterEchoes(true);
+    ASSERT_EQ(comm.OpenPort(), 1);
+
+    std::uint16_t value = 0;
+    EXPECT_EQ(comm.ReadRegisters(kSlave, 40001, 1, Exchange::Silent(2), &value), kModbusOk);
+    EXPECT_EQ(value, 0x07D1);
+    EXPECT_EQ(comm.WriteRegister(kSlave, 40002, 5, Exchange::Silent(2)), kModbusOk);
+    EXPECT_EQ(instrument->Register(40002), 5);
+    // Register 40100 lies outside the instrument's area: the exception is seen, not the echo.
+    EXPECT_EQ(comm.WriteRegister(kSlave, 40100, 5, Exchange::Silent(2)),
+              kExceptionIllegalDataAddress);
+
+    setup.SetAdapterEchoes(false);
+    EXPECT_EQ(comm.ReadRegisters(kSlave, 40001, 1, Exchange::Silent(), &value), kChecksumError);
+    EXPECT_TRUE(prompter.Prompts().empty());
+}
+
+} // namespace
+} // namespace pondix

@@ -1,0 +1,162 @@
+#include "traffic/traffic_window.h"
+
+#include "comm/serial_comm.h"
+#include "comm/text_arguments.h"
+#include "platform/qt_owner.h"
+#include "resources/string_table.h"
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <string>
+#include <vector>
+
+namespace pondix {
+namespace {
+
+constexpr int kTitleId = 61000;
+constexpr int kPauseId = 61002;
+constexpr int kContinueId = 61003;
+constexpr int kClearId = 61004;
+constexpr int kCopyId = 61005;
+constexpr int kSaveId = 61006;
+constexpr int kSaveFilterId = 61007;
+constexpr int kSaveFailedId = 61008;
+constexpr int kRefreshMs = 100;
+constexpr const char* kObjectName = "communicationTraffic";
+
+QString Text(int id) {
+    return QString::fromStdString(LoadString(id));
+}
+
+} // namespace
+
+CTrafficWindow* CTrafficWindow::Open(CSerialComm& comm, QWidget* parent) {
+    auto* window = parent != nullptr
+                       ? parent->findChild<CTrafficWindow*>(kObjectName, Qt::FindDirectChildrenOnly)
+                       : nullptr;
+    if (window == nullptr)
+        window = new CTrafficWindow(comm, parent);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+CTrafficWindow::CTrafficWindow(CSerialComm& comm, QWidget* parent)
+    : QWidget(parent, Qt::Window), comm_(comm), capture_(comm.GetClock()) {
+    setObjectName(kObjectName);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(Text(kTitleId));
+
+    list_ = new QPlainTextEdit(this);
+    list_->setReadOnly(true);
+    list_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    list_->setMaximumBlockCount(static_cast<int>(kTrafficLineLimit));
+    list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+    pause_ = new QPushButton(Text(kPauseId), this);
+    pause_->setCheckable(true);
+    auto* clear = new QPushButton(Text(kClearId), this);
+    auto* copy = new QPushButton(Text(kCopyId), this);
+    auto* save = new QPushButton(Text(kSaveId), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(pause_);
+    buttons->addWidget(clear);
+    buttons->addWidget(copy);
+    buttons->addWidget(save);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(list_, 1);
+    layout->addLayout(buttons);
+    resize(900, 420);
+
+    connect(pause_, &QPushButton::toggled, this, [this](bool on) { SetPaused(on); });
+    connect(clear, &QPushButton::clicked, this, [this] { OnClear(); });
+    connect(copy, &QPushButton::clicked, this, [this] { OnCopy(); });
+    connect(save, &QPushButton::clicked, this, [this] { OnSave(); });
+
+    timer_ = new QTimer(this);
+    connect(timer_, &QTimer::timeout, this, [this] { Refresh(); });
+    timer_->start(kRefreshMs);
+
+    comm_.SetTrafficListener(&capture_);
+}
+
+CTrafficWindow::~CTrafficWindow() {
+    if (comm_.GetTrafficListener() == &capture_)
+        comm_.SetTrafficListener(nullptr);
+}
+
+void CTrafficWindow::Refresh() {
+    const TrafficRing& ring = capture_.Ring();
+    if (ring.NextSequence() == shownNext_)
+        return;
+    const std::vector<std::string> lines = ring.LinesFrom(shownNext_);
+    shownNext_ = ring.NextSequence();
+    QString text;
+    for (const auto& line : lines) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += QString::fromStdString(line);
+    }
+    list_->appendPlainText(text);
+}
+
+void CTrafficWindow::SetPaused(bool paused) {
+    Refresh();
+    capture_.SetPaused(paused);
+    pause_->setText(Text(paused ? kContinueId : kPauseId));
+    if (pause_->isChecked() != paused)
+        pause_->setChecked(paused);
+}
+
+void CTrafficWindow::OnClear() {
+    capture_.Clear();
+    list_->clear();
+    shownNext_ = capture_.Ring().NextSequence();
+}
+
+void CTrafficWindow::OnCopy() {
+    Refresh();
+    const QString selected = list_->textCursor().selectedText();
+    // A selection spanning lines holds paragraph separators instead of line breaks.
+    const QString text = selected.isEmpty()
+                             ? list_->toPlainText()
+                             : QString(selected).replace(QChar::ParagraphSeparator, '\n');
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void CTrafficWindow::OnSave() {
+    Refresh();
+    FileChoice choice;
+    choice.save = true;
+    choice.filter = LoadString(kSaveFilterId) + "|*.txt";
+    choice.defaultExtension = "txt";
+    std::string path;
+    if (!comm_.GetPrompter().ChooseFile(ToOwnerHandle(this), choice, path))
+        return;
+    std::vector<std::string> lines;
+    for (const QString& line : Lines())
+        lines.push_back(line.toStdString());
+    if (!SaveTrafficLines(path, lines)) {
+        comm_.GetPrompter().ShowError(ToOwnerHandle(this),
+                                      FillArguments(LoadString(kSaveFailedId), {path}),
+                                      PromptCaption::AppTitle);
+    }
+}
+
+QStringList CTrafficWindow::Lines() const {
+    const QString text = list_->toPlainText();
+    if (text.isEmpty())
+        return {};
+    return text.split(QLatin1Char('\n'));
+}
+
+} // namespace pondix

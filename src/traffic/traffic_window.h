@@ -1,0 +1,53 @@
+#pragma once
+// The "Communication traffic" window: every frame the master sends and receives as it happens,
+// decoded, with how each transaction ended. It captures while it is open; closed, the master has
+// no listener at all.
+#include "comm/traffic_capture.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace pondix {
+
+class CSerialComm;
+
+class CTrafficWindow : public QWidget {
+    Q_OBJECT
+public:
+    // The window over parent: the open one raised, or a new one shown. It deletes itself when
+    // closed.
+    static CTrafficWindow* Open(CSerialComm& comm, QWidget* parent);
+
+    CTrafficWindow(CSerialComm& comm, QWidget* parent);
+    ~CTrafficWindow() override;
+
+    // Brings the new lines of the capture into the list (the window's timer does it every 100 ms).
+    void Refresh();
+    void SetPaused(bool paused);
+    bool Paused() const { return capture_.Paused(); }
+    void OnClear();
+    void OnCopy();
+    // Asks for a file and writes the lines to it; a failure is reported.
+    void OnSave();
+
+    // The lines the window shows, oldest first.
+    QStringList Lines() const;
+    const TrafficCapture& Capture() const { return capture_; }
+    QPushButton* PauseButton() const { return pause_; }
+
+private:
+    CSerialComm& comm_;
+    TrafficCapture capture_;
+    std::uint64_t shownNext_ = 0; // sequence number of the first line not yet in the list
+    QPlainTextEdit* list_ = nullptr;
+    QPushButton* pause_ = nullptr;
+    QTimer* timer_ = nullptr;
+};
+
+} // namespace pondix

@@ -1,0 +1,104 @@
+// The communication traffic window over the real main frame: it shows the list's polls while it
+// runs, stops when paused, saves what it shows, and leaves the master without a listener once
+// closed.
+#include "frame_fixture.h"
+#include "platform/qt_control_ids.h"
+#include "sim/families.h"
+#include "traffic/traffic_window.h"
+
+#include <QAction>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace pondix {
+namespace {
+
+constexpr int kCommTrafficCommand = 32790;
+
+class TrafficWindowTest : public test::FrameTest {
+protected:
+    void SetUp() override {
+        bus.Add(1, sim::MakeInstrument("orv3", 1));
+        Watch({1});
+        Open();
+    }
+
+    CTrafficWindow* OpenFromMenu() {
+        QAction* command = frame->Command(kCommTrafficCommand);
+        EXPECT_NE(command, nullptr);
+        if (command == nullptr)
+            return nullptr;
+        command->trigger();
+        return frame->findChild<CTrafficWindow*>();
+    }
+};
+
+TEST_F(TrafficWindowTest, ShowsThePollsPausesAndSavesWhatItShows) {
+    CTrafficWindow* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Communication traffic");
+    EXPECT_EQ(frame->Comm().GetTrafficListener(), &window->Capture());
+
+    Pass();
+    window->Refresh();
+    const QStringList polled = window->Lines();
+    ASSERT_GE(polled.size(), 3);
+    EXPECT_TRUE(polled[0].contains(" >>  01 03 00 00 00 11 ")) << polled[0].toStdString();
+    EXPECT_TRUE(polled[0].endsWith("slave 1, read registers 40001, count 17"))
+        << polled[0].toStdString();
+    EXPECT_TRUE(polled[1].contains(" <<  01 03 22 ")) << polled[1].toStdString();
+    EXPECT_TRUE(polled[2].endsWith("result 0 OK, attempt 1")) << polled[2].toStdString();
+
+    // Paused, further polls leave no lines; continued, they do again.
+    window->PauseButton()->click();
+    EXPECT_TRUE(window->Paused());
+    EXPECT_EQ(window->PauseButton()->text(), "&Continue");
+    Pass();
+    window->Refresh();
+    EXPECT_EQ(window->Lines(), polled);
+    window->PauseButton()->click();
+    EXPECT_FALSE(window->Paused());
+    Pass();
+    window->Refresh();
+    EXPECT_GT(window->Lines().size(), polled.size());
+
+    const auto path = std::filesystem::temp_directory_path() / "pondix_traffic_window_test.txt";
+    prompter.ExpectFileChoice(path.string());
+    window->OnSave();
+    EXPECT_TRUE(prompter.Prompts().empty());
+    std::ifstream in(path);
+    QStringList saved;
+    for (std::string text; std::getline(in, text);)
+        saved << QString::fromStdString(text);
+    EXPECT_EQ(saved, window->Lines());
+    std::filesystem::remove(path);
+
+    // A second open raises the same window; clearing empties it.
+    EXPECT_EQ(OpenFromMenu(), window);
+    window->OnClear();
+    EXPECT_TRUE(window->Lines().isEmpty());
+}
+
+TEST_F(TrafficWindowTest, ClosedWindowLeavesNoListenerAndAFailedSaveIsReported) {
+    CTrafficWindow* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    prompter.ExpectFileChoice("/no such folder/traffic.txt");
+    window->OnSave();
+    ASSERT_EQ(prompter.Texts().size(), 1U);
+    EXPECT_EQ(prompter.Texts()[0],
+              "The traffic could not be written to /no such folder/traffic.txt.");
+
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame->findChild<CTrafficWindow*>(), nullptr);
+    EXPECT_EQ(frame->Comm().GetTrafficListener(), nullptr);
+    Pass(); // polling goes on without a listener
+}
+
+} // namespace
+} // namespace pondix
