@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -77,6 +78,12 @@ CTrafficWindow::CTrafficWindow(CSerialComm& comm, QWidget* parent)
     layout->addLayout(buttons);
     resize(900, 420);
 
+    // The list follows the newest line until the user scrolls away from the end, and again once
+    // they scroll back to it.
+    QScrollBar* bar = list_->verticalScrollBar();
+    connect(bar, &QScrollBar::actionTriggered, this,
+            [this, bar](int) { following_ = bar->sliderPosition() >= bar->maximum(); });
+
     connect(pause_, &QPushButton::toggled, this, [this](bool on) { SetPaused(on); });
     connect(clear, &QPushButton::clicked, this, [this] { OnClear(); });
     connect(copy, &QPushButton::clicked, this, [this] { OnCopy(); });
@@ -107,6 +114,8 @@ void CTrafficWindow::Refresh() {
         text += QString::fromStdString(line);
     }
     list_->appendPlainText(text);
+    if (following_)
+        list_->verticalScrollBar()->setValue(list_->verticalScrollBar()->maximum());
 }
 
 void CTrafficWindow::SetPaused(bool paused) {

@@ -45,6 +45,7 @@ private:
     CSerialComm& comm_;
     TrafficCapture capture_;
     std::uint64_t shownNext_ = 0; // sequence number of the first line not yet in the list
+    bool following_ = true;       // the list keeps the newest line in view
     QPlainTextEdit* list_ = nullptr;
     QPushButton* pause_ = nullptr;
     QTimer* timer_ = nullptr;

@@ -40,12 +40,14 @@ QStringList MenuLines(QMenuBar& bar) {
 
 TEST_F(MainFrameTest, MenuCommandsAndTheirPrompts) {
     Open();
-    EXPECT_EQ(MenuLines(*frame->menuBar()),
-              (QStringList{"&File: E&xit", "&View: &Toolbar, &Status Bar, -, &Instruments....",
-                           "&Options: &Communication parameters",
-                           "&Instrument: Select &instrument..., &Set-up files, -, &Communication "
-                           "tester, Instrument software &upgrade",
-                           "&Help: &About Pondix..."}));
+    EXPECT_EQ(
+        MenuLines(*frame->menuBar()),
+        (QStringList{"&File: E&xit",
+                     "&View: &Toolbar, &Status Bar, -, &Instruments...., Communication &traffic",
+                     "&Options: &Communication parameters",
+                     "&Instrument: Select &instrument..., &Set-up files, -, &Communication "
+                     "tester, Instrument software &upgrade",
+                     "&Help: &About Pondix..."}));
 
     const struct {
         int id;
@@ -58,6 +60,7 @@ TEST_F(MainFrameTest, MenuCommandsAndTheirPrompts) {
         {32774, "Display/print set-up files", "Display/print set-up files"},
         {57664, "Display program information, version number and copyright", "About"},
         {57665, "Quit the application", "Exit"},
+        {32790, "Show every frame sent and received on the line", "Communication traffic"},
     };
     for (const auto& p : prompts) {
         QAction* action = frame->Command(p.id);
