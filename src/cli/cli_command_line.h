@@ -31,7 +31,7 @@ struct CliInvocation {
     std::optional<std::string> address; // --address N
     bool yes = false;                   // --yes: the questions are answered Yes
     bool demoKeys = false;              // --demo-keys: the demonstration's boot loader keys
-    bool trace = false; // every frame and transaction goes to standard error
+    bool trace = false;                 // every frame and transaction goes to standard error
 };
 
 struct CliParseResult {
