@@ -240,7 +240,7 @@ std::vector<CliCommand> MakeCommands() {
          "command is a coil forced on.\n",
          3, 3, true, false, RunCoil},
         {"scan", "scan [FIRST-LAST]", "list the addresses that answer",
-         "Asks every address from FIRST to LAST (1-247 when not given) for register 40001 and\n"
+         "Asks every address from FIRST to LAST (1-247 when not given) for its type register and\n"
          "writes each address that answers, one a line. Retries are 0 unless --retries says\n"
          "otherwise; the receive timeout is the short one of the main list's polling.\n",
          0, 1, true, false, RunScan},

@@ -16,7 +16,7 @@ namespace pondix {
 
 class CSerialComm;
 
-// The window's live block, 40001-40017, and the information dialog's, 40001-40030.
+// How much of the live block the window and the information dialog read.
 inline constexpr int kMivBlockCount = 17;
 inline constexpr int kMivInfoBlockCount = 30;
 // While the instrument does not answer or cannot be operated, the window and the information
@@ -51,8 +51,8 @@ std::string MivNameText(const TextRead& read);
 // finite number.
 bool BatchingOptionEnabled(const FloatRead& read);
 
-// The reads themselves, not interactive and silent: the name from 44696 (6 registers), the
-// options float from 40370 (2 retries).
+// The reads themselves, not interactive and silent: the name registers and the
+// options float of the register map (2 retries).
 TextRead ReadMivName(CSerialComm& comm, int address);
 FloatRead ReadMivOptions(CSerialComm& comm, int address);
 
