@@ -183,6 +183,7 @@ Reply Bus::Handle(const std::uint8_t* frame, std::size_t length) {
         reply.bytes = ExceptionReply(frame[0], frame[1], static_cast<std::uint8_t>(fault.value));
     else
         reply.bytes = ServeRequest(*it->second, frame, length);
+    reply.delayMs += it->second->TakeReplyDelayMs();
     if (disturbed)
         Disturb(fault, frame, length, reply);
     ++answered_;

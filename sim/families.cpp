@@ -19,6 +19,15 @@ constexpr float kSetupDataVersion = 3.0F;
 constexpr double kRatedOutputMvPerV = 2.0;
 constexpr double kZeroLimitOfCapacity = 0.02;
 constexpr int kNoisePeriodMs = 100;
+// The extra signal of the connected calibration resistor.
+constexpr double kShuntSignalMvPerV = 1.0;
+// A decimals register no scaled value can have: the value is not valid.
+constexpr std::uint16_t kInvalidDecimals = 0xFF;
+// Statuses of a signal the instrument cannot measure: underload, and the transducer and internal
+// signal errors. Weights and signal are then not valid.
+bool SignalLost(std::uint16_t code) {
+    return code == status::kUnderload || (code >= 10 && code <= 15) || (code >= 20 && code <= 24);
+}
 
 // clang-format off
 const std::vector<TypeProfile> kProfiles = {
@@ -62,6 +71,7 @@ const SetupDefault kOrvSetup[46] = {
 // clang-format on
 constexpr std::uint16_t kOrv3TypeCode = 2001;
 constexpr std::uint16_t kOrv5PTypeCode = 5003;
+constexpr std::uint16_t kZun3TypeCode = 2004;
 // Number parameters the ORV checks: slot, lowest and highest value.
 struct SetupRange {
     int slot;
@@ -490,6 +500,62 @@ WeighingInstrument::WeighingInstrument(const TypeProfile& profile, int address)
     SetCapacity(profile.capacity);
     PutDeliveredLevels();
     noiseSample_ = static_cast<int>(random_() % 5) - 2;
+    if (Calibration() != nullptr) {
+        for (const int coil : {command::kShuntOff, command::kShuntOn})
+            DefineCommand(coil);
+        DefineArea(reg::kDigitalInput1, reg::kDiagnosticsCount, true);
+        AddChoice(reg::kTestRelay1, 2);
+        AddChoice(reg::kTestRelay2, 2);
+        AddFloatRange(reg::kTestAnalogue, -25.0F, 25.0F);
+    }
+}
+
+const WeighingInstrument::CalibrationSlots* WeighingInstrument::Calibration() const {
+    static constexpr CalibrationSlots kOrv = {40, 41, 42, 43, 44, 45};
+    static constexpr CalibrationSlots kZun = {47, 48, 49, 50, 51, 52};
+    const std::uint16_t type = Profile().typeCode;
+    if (type == kOrv3TypeCode || type == kOrv5PTypeCode)
+        return &kOrv;
+    if (type == kZun3TypeCode && Profile().normalSetupCount > kZun.zeroOffset)
+        return &kZun;
+    return nullptr;
+}
+
+void WeighingInstrument::SetDigitalInput(int input, bool on) {
+    std::lock_guard lock(mutex_);
+    PutFloat(input == 2 ? reg::kDigitalInput2 : reg::kDigitalInput1, on ? 1.0F : 0.0F);
+}
+
+void WeighingInstrument::SetCalibrationDelay(int ms) {
+    std::lock_guard lock(mutex_);
+    calibrationDelayMs_ = std::max(0, ms);
+}
+
+bool WeighingInstrument::ShuntConnected() const {
+    std::lock_guard lock(mutex_);
+    return shunt_;
+}
+
+double WeighingInstrument::CalibrationZero() const {
+    std::lock_guard lock(mutex_);
+    return calibrationZero_;
+}
+
+double WeighingInstrument::SignalNow() const {
+    return kRatedOutputMvPerV * GrossNow() / capacity_ + (shunt_ ? kShuntSignalMvPerV : 0.0);
+}
+
+// Writes to the inputs are refused; a second calibration point must have a larger signal than
+// the first.
+std::uint16_t WeighingInstrument::CheckWrite(int reg, int count, const std::uint16_t* values) {
+    if (const CalibrationSlots* slots = Calibration()) {
+        if (reg < reg::kTestRelay1 && reg + count > reg::kDigitalInput1)
+            return command_error::kIllegalStartAddress;
+        if (Touches(reg, count, SlotRegister(slots->point2Value)) &&
+            SignalNow() <= GetFloat(SlotRegister(slots->point1Signal)))
+            return command_error::kIllegalCalibrationDirection;
+    }
+    return StandardInstrument::CheckWrite(reg, count, values);
 }
 
 void WeighingInstrument::PutDeliveredLevels() {
@@ -510,7 +576,7 @@ void WeighingInstrument::ResetSetUp() {
 
 void WeighingInstrument::SetWeight(double gross) {
     std::lock_guard lock(mutex_);
-    load_ = gross + zeroOffset_;
+    load_ = gross + zeroOffset_ + calibrationZero_;
 }
 
 double WeighingInstrument::Weight() const {
@@ -600,7 +666,7 @@ double WeighingInstrument::GrossNow() const {
             ? 0.0
             : swingAmplitude_ *
                   std::sin(2.0 * std::numbers::pi * static_cast<double>(timeMs_) / swingPeriodMs_);
-    return load_ + swing - zeroOffset_ + noiseSample_ * Digit();
+    return load_ + swing - zeroOffset_ - calibrationZero_ + noiseSample_ * Digit();
 }
 
 void WeighingInstrument::OnAdvance(std::int64_t elapsedMs) {
@@ -618,8 +684,23 @@ void WeighingInstrument::OnAdvance(std::int64_t elapsedMs) {
 
 std::uint16_t WeighingInstrument::OnCommand(int coil, bool on) {
     if (coil == command::kStart || coil == command::kEnterRemoteSetup ||
-        coil == command::kSaveAndExitSetup || coil == command::kExitSetupWithoutSave || !on)
-        return StandardInstrument::OnCommand(coil, on);
+        coil == command::kSaveAndExitSetup || coil == command::kExitSetupWithoutSave || !on) {
+        const std::uint16_t refusal = StandardInstrument::OnCommand(coil, on);
+        if (state_ != state::kRemoteSetup)
+            shunt_ = false;
+        return refusal;
+    }
+    // The calibration resistor is connected in remote set-up only; it goes when the mode ends.
+    if (coil == command::kShuntOff) {
+        shunt_ = false;
+        return 0;
+    }
+    if (coil == command::kShuntOn) {
+        if (state_ != state::kRemoteSetup)
+            return command_error::kWrongState;
+        shunt_ = true;
+        return 0;
+    }
     // The operator keys work from the normal display only.
     if (state_ != state::kNormal)
         return command_error::kRemoteOperationNotAllowed;
@@ -668,9 +749,27 @@ std::uint16_t WeighingInstrument::SwitchToNet() {
     return 0;
 }
 
-// The ORV keeps its levels in its set-up: a level written either way is the same value.
+// The ORV keeps its levels in its set-up: a level written either way is the same value. A
+// calibration point stores the signal measured at the moment; set zero makes the weight on the
+// scale show the value written, through the zero offset. The calibration itself does not change
+// how the simulated weight is shown.
 void WeighingInstrument::OnWritten(int reg, int count) {
     StandardInstrument::OnWritten(reg, count);
+    if (const CalibrationSlots* slots = Calibration()) {
+        for (const auto& [value, signal] : {std::pair{slots->point1Value, slots->point1Signal},
+                                            std::pair{slots->point2Value, slots->point2Signal}}) {
+            if (Touches(reg, count, SlotRegister(value))) {
+                PutFloat(SlotRegister(signal), static_cast<float>(SignalNow()));
+                DelayReply(calibrationDelayMs_);
+            }
+        }
+        if (Touches(reg, count, SlotRegister(slots->setZero))) {
+            const double shown = GrossNow() - noiseSample_ * Digit();
+            calibrationZero_ += shown - GetFloat(SlotRegister(slots->setZero));
+            PutFloat(SlotRegister(slots->zeroOffset), static_cast<float>(calibrationZero_));
+            DelayReply(calibrationDelayMs_);
+        }
+    }
     const bool orv = Profile().typeCode == kOrv3TypeCode || Profile().typeCode == kOrv5PTypeCode;
     if (!orv)
         return;
@@ -682,6 +781,11 @@ void WeighingInstrument::OnWritten(int reg, int count) {
 }
 
 void WeighingInstrument::OnSetupChanged() {
+    if (const CalibrationSlots* slots = Calibration()) {
+        // Written, restored or delivered: the zero offset is what the set-up holds.
+        const float offset = GetFloat(SlotRegister(slots->zeroOffset));
+        calibrationZero_ = std::isfinite(offset) ? offset : 0.0;
+    }
     const bool orv = Profile().typeCode == kOrv3TypeCode || Profile().typeCode == kOrv5PTypeCode;
     if (!orv)
         return;
@@ -706,10 +810,14 @@ void WeighingInstrument::RefreshLive() {
         weightBits |= bits::kNetMode;
     if (motion_)
         weightBits |= bits::kMotion;
+    // A relay test forces the relay while it is set.
+    const bool diagnostics = Calibration() != nullptr;
+    const bool test1 = diagnostics && GetFloat(reg::kTestRelay1) >= 1.0F;
+    const bool test2 = diagnostics && GetFloat(reg::kTestRelay2) >= 1.0F;
     std::uint16_t outputBits = 0;
-    if (relay1)
+    if (relay1 || test1)
         outputBits |= bits::kRelay1;
-    if (relay2)
+    if (relay2 || test2)
         outputBits |= bits::kRelay2;
     if (voltage_)
         outputBits |= bits::kVoltageOutput;
@@ -720,10 +828,20 @@ void WeighingInstrument::RefreshLive() {
 
     PutScaled(reg::kGross, gross, decimals_);
     PutScaled(reg::kNet, net, decimals_);
-    const double analogue = voltage_ ? std::clamp(10.0 * fraction, -10.5, 10.5)
-                                     : std::clamp(4.0 + 16.0 * fraction, 0.0, 24.0);
+    const float forced = diagnostics ? GetFloat(reg::kTestAnalogue) : 0.0F;
+    const double analogue = forced != 0.0F ? forced
+                            : voltage_     ? std::clamp(10.0 * fraction, -10.5, 10.5)
+                                           : std::clamp(4.0 + 16.0 * fraction, 0.0, 24.0);
     PutScaled(reg::kAnalogue, analogue, 3);
-    PutScaled(reg::kSignal, kRatedOutputMvPerV * fraction, 4);
+    PutScaled(reg::kSignal, SignalNow(), 4);
+    if (shunt_)
+        Put(reg::kStatus, status::kCalibrationResistor);
+    else if (status_ == 0 && state_ == state::kRemoteSetup)
+        Put(reg::kStatus, status::kRemoteSetup);
+    if (SignalLost(status_)) {
+        for (const int scaled : {reg::kGross, reg::kNet, reg::kSignal})
+            Put(scaled + 2, kInvalidDecimals);
+    }
     PutScaled(reg::kLevel1Shown, level1, decimals_);
     PutScaled(reg::kLevel2Shown, level2, decimals_);
 }

@@ -43,6 +43,14 @@ inline constexpr int kProgramBlock = 42998; // 23 registers
 inline constexpr int kProgramBlockCount = 23;
 inline constexpr int kProgramText = 43001; // 4 registers, 8 characters
 inline constexpr int kFirstNormalSetup = 41001;
+// Diagnostics of the ORV and ZUN: digital inputs 1 and 2 (read only), the relay tests (0 off,
+// 1 on) and the analogue output test (forced while not 0), one float each.
+inline constexpr int kDigitalInput1 = 41360;
+inline constexpr int kDigitalInput2 = 41362;
+inline constexpr int kTestRelay1 = 41364;
+inline constexpr int kTestRelay2 = 41366;
+inline constexpr int kTestAnalogue = 41368;
+inline constexpr int kDiagnosticsCount = 10;
 // Registers of the simulator's own, writable without any check: the place to try the
 // communication tester's number formats.
 inline constexpr int kScratch = 49001;
@@ -68,11 +76,19 @@ inline constexpr std::uint16_t kError = 6;
 inline constexpr std::uint16_t kBoot = 99;
 } // namespace state
 
+namespace status {
+inline constexpr std::uint16_t kRemoteSetup = 1;          // reported while in remote set-up
+inline constexpr std::uint16_t kCalibrationResistor = 19; // the shunt is connected
+inline constexpr std::uint16_t kUnderload = 6;
+} // namespace status
+
 namespace command {
 inline constexpr int kTare = 7;
 inline constexpr int kZero = 8;
 inline constexpr int kGross = 9;
 inline constexpr int kNet = 10;
+inline constexpr int kShuntOff = 11; // the calibration resistor
+inline constexpr int kShuntOn = 12;
 inline constexpr int kStart = 16;
 inline constexpr int kEnterRemoteSetup = 100;
 inline constexpr int kSaveAndExitSetup = 102;
@@ -225,16 +241,39 @@ public:
     void SetAnalogueVoltage(bool on);
     void SetLevel(int level, float value);
     float Level(int level) const;
+    // Digital input 1 or 2 of the Diagnostics registers.
+    void SetDigitalInput(int input, bool on);
+    // How long the instrument takes to store a calibration point or set zero before it answers.
+    void SetCalibrationDelay(int ms);
+    bool ShuntConnected() const;
+    // The calibration zero (the zero offset of the set-up), in weight units.
+    double CalibrationZero() const;
 
 protected:
     std::uint16_t OnCommand(int coil, bool on) override;
     void OnAdvance(std::int64_t elapsedMs) override;
     void RefreshLive() override;
     void ResetSetUp() override;
+    std::uint16_t CheckWrite(int reg, int count, const std::uint16_t* values) override;
     void OnWritten(int reg, int count) override;
     void OnSetupChanged() override;
 
 private:
+    // Where a family keeps its calibration in the set-up (slot numbers).
+    struct CalibrationSlots {
+        int point1Value;
+        int point2Value;
+        int point1Signal;
+        int point2Signal;
+        int setZero;
+        int zeroOffset;
+    };
+    const CalibrationSlots* Calibration() const;
+    int SlotRegister(int slot) const { return FirstNormalSetup() + 2 * slot; }
+    static bool Touches(int reg, int count, int first) {
+        return reg <= first && reg + count > first;
+    }
+    double SignalNow() const;
     void PutDeliveredLevels();
     double GrossNow() const;
     double Digit() const;
@@ -245,6 +284,9 @@ private:
 
     double load_ = 0.0; // on the scale, before zero setting
     double zeroOffset_ = 0.0;
+    double calibrationZero_ = 0.0; // the set-up's zero offset
+    int calibrationDelayMs_ = 0;
+    bool shunt_ = false;
     double tare_ = 0.0;
     double capacity_ = 0.0;
     int decimals_ = 0;

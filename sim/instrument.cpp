@@ -242,4 +242,11 @@ void Instrument::PutScaled(int reg, double value, int decimals) {
     Put(reg + 2, static_cast<std::uint16_t>(decimals));
 }
 
+int Instrument::TakeReplyDelayMs() {
+    std::lock_guard lock(mutex_);
+    const int delay = replyDelayMs_;
+    replyDelayMs_ = 0;
+    return delay;
+}
+
 } // namespace pondix::sim

@@ -40,6 +40,7 @@ inline constexpr std::uint16_t kNetModeNotAllowed = 126;
 inline constexpr std::uint16_t kRemoteOperationNotAllowed = 127;
 inline constexpr std::uint16_t kEnterSetupNotAllowed = 130;
 inline constexpr std::uint16_t kExitSetupNotAllowed = 131;
+inline constexpr std::uint16_t kIllegalCalibrationDirection = 167;
 } // namespace command_error
 
 inline constexpr int kFirstRegister = 40001;
@@ -106,6 +107,9 @@ public:
     std::vector<CoilWrite> CoilWrites() const;
     std::vector<RegisterRead> Reads() const;
     void ClearLog();
+    // How much later than usual the reply to the request just served goes out (the instrument
+    // was busy carrying it out); taking it clears it.
+    int TakeReplyDelayMs();
 
 protected:
     // Hooks, called with the instrument's lock held.
@@ -127,6 +131,9 @@ protected:
     void PutFloat(int reg, float value);
     // A scaled value: a signed 32-bit integer (two registers) and its decimals (third register).
     void PutScaled(int reg, double value, int decimals);
+
+    // The reply to the request being served goes out this much later.
+    void DelayReply(int ms) { replyDelayMs_ = ms; }
 
     mutable std::recursive_mutex mutex_;
 
@@ -151,6 +158,7 @@ private:
     std::vector<RegisterWrite> writes_;
     std::vector<CoilWrite> coils_;
     std::vector<RegisterRead> reads_;
+    int replyDelayMs_ = 0;
 };
 
 } // namespace pondix::sim

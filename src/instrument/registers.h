@@ -71,6 +71,20 @@ inline constexpr int kBootProgram = 48500;    // address high, address low, up t
 // 4 words: the default set-up key of the types that take it outside the boot loader's area.
 inline constexpr int kDefaultSetUpKey = 41950;
 
+// Diagnostics: five floats, the digital inputs (read only) and the test outputs, which force a
+// relay (0 off, 1 on) or the analogue output while they are not 0.
+inline constexpr int kDiagnosticsBlock = 41360;
+inline constexpr int kDiagnosticsFloats = 5;
+inline constexpr int kDigitalInput1 = 41360;
+inline constexpr int kDigitalInput2 = 41362;
+inline constexpr int kTestRelay1 = 41364;
+inline constexpr int kTestRelay2 = 41366;
+inline constexpr int kTestAnalogue = 41368;
+
+// What the calibration page and the shunt entry read of the live block (up to the input signal).
+inline constexpr int kCalibrationLiveCount = 30;
+inline constexpr int kShuntLiveCount = 29;
+
 // The MIV beyond the common live block.
 namespace miv {
 inline constexpr int kIoBusFaultyBit = 2; // of 40011

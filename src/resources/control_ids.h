@@ -21,6 +21,12 @@ inline constexpr int kRename = 1327; // MIV information
 // Value entry.
 inline constexpr int kChoiceList = 1034;
 inline constexpr int kValueEntry = 1035;
+inline constexpr int kApplyNow = 1159;     // analogue output adjustment
+inline constexpr int kShuntEntry = 1321;   // shunt calibration entry
+inline constexpr int kConnectShunt = 1322; // "Connect shunt resistor"
+// The calibration page's live group.
+inline constexpr int kLiveGross = 1082;
+inline constexpr int kLiveSignal = 1004;
 
 // Address selection and the instruments sheet.
 inline constexpr int kAddressField = 1000;

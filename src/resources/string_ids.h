@@ -26,6 +26,20 @@ inline constexpr int kNotCompatible = 10655;      // "... not compatible with th
 inline constexpr int kNotAnOrv3 = 10670;          // "Connected instrument is NOT an ORV 3"
 inline constexpr int kNewCalibrationQuestion = 10656;
 
+// Calibration, analogue output adjustment and diagnostics.
+inline constexpr int kWeightSignalNotValid = 10675; // "Weight signal not valid!"
+inline constexpr int kOn = 10100;                   // "On"
+inline constexpr int kOff = 10101;                  // "Off"
+inline constexpr int kTestOff = 14145;              // "Off", the first test choice
+inline constexpr int kTestOn = 14146;               // "On"
+inline constexpr int kUnitMilliampere = 19103;      // "mA"
+inline constexpr int kUnitVolt = 19104;             // "V"
+inline constexpr int kStatusInput1 = 20000;         // "Status input 1:"
+inline constexpr int kStatusInput2 = 20001;
+inline constexpr int kTestRelay1 = 20002; // "Test relay 1:"
+inline constexpr int kTestRelay2 = 20003;
+inline constexpr int kTestAnalogue = 20004; // "Test analogue outp:"
+
 // Software files and the upgrade.
 inline constexpr int kUpgradeCaption = 117;           // "Software upgrade in progress !"
 inline constexpr int kCommunicationErrorText = 10030; // "COMMUNICATION ERROR"

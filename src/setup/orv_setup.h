@@ -21,7 +21,10 @@ inline constexpr int kLevel2Value = 5;
 inline constexpr int kLevel2Hysteresis = 6;
 inline constexpr int kRelay2Source = 7;
 inline constexpr int kLanguage = 8;
+inline constexpr int kStartMode = 9;
 inline constexpr int kDisplayContrast = 10;
+inline constexpr int kZeroFunction = 11;
+inline constexpr int kMoreViews = 12;
 inline constexpr int kSecurityLock = 13;
 inline constexpr int kPassword = 14;
 inline constexpr int kAnalogueType = 15;
@@ -39,8 +42,20 @@ inline constexpr int kExtDisplayFormat = 26;
 inline constexpr int kMeasurementUnit = 27;
 inline constexpr int kResolution = 28;
 inline constexpr int kCapacity = 29;
+inline constexpr int kMainsFrequency = 30;
+inline constexpr int kDigitalBandwidth = 31;
 inline constexpr int kCalibrationType = 32;
+inline constexpr int kConversionFactor = 33;
+inline constexpr int kTransducerCount = 34;
+inline constexpr int kRatedLoad = 35;
+inline constexpr int kRatedOutput1 = 36; // transducers 1-4: 36-39
+inline constexpr int kPoint1Value = 40;
+inline constexpr int kPoint2Value = 41;
+inline constexpr int kPoint1Signal = 42;
+inline constexpr int kPoint2Signal = 43;
+inline constexpr int kSetZero = 44;
 inline constexpr int kZeroOffset = 45;
+inline constexpr int kFirstSpecial = 66;
 } // namespace orv_slot
 
 // The descriptor table: one row per slot and the end row.

@@ -1,6 +1,7 @@
 #include "setup/orv_setup_pages.h"
 
 #include "instrument/instrument_types.h"
+#include "instrument/registers.h"
 #include "resources/string_ids.h"
 #include "setup/orv_setup.h"
 
@@ -26,10 +27,10 @@ constexpr PageRow kLevelRows[] = {
 
 constexpr PageRow kGeneralRows[] = {
     {s::kLanguage, 1120, 1022, 0, 1028, E::Choice},
-    {9, 1121, 1001, 0, 1023, E::Choice},
+    {s::kStartMode, 1121, 1001, 0, 1023, E::Choice},
     {s::kDisplayContrast, 1122, 1003, 0, 1024, E::Choice},
-    {11, 1123, 1004, 0, 1025, E::Choice},
-    {12, 1124, 1005, 0, 1029, E::Choice},
+    {s::kZeroFunction, 1123, 1004, 0, 1025, E::Choice},
+    {s::kMoreViews, 1124, 1005, 0, 1029, E::Choice},
     {s::kSecurityLock, 1125, 1002, 0, 1026, E::Choice},
     {s::kPassword, 1045, 1006, 0, 1027, E::Number},
 };
@@ -40,8 +41,8 @@ constexpr PageRow kAnalogueRows[] = {
     {s::kRangeHigh, 1051, 1034, 1049, 1031, E::Number},
     {s::kFixedAnalogue, 1052, 1027, 1053, 1032, E::Number},
     {s::kAnalogueBandwidth, 1066, 1035, 0, 1036, E::Choice},
-    {s::kAnalogueLowAdjust, 1067, 1037, 1055, 1038, E::AnalogueAdjust},
-    {s::kAnalogueHighAdjust, 1068, 1040, 1056, 1041, E::AnalogueAdjust},
+    {s::kAnalogueLowAdjust, 1067, 1037, 1055, 1038, E::AnalogueAdjust, 0, 0, reg::kTestAnalogue},
+    {s::kAnalogueHighAdjust, 1068, 1040, 1056, 1041, E::AnalogueAdjust, 0, 0, reg::kTestAnalogue},
 };
 
 constexpr PageRow kCommRows[] = {
@@ -56,24 +57,82 @@ constexpr PageRow kCalibRows[] = {
     {s::kMeasurementUnit, 1111, 1054, 0, 1056, E::Choice},
     {s::kResolution, 1112, 1030, 0, 1035, E::Choice},
     {s::kCapacity, 1113, 1055, 1057, 1031, E::Number},
-    {30, 1114, 1032, 0, 1036, E::Choice},
-    {31, 1115, 1034, 0, 1037, E::Choice},
+    {s::kMainsFrequency, 1114, 1032, 0, 1036, E::Choice},
+    {s::kDigitalBandwidth, 1115, 1034, 0, 1037, E::Choice},
     {s::kCalibrationType, 1116, 1038, 0, 1041, E::Choice, 0, str::kNewCalibrationQuestion},
+    // The right half: the calibration method chooses what each row shows (kOrvCalibration).
+    {-1, 1094, 1059, 1060, 1058, E::None},
+    {-1, 1095, 1062, 1063, 1061, E::None},
+    {-1, 1096, 1065, 1066, 1064, E::None},
+    {-1, 1097, 1068, 1069, 1067, E::None},
+    {-1, 1098, 1071, 1072, 1070, E::None},
+    {-1, 1099, 1074, 1075, 1073, E::None},
+    {-1, 1100, 1077, 1078, 1076, E::None},
+    {-1, 1101, 1080, 1081, 1079, E::None},
+    {-1, 1102, 1084, 1085, 1083, E::None},
 };
+
+constexpr CalibrationDef kOrvCalibration = {
+    s::kCalibrationType,
+    s::kTransducerCount,
+    s::kZeroOffset,
+    6,
+    {
+        // Data sheet
+        {{s::kConversionFactor, E::Number},
+         {s::kTransducerCount, E::Number},
+         {s::kRatedLoad, E::Number},
+         {s::kRatedOutput1, E::Number},
+         {s::kRatedOutput1 + 1, E::Number},
+         {s::kRatedOutput1 + 2, E::Number},
+         {s::kRatedOutput1 + 3, E::Number},
+         {s::kSetZero, E::SetZero},
+         {s::kZeroOffset, E::Number}},
+        // Deadweight: the instrument measures the signal of each point
+        {{s::kPoint1Value, E::CalibrationPoint},
+         {s::kPoint2Value, E::CalibrationPoint},
+         {s::kPoint1Signal, E::None},
+         {s::kPoint2Signal, E::None},
+         {s::kSetZero, E::SetZero},
+         {s::kZeroOffset, E::Number}},
+        // Table: values and signals by hand
+        {{s::kPoint1Value, E::Number},
+         {s::kPoint2Value, E::Number},
+         {s::kPoint1Signal, E::Number},
+         {s::kPoint2Signal, E::Number},
+         {s::kSetZero, E::SetZero},
+         {s::kZeroOffset, E::Number}},
+    },
+};
+
+// Forced output units by analogue output type: 0-3 and 6 current, 4, 5 and 7 voltage.
+constexpr int kOrvAnalogueUnits[] = {
+    str::kUnitMilliampere, str::kUnitMilliampere, str::kUnitMilliampere, str::kUnitMilliampere,
+    str::kUnitVolt,        str::kUnitVolt,        str::kUnitMilliampere, str::kUnitVolt,
+};
+constexpr DiagnosticsDef kOrvDiagnostics = {s::kAnalogueType, s::kFixedAnalogue, kOrvAnalogueUnits,
+                                            str::kUnitMilliampere};
 
 // Live inputs and test outputs of the instrument, not set-up slots.
 constexpr PageRow kDiagRows[] = {
-    {-1, 1107, 1103, 0, 0, E::None, 20000},    {-1, 1108, 1104, 0, 0, E::None, 20001},
-    {-1, 1109, 1105, 0, 0, E::None, 20002},    {-1, 1110, 1106, 0, 0, E::None, 20003},
-    {-1, 1052, 1027, 1053, 0, E::None, 20004},
+    {-1, 1107, 1103, 0, 0, E::None, str::kStatusInput1},
+    {-1, 1108, 1104, 0, 0, E::None, str::kStatusInput2},
+    {-1, 1109, 1105, 0, 1059, E::TestSwitch, str::kTestRelay1, 0, reg::kTestRelay1},
+    {-1, 1110, 1106, 0, 1060, E::TestSwitch, str::kTestRelay2, 0, reg::kTestRelay2},
+    {-1, 1052, 1027, 1053, 1032, E::TestNumber, str::kTestAnalogue, 0, reg::kTestAnalogue},
 };
 
 constexpr PageRow kSpecialRows[] = {
-    {66, 1156, 1126, 1127, 1128, E::Number}, {67, 1114, 1130, 1131, 1129, E::Number},
-    {68, 1115, 1133, 1134, 1132, E::Number}, {69, 1116, 1136, 1137, 1135, E::Number},
-    {70, 1117, 1139, 1140, 1138, E::Number}, {71, 1118, 1142, 1143, 1141, E::Number},
-    {72, 1119, 1145, 1146, 1144, E::Number}, {73, 1120, 1148, 1149, 1147, E::Number},
-    {74, 1121, 1151, 1152, 1150, E::Number}, {75, 1122, 1154, 1155, 1153, E::Number},
+    {s::kFirstSpecial + 0, 1156, 1126, 1127, 1128, E::Number},
+    {s::kFirstSpecial + 1, 1114, 1130, 1131, 1129, E::Number},
+    {s::kFirstSpecial + 2, 1115, 1133, 1134, 1132, E::Number},
+    {s::kFirstSpecial + 3, 1116, 1136, 1137, 1135, E::Number},
+    {s::kFirstSpecial + 4, 1117, 1139, 1140, 1138, E::Number},
+    {s::kFirstSpecial + 5, 1118, 1142, 1143, 1141, E::Number},
+    {s::kFirstSpecial + 6, 1119, 1145, 1146, 1144, E::Number},
+    {s::kFirstSpecial + 7, 1120, 1148, 1149, 1147, E::Number},
+    {s::kFirstSpecial + 8, 1121, 1151, 1152, 1150, E::Number},
+    {s::kFirstSpecial + 9, 1122, 1154, 1155, 1153, E::Number},
 };
 
 const std::array<SetUpPageDef, 7> kPages = {{
@@ -81,8 +140,10 @@ const std::array<SetUpPageDef, 7> kPages = {{
     {"COrvSetUpGeneralPropPage", 133, "General", kGeneralRows, OrvGeneralRule},
     {"COrvSetUpAnalogOutpPropPage", 112, "Analogue output", kAnalogueRows, OrvAnalogueRule},
     {"COrvSetUpCommPropPage", 113, "Communication", kCommRows, OrvCommRule},
-    {"COrvSetUpCalibPropPage", 114, "Calibration", kCalibRows, nullptr},
-    {"COrvSetUpDiagPropPage", 151, "Diagnostics", kDiagRows, nullptr, false, true},
+    {"COrvSetUpCalibPropPage", 114, "Calibration", kCalibRows, nullptr, false, false,
+     &kOrvCalibration},
+    {"COrvSetUpDiagPropPage", 151, "Diagnostics", kDiagRows, nullptr, false, true, nullptr,
+     &kOrvDiagnostics},
     {"COrvSetUpCustomPropPage", kOrvSpecialPageDialog, "Special menu", kSpecialRows, OrvSpecialRule,
      true},
 }};

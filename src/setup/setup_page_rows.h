@@ -17,7 +17,17 @@ enum class RowEntry {
     Choice,         // the slot's choice texts
     Number,         // a number, the value text as initial text
     AnalogueAdjust, // the analogue output adjustment
+    // A calibration point: the instrument measures and stores it, which takes it up to
+    // kCalibrationWaitMs; one attempt.
+    CalibrationPoint,
+    SetZero,    // as a calibration point, the entry starting at "0.0"
+    TestSwitch, // Off or On to the row's test register
+    TestNumber, // a number to the row's test register, the shown text as initial text
 };
+
+// How long the instrument is given to store a calibration point.
+inline constexpr int kCalibrationWaitMs = 15000;
+inline constexpr const char* kSetZeroInitialText = "0.0";
 
 struct PageRow {
     int slot;    // the model slot, or -1 for a row the model does not hold
@@ -28,6 +38,9 @@ struct PageRow {
     RowEntry entry;
     int fixedLabelId = 0; // a string id shown instead of the slot's label
     int warningId = 0;    // a choice asks this before it writes
+    // The test output register of the row: written by TestSwitch and TestNumber, set back to 0.0
+    // when an AnalogueAdjust ends.
+    int testRegister = 0;
 };
 
 // What a page's rules may depend on beyond the model.
@@ -41,8 +54,15 @@ struct RowView {
     std::string label;
     std::string value;
     std::string unit;
-    bool enabled = true; // label and ">>" button
-    bool visible = true; // the whole row
+    bool enabled = true;       // label, value, unit and ">>" button
+    bool visible = true;       // the whole row
+    bool buttonShown = true;   // the ">>" button, in edit mode
+    bool buttonEnabled = true; // the ">>" button, besides enabled
+    // What the row's ">>" writes: the slot (-1 for none) and the entry, from the row table unless
+    // the rules choose them (the calibration rows follow the calibration method).
+    int slot = -1;
+    RowEntry entry = RowEntry::None;
+    bool liveWeight = false; // the value is the live gross weight, not the slot's value
 };
 
 struct PageView {
@@ -55,6 +75,31 @@ struct PageView {
 using PageRule = void (*)(const CSetUpModel& model, const PageContext& context,
                           std::vector<RowView>& rows);
 
+// The right half of a calibration page: nine rows whose slots follow the calibration method.
+inline constexpr int kCalibrationRowCount = 9;
+inline constexpr int kCalibrationMethodCount = 3; // data sheet, deadweight, table
+struct CalibrationCell {
+    int slot = -1; // -1: the row is not used by the method
+    RowEntry entry = RowEntry::None;
+};
+struct CalibrationDef {
+    int methodSlot;
+    int transducerCountSlot;
+    int zeroOffsetSlot;
+    std::size_t firstRow; // the page row of calibration row 1
+    CalibrationCell cells[kCalibrationMethodCount][kCalibrationRowCount];
+};
+
+// The Diagnostics page: the unit of the forced analogue output follows the analogue output type.
+struct DiagnosticsDef {
+    int analogueTypeSlot;
+    int fixedOutputSlot; // its decimals are those of the forced output
+    // A unit text id per type from 0 (0: no unit); a higher type gives "???", a negative one
+    // belowZeroUnitId (-1: "???").
+    std::span<const int> unitByType;
+    int belowZeroUnitId;
+};
+
 struct SetUpPageDef {
     const char* className; // the page's name, e.g. COrvSetUpLevelPropPage
     int dialogId;
@@ -66,6 +111,8 @@ struct SetUpPageDef {
     bool readsTexts = false;
     // The page shows live values of its own rather than the set-up (no show-mode re-read).
     bool ownRefresh = false;
+    const CalibrationDef* calibration = nullptr;
+    const DiagnosticsDef* diagnostics = nullptr;
 };
 
 // The labels of a page's rows: the slot's label, or the row's fixed text.
@@ -74,10 +121,17 @@ std::vector<std::string> PageLabels(const CSetUpModel& model, const SetUpPageDef
 // rules; with dashes, every value is "----------".
 PageView ComputePageView(const CSetUpModel& model, const SetUpPageDef& page,
                          const PageContext& context, bool dashes);
+// The calibration rows of the view as the method, the transducer count and the zero offset say.
+void ApplyCalibrationLayout(const CSetUpModel& model, const CalibrationDef& def,
+                            std::vector<RowView>& rows);
+// The unit of the forced analogue output on the Diagnostics page.
+std::string DiagnosticsAnalogueUnit(const CSetUpModel& model, const DiagnosticsDef& def);
 // A row that does not apply: empty value and unit, label and button disabled.
 void BlankRow(RowView& row);
 // A slot's value as a list position: truncated, -1 when it is no position.
 int ChoiceIndex(float value);
+// A value truncated to an int, limited to what an int holds (0 for a value that is no number).
+int TruncatedInteger(float value);
 // A slot's value as a selector (truncated towards zero); a value that is no number selects
 // nothing any rule knows.
 long long Selector(const CSetUpModel& model, int slot);

@@ -73,11 +73,14 @@ bool LeaveSetUpWithOk(CSerialComm& comm, int address, bool edit, OwnerHandle own
     return SendCommand(comm, address, kSaveAndExitSetUpCommand, true, "", "", owner);
 }
 
-bool LeaveSetUpWithCancel(CSerialComm& comm, int address, bool edit, OwnerHandle owner) {
+bool LeaveSetUpWithCancel(CSerialComm& comm, int address, bool edit, OwnerHandle owner,
+                          const std::function<void()>& beforeLeaving) {
+    if (edit && !AskYes(comm, owner, str::kExitWithoutSaveQuestion, PromptIcon::Question))
+        return false;
+    if (beforeLeaving)
+        beforeLeaving();
     if (!edit)
         return true;
-    if (!AskYes(comm, owner, str::kExitWithoutSaveQuestion, PromptIcon::Question))
-        return false;
     (void)SendCommand(comm, address, kExitSetUpWithoutSaveCommand, true, "", "", owner);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/owner.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace pondix {
 
@@ -33,7 +34,9 @@ bool OpenSetUpSession(CSetUpModel& model, CSerialComm& comm, int address, bool e
 bool LeaveSetUpWithOk(CSerialComm& comm, int address, bool edit, OwnerHandle owner);
 // Cancel or close: true when the sheet may close (show mode; edit mode after a yes, whatever the
 // exit command's outcome).
-bool LeaveSetUpWithCancel(CSerialComm& comm, int address, bool edit, OwnerHandle owner);
+// beforeLeaving runs once the user has agreed to leave, before the instrument is told.
+bool LeaveSetUpWithCancel(CSerialComm& comm, int address, bool edit, OwnerHandle owner,
+                          const std::function<void()>& beforeLeaving = {});
 
 // The line test of a page becoming active in show mode: one register, one retry, silent.
 bool TestSetUpLine(CSerialComm& comm, int address, OwnerHandle owner);

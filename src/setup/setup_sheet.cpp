@@ -58,7 +58,12 @@ bool CSetUpPropSheet::OnOK() {
 }
 
 bool CSetUpPropSheet::OnCancel() {
-    return LeaveSetUpWithCancel(comm_, address_, edit_, ToOwnerHandle(this));
+    // The shown page is left as when another tab is chosen, so that a page that forces outputs
+    // ends the forcing however the sheet closes.
+    return LeaveSetUpWithCancel(comm_, address_, edit_, ToOwnerHandle(this), [this] {
+        if (CPropertyPage* page = ActivePage())
+            (void)page->OnKillActive();
+    });
 }
 
 } // namespace pondix

@@ -1,6 +1,7 @@
 #include "windows/live_tick.h"
 
 #include "comm/serial_comm.h"
+#include "instrument/commands.h"
 #include "instrument/register_formats.h"
 #include "resources/string_table.h"
 
@@ -14,7 +15,6 @@ constexpr int kRelayOnText = 10100;
 constexpr int kRelayOffText = 10101;
 constexpr int kGrossText = 300;
 constexpr int kNetText = 301;
-constexpr std::uint16_t kCalibrationResistorStatus = 19;
 constexpr int kRelay1Bit = 0;
 constexpr int kRelay2Bit = 1;
 constexpr int kNetModeBit = 6;
@@ -102,7 +102,7 @@ LiveStatus ClassifyLiveBlock(const LiveBlock& block, const LiveFamilyRule& rule)
     status.stateText = StateText(state);
     status.statusText = StatusText(code);
     status.weightsValid =
-        code == 0 || (rule.calibrationResistorKeepsWeights && code == kCalibrationResistorStatus);
+        code == 0 || (rule.calibrationResistorKeepsWeights && code == status::kCalibrationResistor);
     status.condition =
         IsInoperable(state, code) ? LiveCondition::Inoperable : LiveCondition::Operable;
     return status;

@@ -3,6 +3,7 @@
 // page, the ">>" entries, and the instrument window that opens the sheet.
 #include "instrument/instrument_ops.h"
 #include "modal_helper.h"
+#include "orv_setup_sheet_fixture.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "resources/control_ids.h"
@@ -13,7 +14,6 @@
 #include "setup/orv_setup_sheet.h"
 #include "setup/setup_page.h"
 #include "setup/setup_session.h"
-#include "sim_comm_fixture.h"
 #include "windows/orv_instrument_window.h"
 
 #include <QComboBox>
@@ -31,45 +31,11 @@
 namespace pondix {
 namespace {
 
-constexpr int kWaitMs = 5000;
+using OrvSetUpSheetTest = test::OrvSetUpSheetFixture;
+constexpr int kWaitMs = test::OrvSetUpSheetFixture::kWaitMs;
 const QString kDashes = QStringLiteral("----------");
 constexpr const char* kLevelPage = "COrvSetUpLevelPropPage";
 constexpr const char* kSpecialPage = "COrvSetUpCustomPropPage";
-
-class OrvSetUpSheetTest : public test::SimCommFixture {
-protected:
-    void TearDown() override { EXPECT_EQ(prompter.UnansweredQuestions(), 0); }
-
-    std::vector<int> Coils(int address) const {
-        std::vector<int> coils;
-        for (const auto& coil : bus.At(address)->CoilWrites())
-            coils.push_back(coil.coil);
-        return coils;
-    }
-    // Runs the sheet; inside acts on it while it is open (and must close it).
-    int RunSheet(int typeIndex, int address, bool edit,
-                 std::function<void(COrvSetUpPropSheet*)> inside) {
-        COrvSetUpPropSheet sheet(comm, typeIndex, address, edit);
-        test::OnNextModal<COrvSetUpPropSheet>(std::move(inside));
-        return sheet.DoModal();
-    }
-    static CSetUpPropPage* Page(QWidget* sheet, const char* name) {
-        return sheet->findChild<CSetUpPropPage*>(QString::fromLatin1(name));
-    }
-    static QString Text(QWidget* page, int id) {
-        if (const auto* edit = FindControl<QLineEdit>(page, id))
-            return edit->text();
-        if (const auto* label = FindControl<QLabel>(page, id))
-            return label->text();
-        ADD_FAILURE() << "no text control " << id;
-        return {};
-    }
-    static QPushButton* Button(QWidget* page, int id) {
-        auto* button = FindControl<QPushButton>(page, id);
-        EXPECT_NE(button, nullptr) << id;
-        return button;
-    }
-};
 
 TEST_F(OrvSetUpSheetTest, LocalSetUpStateOpensShowModeAndRefusesEdit) {
     auto orv = Place("orv3", 1);

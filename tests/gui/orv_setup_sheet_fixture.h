@@ -1,0 +1,58 @@
+#pragma once
+// The ORV set-up sheet offscreen against the in-process simulated line: runs the sheet with an
+// action inside, and finds its pages and controls.
+#include "modal_helper.h"
+#include "platform/qt_control_ids.h"
+#include "setup/orv_setup_sheet.h"
+#include "setup/setup_page.h"
+#include "sim_comm_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace pondix::test {
+
+class OrvSetUpSheetFixture : public SimCommFixture {
+public:
+    static constexpr int kWaitMs = 5000;
+
+protected:
+    void TearDown() override { EXPECT_EQ(prompter.UnansweredQuestions(), 0); }
+
+    std::vector<int> Coils(int address) const {
+        std::vector<int> coils;
+        for (const auto& coil : bus.At(address)->CoilWrites())
+            coils.push_back(coil.coil);
+        return coils;
+    }
+    // Runs the sheet; inside acts on it while it is open (and must close it).
+    int RunSheet(int typeIndex, int address, bool edit,
+                 std::function<void(COrvSetUpPropSheet*)> inside) {
+        COrvSetUpPropSheet sheet(comm, typeIndex, address, edit);
+        OnNextModal<COrvSetUpPropSheet>(std::move(inside));
+        return sheet.DoModal();
+    }
+    static CSetUpPropPage* Page(QWidget* sheet, const char* name) {
+        return sheet->findChild<CSetUpPropPage*>(QString::fromLatin1(name));
+    }
+    static QString Text(QWidget* page, int id) {
+        if (const auto* edit = FindControl<QLineEdit>(page, id))
+            return edit->text();
+        if (const auto* label = FindControl<QLabel>(page, id))
+            return label->text();
+        ADD_FAILURE() << "no text control " << id;
+        return {};
+    }
+    static QPushButton* Button(QWidget* page, int id) {
+        auto* button = FindControl<QPushButton>(page, id);
+        EXPECT_NE(button, nullptr) << id;
+        return button;
+    }
+};
+
+} // namespace pondix::test
