@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iterator>
 #include <numbers>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -92,10 +93,44 @@ const std::vector<SpecialParameter> kOrv3Specials = {
 };
 constexpr int kOrvLevel1ValueSlot = 1;
 constexpr int kOrvLevel2ValueSlot = 5;
-constexpr int kOrvAddressSlot = 25;
-constexpr int kOrvCapacitySlot = 29;
-constexpr int kOrvRangeHighSlot = 17;
-constexpr int kOrvResolutionSlot = 28;
+// clang-format off
+// The ZUN set-up as delivered.
+const SetupDefault kZunSetup[53] = {
+    {3, 8}, {0, 3}, {0, 3}, {250, 0}, {1, 0}, {2, 4}, // supervision 1: displayed weight, level mode
+    {3, 8}, {1, 3}, {0, 3}, {400, 0}, {1, 0}, {2, 4}, // supervision 2: displayed weight, setpoint
+    {1, 5}, {0, 2}, {4, 8}, {0, 2}, {0, 2}, {0, 2}, {0, 0}, // language ... security lock, password
+    {3, 9}, {0, 4}, {0, 0}, {500, 0}, {0, 0}, {4, 11}, {0, 0}, {0, 0}, // analogue output
+    {1, 5}, {5, 10}, {6, 9}, {4, 0}, {0, 4}, {0, 6},   // serial port
+    {3, 0},                                            // profibus address
+    {2, 22}, {3, 15}, {500, 0}, {0, 2}, {4, 11},       // unit, resolution, capacity, mains, bandw.
+    {0, 3}, {1, 0}, {1, 0}, {500, 0},                  // calibration type, factor, transd., load
+    {2, 0}, {2, 0}, {2, 0}, {2, 0},                    // rated outputs
+    {0, 0}, {500, 0}, {0, 0}, {2, 0}, {0, 0}, {0, 0},  // points, set zero, zero offset
+};
+// clang-format on
+const SetupRange kZunRanges[] = {
+    {18, 0.0F, 9999.0F},   // password
+    {30, 1.0F, 247.0F},    // instrument address
+    {33, 0.0F, 126.0F},    // profibus address
+    {36, 1.0F, 999999.0F}, // capacity
+    {41, 1.0F, 4.0F},      // number of transducers
+};
+const std::vector<SpecialParameter> kZun3Specials = {
+    {"Filter", "ms", 0, 100.0F, 0.0F, 5000.0F},
+    {"Tare limit", "kg", 2, 50.0F, 0.0F, 500.0F},
+};
+
+// How a family's delivered set-up is laid out.
+struct DeliveredSetup {
+    std::span<const SetupDefault> values;
+    std::span<const SetupRange> ranges;
+    int addressSlot;
+    int capacitySlot;
+    int rangeHighSlot;
+    int resolutionSlot;
+};
+constexpr DeliveredSetup kOrvDelivered = {kOrvSetup, kOrvRanges, 25, 29, 17, 28};
+constexpr DeliveredSetup kZunDelivered = {kZunSetup, kZunRanges, 30, 36, 22, 35};
 
 // The type codes whose firmware takes the default set-up key at 41950 (ORV 3, HOLM 3, UXA 3 and
 // ORV 5P); the others take it at the boot loader's initiation register.
@@ -179,6 +214,8 @@ StandardInstrument::StandardInstrument(const TypeProfile& profile, int address)
     WriteDeliveredSetup(address);
     if (profile.typeCode == kOrv3TypeCode)
         SetSpecialGroup(profile.specialSetupOffset, kOrv3Specials);
+    else if (profile.typeCode == kZun3TypeCode)
+        SetSpecialGroup(profile.specialSetupOffset, kZun3Specials);
     Put(reg::kTypeCode, profile.typeCode);
     Put(reg::kSerialHigh, static_cast<std::uint16_t>(serial_ >> 16));
     Put(reg::kSerialLow, static_cast<std::uint16_t>(serial_ & 0xFFFF));
@@ -215,23 +252,30 @@ void StandardInstrument::WriteDeliveredSetup(int address) {
     // Every normal parameter starts as a float; the ORV family has its delivered set-up.
     for (int slot = 0; slot < profile_.normalSetupCount; ++slot)
         PutFloat(reg::kFirstNormalSetup + 2 * slot, 0.0F);
-    if (profile_.typeCode == kOrv3TypeCode || profile_.typeCode == kOrv5PTypeCode) {
-        for (int slot = 0; slot < profile_.normalSetupCount && slot < 46; ++slot) {
-            const int r = reg::kFirstNormalSetup + 2 * slot;
-            PutFloat(r, kOrvSetup[slot].value);
-            if (kOrvSetup[slot].choices > 0)
-                AddChoice(r, kOrvSetup[slot].choices);
-        }
-        for (const SetupRange& range : kOrvRanges)
-            AddFloatRange(reg::kFirstNormalSetup + 2 * range.slot, range.min, range.max);
-        const auto capacity = static_cast<float>(profile_.capacity);
-        PutFloat(reg::kFirstNormalSetup + 2 * kOrvAddressSlot, static_cast<float>(address));
-        PutFloat(reg::kFirstNormalSetup + 2 * kOrvCapacitySlot, capacity);
-        PutFloat(reg::kFirstNormalSetup + 2 * kOrvRangeHighSlot, capacity);
-        // Resolution choices run 0.001, 0.002, 0.005, 0.01, ...: 1 digit of the decimals.
-        PutFloat(reg::kFirstNormalSetup + 2 * kOrvResolutionSlot,
-                 static_cast<float>(3 * (3 - std::min(profile_.decimals, 3))));
+    const bool orv = profile_.typeCode == kOrv3TypeCode || profile_.typeCode == kOrv5PTypeCode;
+    const DeliveredSetup* delivered = orv                                  ? &kOrvDelivered
+                                      : profile_.typeCode == kZun3TypeCode ? &kZunDelivered
+                                                                           : nullptr;
+    if (delivered == nullptr)
+        return;
+    const auto regOf = [](int slot) { return reg::kFirstNormalSetup + 2 * slot; };
+    for (int slot = 0;
+         slot < profile_.normalSetupCount && slot < static_cast<int>(delivered->values.size());
+         ++slot) {
+        const SetupDefault& value = delivered->values[static_cast<std::size_t>(slot)];
+        PutFloat(regOf(slot), value.value);
+        if (value.choices > 0)
+            AddChoice(regOf(slot), value.choices);
     }
+    for (const SetupRange& range : delivered->ranges)
+        AddFloatRange(regOf(range.slot), range.min, range.max);
+    const auto capacity = static_cast<float>(profile_.capacity);
+    PutFloat(regOf(delivered->addressSlot), static_cast<float>(address));
+    PutFloat(regOf(delivered->capacitySlot), capacity);
+    PutFloat(regOf(delivered->rangeHighSlot), capacity);
+    // Resolution choices run 0.001, 0.002, 0.005, 0.01, ...: 1 digit of the decimals.
+    PutFloat(regOf(delivered->resolutionSlot),
+             static_cast<float>(3 * (3 - std::min(profile_.decimals, 3))));
 }
 
 std::uint32_t StandardInstrument::SerialNumber() const {

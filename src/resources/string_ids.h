@@ -24,6 +24,8 @@ inline constexpr int kEditSetUp = 10658;          // "Edit set-up"
 inline constexpr int kCommunicationError = 10031; // "Communication error !"
 inline constexpr int kNotCompatible = 10655;      // "... not compatible with this version ..."
 inline constexpr int kNotAnOrv3 = 10670;          // "Connected instrument is NOT an ORV 3"
+inline constexpr int kZunSetUpCaption = 110;      // "ZUN set-up, address"
+inline constexpr int kNotAZun3 = 10669;           // "Connected instrument is NOT a ZUN 3"
 inline constexpr int kNewCalibrationQuestion = 10656;
 
 // Calibration, analogue output adjustment and diagnostics.

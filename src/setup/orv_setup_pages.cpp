@@ -4,6 +4,7 @@
 #include "instrument/registers.h"
 #include "resources/string_ids.h"
 #include "setup/orv_setup.h"
+#include "setup/transmitter_pages.h"
 
 #include <array>
 
@@ -25,15 +26,7 @@ constexpr PageRow kLevelRows[] = {
     {s::kRelay2Source, 1049, 1030, 0, 1031, E::Choice},
 };
 
-constexpr PageRow kGeneralRows[] = {
-    {s::kLanguage, 1120, 1022, 0, 1028, E::Choice},
-    {s::kStartMode, 1121, 1001, 0, 1023, E::Choice},
-    {s::kDisplayContrast, 1122, 1003, 0, 1024, E::Choice},
-    {s::kZeroFunction, 1123, 1004, 0, 1025, E::Choice},
-    {s::kMoreViews, 1124, 1005, 0, 1029, E::Choice},
-    {s::kSecurityLock, 1125, 1002, 0, 1026, E::Choice},
-    {s::kPassword, 1045, 1006, 0, 1027, E::Number},
-};
+const auto kGeneralRows = GeneralRows(s::kLanguage);
 
 constexpr PageRow kAnalogueRows[] = {
     {s::kAnalogueType, 1118, 1028, 0, 1029, E::Choice},
@@ -53,59 +46,11 @@ constexpr PageRow kCommRows[] = {
     {s::kExtDisplayFormat, 1046, 1028, 0, 1033, E::Choice},
 };
 
-constexpr PageRow kCalibRows[] = {
-    {s::kMeasurementUnit, 1111, 1054, 0, 1056, E::Choice},
-    {s::kResolution, 1112, 1030, 0, 1035, E::Choice},
-    {s::kCapacity, 1113, 1055, 1057, 1031, E::Number},
-    {s::kMainsFrequency, 1114, 1032, 0, 1036, E::Choice},
-    {s::kDigitalBandwidth, 1115, 1034, 0, 1037, E::Choice},
-    {s::kCalibrationType, 1116, 1038, 0, 1041, E::Choice, 0, str::kNewCalibrationQuestion},
-    // The right half: the calibration method chooses what each row shows (kOrvCalibration).
-    {-1, 1094, 1059, 1060, 1058, E::None},
-    {-1, 1095, 1062, 1063, 1061, E::None},
-    {-1, 1096, 1065, 1066, 1064, E::None},
-    {-1, 1097, 1068, 1069, 1067, E::None},
-    {-1, 1098, 1071, 1072, 1070, E::None},
-    {-1, 1099, 1074, 1075, 1073, E::None},
-    {-1, 1100, 1077, 1078, 1076, E::None},
-    {-1, 1101, 1080, 1081, 1079, E::None},
-    {-1, 1102, 1084, 1085, 1083, E::None},
-};
+const auto kCalibRows = CalibrationRows(s::kMeasurementUnit);
+const CalibrationDef kOrvCalibration = CalibrationLayoutAfter(s::kCalibrationType);
 
-constexpr CalibrationDef kOrvCalibration = {
-    s::kCalibrationType,
-    s::kTransducerCount,
-    s::kZeroOffset,
-    6,
-    {
-        // Data sheet
-        {{s::kConversionFactor, E::Number},
-         {s::kTransducerCount, E::Number},
-         {s::kRatedLoad, E::Number},
-         {s::kRatedOutput1, E::Number},
-         {s::kRatedOutput1 + 1, E::Number},
-         {s::kRatedOutput1 + 2, E::Number},
-         {s::kRatedOutput1 + 3, E::Number},
-         {s::kSetZero, E::SetZero},
-         {s::kZeroOffset, E::Number}},
-        // Deadweight: the instrument measures the signal of each point
-        {{s::kPoint1Value, E::CalibrationPoint},
-         {s::kPoint2Value, E::CalibrationPoint},
-         {s::kPoint1Signal, E::None},
-         {s::kPoint2Signal, E::None},
-         {s::kSetZero, E::SetZero},
-         {s::kZeroOffset, E::Number}},
-        // Table: values and signals by hand
-        {{s::kPoint1Value, E::Number},
-         {s::kPoint2Value, E::Number},
-         {s::kPoint1Signal, E::Number},
-         {s::kPoint2Signal, E::Number},
-         {s::kSetZero, E::SetZero},
-         {s::kZeroOffset, E::Number}},
-    },
-};
-
-// Forced output units by analogue output type: 0-3 and 6 current, 4, 5 and 7 voltage.
+// Forced output units by analogue output type: 0-3 and 6 current, 4, 5 and 7 voltage; a negative
+// type is taken as current.
 constexpr int kOrvAnalogueUnits[] = {
     str::kUnitMilliampere, str::kUnitMilliampere, str::kUnitMilliampere, str::kUnitMilliampere,
     str::kUnitVolt,        str::kUnitVolt,        str::kUnitMilliampere, str::kUnitVolt,
@@ -113,39 +58,19 @@ constexpr int kOrvAnalogueUnits[] = {
 constexpr DiagnosticsDef kOrvDiagnostics = {s::kAnalogueType, s::kFixedAnalogue, kOrvAnalogueUnits,
                                             str::kUnitMilliampere};
 
-// Live inputs and test outputs of the instrument, not set-up slots.
-constexpr PageRow kDiagRows[] = {
-    {-1, 1107, 1103, 0, 0, E::None, str::kStatusInput1},
-    {-1, 1108, 1104, 0, 0, E::None, str::kStatusInput2},
-    {-1, 1109, 1105, 0, 1059, E::TestSwitch, str::kTestRelay1, 0, reg::kTestRelay1},
-    {-1, 1110, 1106, 0, 1060, E::TestSwitch, str::kTestRelay2, 0, reg::kTestRelay2},
-    {-1, 1052, 1027, 1053, 1032, E::TestNumber, str::kTestAnalogue, 0, reg::kTestAnalogue},
-};
-
-constexpr PageRow kSpecialRows[] = {
-    {s::kFirstSpecial + 0, 1156, 1126, 1127, 1128, E::Number},
-    {s::kFirstSpecial + 1, 1114, 1130, 1131, 1129, E::Number},
-    {s::kFirstSpecial + 2, 1115, 1133, 1134, 1132, E::Number},
-    {s::kFirstSpecial + 3, 1116, 1136, 1137, 1135, E::Number},
-    {s::kFirstSpecial + 4, 1117, 1139, 1140, 1138, E::Number},
-    {s::kFirstSpecial + 5, 1118, 1142, 1143, 1141, E::Number},
-    {s::kFirstSpecial + 6, 1119, 1145, 1146, 1144, E::Number},
-    {s::kFirstSpecial + 7, 1120, 1148, 1149, 1147, E::Number},
-    {s::kFirstSpecial + 8, 1121, 1151, 1152, 1150, E::Number},
-    {s::kFirstSpecial + 9, 1122, 1154, 1155, 1153, E::Number},
-};
+const auto kSpecialRows = SpecialRows(s::kFirstSpecial);
 
 const std::array<SetUpPageDef, 7> kPages = {{
     {"COrvSetUpLevelPropPage", 140, "Level supervision", kLevelRows, OrvLevelRule},
-    {"COrvSetUpGeneralPropPage", 133, "General", kGeneralRows, OrvGeneralRule},
+    {"COrvSetUpGeneralPropPage", 133, "General", kGeneralRows, GeneralRule},
     {"COrvSetUpAnalogOutpPropPage", 112, "Analogue output", kAnalogueRows, OrvAnalogueRule},
-    {"COrvSetUpCommPropPage", 113, "Communication", kCommRows, OrvCommRule},
+    {"COrvSetUpCommPropPage", 113, "Communication", kCommRows, SerialPortRule},
     {"COrvSetUpCalibPropPage", 114, "Calibration", kCalibRows, nullptr, false, false,
      &kOrvCalibration},
-    {"COrvSetUpDiagPropPage", 151, "Diagnostics", kDiagRows, nullptr, false, true, nullptr,
+    {"COrvSetUpDiagPropPage", 151, "Diagnostics", DiagnosticsRows(), nullptr, false, true, nullptr,
      &kOrvDiagnostics},
-    {"COrvSetUpCustomPropPage", kOrvSpecialPageDialog, "Special menu", kSpecialRows, OrvSpecialRule,
-     true},
+    {"COrvSetUpCustomPropPage", kOrvSpecialPageDialog, "Special menu", kSpecialRows,
+     SpecialMenuRule, true},
 }};
 
 } // namespace
@@ -166,20 +91,6 @@ void OrvLevelRule(const CSetUpModel& model, const PageContext&, std::vector<RowV
     }
 }
 
-// The password is never shown; it applies only with the security lock on. The ORV 5P has no
-// display contrast.
-void OrvGeneralRule(const CSetUpModel& model, const PageContext& context,
-                    std::vector<RowView>& rows) {
-    RowView& password = rows[6];
-    if (Selector(model, s::kSecurityLock) == 1) {
-        password.value = "* * * *";
-    } else {
-        BlankRow(password);
-    }
-    if (context.typeIndex == kTypeOrv5P)
-        rows[2].visible = false;
-}
-
 // A fixed output has no range and no bandwidth; only a fixed output has a forced value.
 void OrvAnalogueRule(const CSetUpModel& model, const PageContext&, std::vector<RowView>& rows) {
     const long long type = Selector(model, s::kAnalogueType);
@@ -191,38 +102,6 @@ void OrvAnalogueRule(const CSetUpModel& model, const PageContext&, std::vector<R
     } else {
         BlankRow(rows[3]);
     }
-}
-
-// Which communication rows apply by serialport mode.
-void OrvCommRule(const CSetUpModel& model, const PageContext&, std::vector<RowView>& rows) {
-    struct Applies {
-        bool line;    // baud rate and data format
-        bool address; // instrument address
-        bool display; // ext. display format
-    };
-    constexpr Applies kByMode[] = {
-        {false, false, false}, // not in use
-        {true, true, false},   // Modbus
-        {false, true, false},  // Modbus auto
-        {true, false, true},   // external display
-        {true, true, true},    // special
-    };
-    const long long mode = Selector(model, s::kSerialPortMode);
-    const Applies applies = mode >= 0 && mode < 5 ? kByMode[mode] : kByMode[0];
-    if (!applies.line) {
-        BlankRow(rows[1]);
-        BlankRow(rows[2]);
-    }
-    if (!applies.address)
-        BlankRow(rows[3]);
-    if (!applies.display)
-        BlankRow(rows[4]);
-}
-
-// Only as many rows as the instrument has special parameters.
-void OrvSpecialRule(const CSetUpModel& model, const PageContext&, std::vector<RowView>& rows) {
-    for (std::size_t k = 0; k < rows.size(); ++k)
-        rows[k].visible = static_cast<int>(k) < model.GetSpecialCount();
 }
 
 } // namespace pondix

@@ -11,14 +11,9 @@ namespace pondix {
 std::span<const SetUpPageDef> OrvSetUpPages();
 inline constexpr int kOrvSpecialPageDialog = 115;
 
-// The rules, one per page.
+// The rules of the pages that are the ORV's own (the others are shared with the ZUN).
 void OrvLevelRule(const CSetUpModel& model, const PageContext& context, std::vector<RowView>& rows);
-void OrvGeneralRule(const CSetUpModel& model, const PageContext& context,
-                    std::vector<RowView>& rows);
 void OrvAnalogueRule(const CSetUpModel& model, const PageContext& context,
                      std::vector<RowView>& rows);
-void OrvCommRule(const CSetUpModel& model, const PageContext& context, std::vector<RowView>& rows);
-void OrvSpecialRule(const CSetUpModel& model, const PageContext& context,
-                    std::vector<RowView>& rows);
 
 } // namespace pondix

@@ -8,6 +8,7 @@
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "setup/float_value_to_instr_dialog.h"
+#include "setup/setup_session.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -143,6 +144,13 @@ void CLiveInstrumentWindow::done(int result) {
 }
 
 void CLiveInstrumentWindow::OpenSetUp(bool) {}
+
+void CLiveInstrumentWindow::RunSetUpSheet(bool edit, const std::function<void()>& runSheet) {
+    if (!PrepareSetUp(Comm(), Address(), edit, Owner()))
+        return;
+    // After an edit the window shows the instrument's new state at once.
+    RunWithPollSuspended(edit ? 0 : kLivePollMs, runSheet);
+}
 
 void CLiveInstrumentWindow::OpenBackup() {}
 

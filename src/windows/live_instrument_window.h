@@ -92,6 +92,9 @@ protected:
     virtual void OpenBackup();
     virtual void OpenRestore();
 
+    // The set-up sheet's opening steps, then runSheet with the poll suspended as OpenSetUp says.
+    void RunSetUpSheet(bool edit, const std::function<void()>& runSheet);
+
     CSerialComm& Comm() const { return comm_; }
     OwnerHandle Owner();
 

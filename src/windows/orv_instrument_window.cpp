@@ -3,7 +3,6 @@
 #include "platform/qt_control_ids.h"
 #include "platform/qt_pictures.h"
 #include "setup/orv_setup_sheet.h"
-#include "setup/setup_session.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,10 +46,7 @@ void COrvInstrument::UpdateCaption() {
 }
 
 void COrvInstrument::OpenSetUp(bool edit) {
-    if (!PrepareSetUp(Comm(), Address(), edit, Owner()))
-        return;
-    // After an edit the window shows the instrument's new state at once.
-    RunWithPollSuspended(edit ? 0 : kLivePollMs, [this, edit] {
+    RunSetUpSheet(edit, [this, edit] {
         COrvSetUpPropSheet sheet(Comm(), typeIndex_, Address(), edit, this);
         sheet.DoModal();
     });

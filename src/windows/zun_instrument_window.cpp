@@ -3,6 +3,7 @@
 #include "platform/qt_control_ids.h"
 #include "platform/qt_pictures.h"
 #include "resources/control_ids.h"
+#include "setup/zun_setup_sheet.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -76,6 +77,13 @@ int CZunInstrument::ShowBlock(const LiveBlock& block) {
     for (CBitmapButton* key : {tare_, grossNetKey_, zero_})
         key->setEnabled(tick.keysEnabled);
     return kLivePollMs;
+}
+
+void CZunInstrument::OpenSetUp(bool edit) {
+    RunSetUpSheet(edit, [this, edit] {
+        CZunSetUpPropSheet sheet(Comm(), Address(), edit, this);
+        sheet.DoModal();
+    });
 }
 
 } // namespace pondix

@@ -1,6 +1,5 @@
 // Calibration, analogue output adjustment, the shunt entry and the Diagnostics page against the
 // simulated ORV 3: what the instrument is sent, how long it is given, and what the pages show.
-#include "orv_setup_sheet_fixture.h"
 #include "resources/control_ids.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
@@ -8,6 +7,7 @@
 #include "setup/choice_setup_dialog.h"
 #include "setup/float_value_to_instr_dialog.h"
 #include "setup/shunt_calib_input_dialog.h"
+#include "setup_sheet_fixture.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -31,10 +31,10 @@ constexpr int kTestRelay1 = 41364;
 constexpr int kTestRelay2 = 41366;
 constexpr int kTestAnalogue = 41368;
 
-class OrvCalibrationTest : public test::OrvSetUpSheetFixture {
+class OrvCalibrationTest : public test::SetUpSheetFixture {
 protected:
     void SetUp() override {
-        OrvSetUpSheetFixture::SetUp();
+        SetUpSheetFixture::SetUp();
         orv = bus.Add(1, sim::MakeWeighingInstrument("orv3", 1));
         orv->SetNoise(0);
         orv->SetWeight(250.0);

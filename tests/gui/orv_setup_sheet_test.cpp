@@ -3,7 +3,6 @@
 // page, the ">>" entries, and the instrument window that opens the sheet.
 #include "instrument/instrument_ops.h"
 #include "modal_helper.h"
-#include "orv_setup_sheet_fixture.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "resources/control_ids.h"
@@ -14,6 +13,7 @@
 #include "setup/orv_setup_sheet.h"
 #include "setup/setup_page.h"
 #include "setup/setup_session.h"
+#include "setup_sheet_fixture.h"
 #include "windows/orv_instrument_window.h"
 
 #include <QComboBox>
@@ -31,8 +31,8 @@
 namespace pondix {
 namespace {
 
-using OrvSetUpSheetTest = test::OrvSetUpSheetFixture;
-constexpr int kWaitMs = test::OrvSetUpSheetFixture::kWaitMs;
+using OrvSetUpSheetTest = test::SetUpSheetFixture;
+constexpr int kWaitMs = test::SetUpSheetFixture::kWaitMs;
 const QString kDashes = QStringLiteral("----------");
 constexpr const char* kLevelPage = "COrvSetUpLevelPropPage";
 constexpr const char* kSpecialPage = "COrvSetUpCustomPropPage";

@@ -1,10 +1,11 @@
 #pragma once
-// The ORV set-up sheet offscreen against the in-process simulated line: runs the sheet with an
-// action inside, and finds its pages and controls.
+// The set-up sheets offscreen against the in-process simulated line: runs a sheet with an action
+// inside, and finds its pages and controls.
 #include "modal_helper.h"
 #include "platform/qt_control_ids.h"
 #include "setup/orv_setup_sheet.h"
 #include "setup/setup_page.h"
+#include "setup/zun_setup_sheet.h"
 #include "sim_comm_fixture.h"
 
 #include <QLabel>
@@ -17,7 +18,7 @@
 
 namespace pondix::test {
 
-class OrvSetUpSheetFixture : public SimCommFixture {
+class SetUpSheetFixture : public SimCommFixture {
 public:
     static constexpr int kWaitMs = 5000;
 
@@ -30,11 +31,16 @@ protected:
             coils.push_back(coil.coil);
         return coils;
     }
-    // Runs the sheet; inside acts on it while it is open (and must close it).
+    // Runs the ORV sheet; inside acts on it while it is open (and must close it).
     int RunSheet(int typeIndex, int address, bool edit,
                  std::function<void(COrvSetUpPropSheet*)> inside) {
         COrvSetUpPropSheet sheet(comm, typeIndex, address, edit);
         OnNextModal<COrvSetUpPropSheet>(std::move(inside));
+        return sheet.DoModal();
+    }
+    int RunZunSheet(int address, bool edit, std::function<void(CZunSetUpPropSheet*)> inside) {
+        CZunSetUpPropSheet sheet(comm, address, edit);
+        OnNextModal<CZunSetUpPropSheet>(std::move(inside));
         return sheet.DoModal();
     }
     static CSetUpPropPage* Page(QWidget* sheet, const char* name) {

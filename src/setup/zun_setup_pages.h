@@ -1,0 +1,19 @@
+#pragma once
+// The eight pages of the ZUN set-up sheet as row tables with their rules, in tab order.
+#include "setup/setup_page_rows.h"
+
+#include <span>
+
+namespace pondix {
+
+// Supervision, General, Analogue output, Communication, Profibus, Calibration, Diagnostics,
+// Special menu.
+std::span<const SetUpPageDef> ZunSetUpPages();
+
+// The rules of the pages that are the ZUN's own.
+void ZunSupervisionRule(const CSetUpModel& model, const PageContext& context,
+                        std::vector<RowView>& rows);
+void ZunAnalogueRule(const CSetUpModel& model, const PageContext& context,
+                     std::vector<RowView>& rows);
+
+} // namespace pondix
