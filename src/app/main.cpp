@@ -6,8 +6,24 @@
 #include <QApplication>
 
 #include <clocale>
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
+    // Answered before any window system is needed, so they work on a plain terminal too.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Pondix %s\n", PONDIX_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("Usage: pondix [--demo] [--nosplash]\n"
+                        "  --demo      serve the built-in simulated line and use it\n"
+                        "  --nosplash  start without the splash window\n"
+                        "  --version   print the version and exit\n");
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     // Qt takes the user's locale for the C library too; the instruments' numbers are read and
     // written with a decimal point whatever the desktop's language, so "12,5" stays a typing error.

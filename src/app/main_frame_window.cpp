@@ -18,6 +18,7 @@
 #include "windows/zun_instrument_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -96,9 +97,39 @@ CMainFrame::~CMainFrame() {
 bool CMainFrame::OnCreate() {
     BuildToolBar();
     BuildStatusBar();
+    RestoreWindowState();
     comm_.OpenPort(ToOwnerHandle(this));
     CSplashWnd::ShowSplashScreen(this);
     return true;
+}
+
+namespace {
+constexpr const char* kWindowSection = "Window";
+constexpr const char* kGeometryKey = "Geometry";
+constexpr const char* kStateKey = "State";
+
+QByteArray StoredBytes(SettingsStore& settings, const char* name) {
+    return QByteArray::fromBase64(
+        QByteArray::fromStdString(settings.GetText(kWindowSection, name, "")));
+}
+} // namespace
+
+void CMainFrame::RestoreWindowState() {
+    // A stored geometry that no longer fits a screen is moved onto one by Qt.
+    const QByteArray geometry = StoredBytes(settings_, kGeometryKey);
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    const QByteArray state = StoredBytes(settings_, kStateKey);
+    if (!state.isEmpty())
+        restoreState(state);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    settings_.SetText(kWindowSection, kGeometryKey, saveGeometry().toBase64().toStdString());
+    settings_.SetText(kWindowSection, kStateKey, saveState().toBase64().toStdString());
+    if (view_ != nullptr)
+        view_->SaveLayout();
+    QMainWindow::closeEvent(event);
 }
 
 QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text) {

@@ -60,7 +60,12 @@ public:
     // Enables the commands whose dialogs are wired into the view.
     void UpdateCommands();
 
+protected:
+    // Size, position and the bars' state are kept for the next run.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void RestoreWindowState();
     void BuildMenu();
     void BuildToolBar();
     void BuildStatusBar();

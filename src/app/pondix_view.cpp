@@ -12,7 +12,11 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <utility>
 
 namespace pondix {
 namespace {
@@ -21,8 +25,31 @@ constexpr int kListControlId = 1000;
 constexpr int kViewDialogId = 101;
 constexpr int kColumnTitleIds[] = {10050, 10051, 10052};
 constexpr int kColumnWidths[] = {90, 60, 80};
-constexpr QPoint kPictureOrigin{295, 25};
+// The picture stands 40 pixels right of the list's border.
+constexpr QPoint kPictureOffset{40, 25};
 constexpr QSize kPictureSize{242, 127};
+constexpr const char* kWindowSection = "Window";
+constexpr const char* kListWidthKey = "ListWidth";
+
+// The right side of the view: the program's picture.
+class PicturePane : public QWidget {
+public:
+    PicturePane(QPixmap picture, QWidget* parent) : QWidget(parent), picture_(std::move(picture)) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QWidget::paintEvent(event);
+        QPainter painter(this);
+        // The offset counts from the list's border, the splitter's handle included.
+        const auto* splitter = qobject_cast<const QSplitter*>(parentWidget());
+        const int handle = splitter != nullptr ? splitter->handleWidth() : 0;
+        if (!picture_.isNull())
+            painter.drawPixmap(QRect(kPictureOffset - QPoint(handle, 0), kPictureSize), picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
 constexpr int kAddressRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 
@@ -104,9 +131,16 @@ CPondixView::CPondixView(CSerialComm& comm, SettingsStore& settings, QWidget* pa
     SetControlId(this, kViewDialogId);
     for (int i = 0; i < kListImageCount; ++i)
         icons_[static_cast<std::size_t>(i)] = PictureIcon(kImageIconIds[i]);
-    picture_ = PictureBitmap(kPictureBitmapId);
-
-    list_ = new QTreeWidget(this);
+    // The list on the left, the picture on the right, the border between them draggable.
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setChildrenCollapsible(false);
+    list_ = new QTreeWidget(splitter_);
+    list_->setMinimumWidth(kMinListWidth);
+    auto* pane = new PicturePane(PictureBitmap(kPictureBitmapId), splitter_);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    connect(splitter_, &QSplitter::splitterMoved, this, &CPondixView::SaveLayout);
+    (void)pane;
     SetControlId(list_, kListControlId);
     list_->setRootIsDecorated(false);
     list_->setItemsExpandable(false);
@@ -120,7 +154,8 @@ CPondixView::CPondixView(CSerialComm& comm, SettingsStore& settings, QWidget* pa
     list_->header()->setSectionsClickable(false);
     list_->header()->setSectionsMovable(false);
     list_->header()->setStretchLastSection(false);
-    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { OnListDoubleClicked(); });
+    // A double click or Enter on a row opens it.
+    connect(list_, &QTreeWidget::itemActivated, this, [this] { OnListDoubleClicked(); });
 
     rows_ = std::make_unique<ListRows>(*list_, icons_);
     poller_ = std::make_unique<CInstrListPoller>(comm_, records_, *rows_);
@@ -138,7 +173,10 @@ const QIcon& CPondixView::ImageIcon(int image) const {
 }
 
 void CPondixView::OnInitialUpdate() {
-    list_->setGeometry(0, 0, kListWidth, height());
+    listWidth_ =
+        std::max(kMinListWidth, settings_.GetInt(kWindowSection, kListWidthKey, kListWidth));
+    splitter_->setGeometry(rect());
+    splitter_->setSizes({listWidth_, std::max(1, width() - listWidth_)});
     QStringList titles;
     for (const int id : kColumnTitleIds)
         titles << QString::fromStdString(LoadString(id));
@@ -272,16 +310,27 @@ void CPondixView::OnListDoubleClicked() {
     OpenInstrumentWindow(address, records_[static_cast<std::size_t>(address)].typeIndex);
 }
 
-void CPondixView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    list_->setGeometry(0, 0, kListWidth, event->size().height());
+void CPondixView::SaveLayout() {
+    // Only a shown list has the width the user gave it.
+    const QList<int> sizes = splitter_->sizes();
+    if (isVisible() && !sizes.isEmpty() && sizes.front() > 0)
+        listWidth_ = sizes.front();
+    settings_.SetInt(kWindowSection, kListWidthKey, listWidth_);
 }
 
-void CPondixView::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);
-    QPainter painter(this);
-    if (!picture_.isNull())
-        painter.drawPixmap(QRect(kPictureOrigin, kPictureSize), picture_);
+void CPondixView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The splitter lays out its children when it is first shown; the kept width goes in after.
+    QTimer::singleShot(0, this, [this] {
+        splitter_->setSizes({listWidth_, std::max(1, width() - listWidth_)});
+    });
+}
+
+void CPondixView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The list takes the whole height; widening the window widens the picture's side.
+    splitter_->setGeometry(rect());
+    splitter_->setSizes({listWidth_, std::max(1, event->size().width() - listWidth_)});
 }
 
 } // namespace pondix

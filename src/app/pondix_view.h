@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -43,7 +44,9 @@ class CPondixView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPollPeriodMs = 20;
+    // The list's width on a first run; the user can drag it wider or narrower and it is kept.
     static constexpr int kListWidth = 255;
+    static constexpr int kMinListWidth = 120;
 
     CPondixView(CSerialComm& comm, SettingsStore& settings, QWidget* parent = nullptr);
     ~CPondixView() override;
@@ -68,14 +71,18 @@ public:
     void OnPollTimer();
     bool IsPolling() const { return timer_.isActive(); }
 
+    // Keeps the list's width for the next run.
+    void SaveLayout();
+
     QTreeWidget* List() const { return list_; }
+    QSplitter* Splitter() const { return splitter_; }
     const CInstrListPoller& Poller() const { return *poller_; }
     const InstrRecords& Records() const { return records_; }
     const QIcon& ImageIcon(int image) const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     class ListRows;
@@ -89,11 +96,12 @@ private:
     SettingsStore& settings_;
     ViewDialogs dialogs_;
     InstrRecords records_{};
+    QSplitter* splitter_ = nullptr;
+    int listWidth_ = kListWidth;
     QTreeWidget* list_ = nullptr;
     std::unique_ptr<ListRows> rows_;
     std::unique_ptr<CInstrListPoller> poller_;
     std::array<QIcon, kListImageCount> icons_;
-    QPixmap picture_;
     QTimer timer_;
 };
 

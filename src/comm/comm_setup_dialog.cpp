@@ -86,6 +86,10 @@ CCommSetupDialog::CCommSetupDialog(CCommSetup& setup, Prompter& prompter, QWidge
     // list also takes a typed device path.
     port_->setEditable(true);
     port_->setInsertPolicy(QComboBox::NoInsert);
+    // Many USB adapters and every pseudo-terminal are missing from the system's list.
+    port_->setToolTip(tr("Choose a listed port, or type the path of the serial device, such as "
+                         "/dev/ttyUSB0 or /dev/pts/3"));
+    port_->lineEdit()->setPlaceholderText(tr("or type a device path, e.g. /dev/ttyUSB0"));
     port_->setMinimumContentsLength(28);
     port_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     portLabel->setBuddy(port_);

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 
 namespace pondix::test {
@@ -425,6 +426,42 @@ TEST_F(ViewTest, SelectInstrumentOpensTheWindowOfTheChosenAddress) {
     EXPECT_FALSE(zun.listPolling);
     EXPECT_TRUE(View().IsPolling());
     EXPECT_TRUE(prompter.Prompts().empty());
+}
+
+// Enter on a row opens it as a double click does.
+TEST_F(ViewTest, EnterOnARowOpensItsWindow) {
+    bus.Add(1, FixedInstrument(2001));
+    Open();
+    Pass();
+    std::vector<int> opened;
+    View().Dialogs().orvWindow = [&](QWidget*, int address, int) { opened.push_back(address); };
+    List().setCurrentItem(List().topLevelItem(0));
+    List().setFocus();
+    QTest::keyClick(&List(), Qt::Key_Return);
+    EXPECT_EQ(opened, std::vector<int>{1});
+}
+
+// The window's size and position and the list's width are kept between two runs with the same
+// settings; a first run places the window by the screen.
+TEST_F(ViewTest, WindowGeometryAndListWidthAreKeptBetweenRuns) {
+    Open();
+    QApplication::processEvents();
+    frame->setGeometry(40, 50, 700, 500);
+    View().Splitter()->setSizes({320, 380});
+    QApplication::processEvents();
+    const int listWidth = List().width();
+    EXPECT_NE(listWidth, CPondixView::kListWidth);
+    const QSize size = frame->size();
+    frame->close();
+    frame.reset();
+    EXPECT_EQ(settings.GetInt("Window", "ListWidth", 0), listWidth);
+
+    Open();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->size(), size);
+    EXPECT_EQ(List().width(), listWidth);
+    EXPECT_EQ(List().height(), View().height()) << "the list takes the whole height";
 }
 
 } // namespace
