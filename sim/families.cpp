@@ -36,7 +36,7 @@ const std::vector<TypeProfile> kProfiles = {
     // normal set-up, special set-up offset, options, capacity, decimals, weight
     {"orv3",    "ORV 3",  2001, "ORV3-107", 107, 1.07F, true,  false, true,  46, 132, 0, 1000.0, 1, 412.3},
     {"orv5p",   "ORV 5P", 5003, "ORV5P-21", 521, 2.10F, true,  false, true,  46, 132, 0, 5000.0, 0, 1250.0},
-    {"miv3",    "MIV 3",  2003, "MIV3-212", 212, 2.12F, true,  true,  false, 120, 240, 1, 300.0, 2, 85.4},
+    {"miv3",    "MIV 3",  2003, "MIV3-212", 212, 2.12F, true,  true,  false, 159, 338, 1, 300.0, 2, 85.4},
     {"zun3",    "ZUN 3",  2004, "ZUN3-104", 104, 1.04F, true,  true,  true,  53, 146, 0, 500.0, 2, 123.45},
     {"pel3",    "PEL 3",  2002, "PEL3-101", 101, 1.01F, true,  false, false, 40, 120, 0, 2000.0, 0, 640.0},
     {"holm3",   "HOLM 3", 2006, "HOLM3-10", 110, 1.10F, false, false, false, 0, 0, 0, 0.0, 0, 0.0},
@@ -230,10 +230,10 @@ void StandardInstrument::WriteIdentification() {
     PutFloat(reg::kIdentification + 4, profile_.programVersion);
     PutFloat(reg::kIdentification + 8, static_cast<float>(serial_));
     const float groups[15] = {profile_.options,
-                              0.0F, // batch set-up: first register, number
-                              0.0F,
-                              0.0F, // string set-up
-                              0.0F,
+                              static_cast<float>(firstBatch_),
+                              static_cast<float>(batchCount_),
+                              static_cast<float>(firstString_),
+                              static_cast<float>(stringCount_),
                               firstNormal,
                               static_cast<float>(announcedNormalCount_),
                               firstSpecial,
@@ -338,12 +338,12 @@ void StandardInstrument::OnRead(int reg, int count) {
 }
 
 void StandardInstrument::OnWritten(int reg, int count) {
-    const int normalEnd = FirstNormalSetup() + 2 * profile_.normalSetupCount;
-    const int specialStart = FirstSpecialSetup();
-    const int specialEnd = specialStart + 2 * static_cast<int>(specials_.size());
-    const int end = reg + count;
-    if ((reg < normalEnd && end > FirstNormalSetup()) || (reg < specialEnd && end > specialStart))
-        OnSetupChanged();
+    for (const auto& [first, size] : SetupRanges()) {
+        if (reg < first + size && reg + count > first) {
+            OnSetupChanged();
+            return;
+        }
+    }
 }
 
 int StandardInstrument::FirstNormalSetup() const {
@@ -352,6 +352,65 @@ int StandardInstrument::FirstNormalSetup() const {
 
 int StandardInstrument::FirstSpecialSetup() const {
     return reg::kFirstNormalSetup + specialOffset_;
+}
+
+int StandardInstrument::FirstBatchSetup() const {
+    std::lock_guard lock(mutex_);
+    return firstBatch_;
+}
+
+int StandardInstrument::FirstStringSetup() const {
+    std::lock_guard lock(mutex_);
+    return firstString_;
+}
+
+void StandardInstrument::SetBatchGroup(int firstReg, int count) {
+    std::lock_guard lock(mutex_);
+    firstBatch_ = count > 0 ? firstReg : 0;
+    batchCount_ = std::max(0, count);
+    if (batchCount_ > 0)
+        DefineArea(firstBatch_, 2 * batchCount_, true);
+    for (int b = 0; b < batchCount_; ++b)
+        PutFloat(firstBatch_ + 2 * b, 0.0F);
+    WriteIdentification();
+}
+
+void StandardInstrument::SetStringGroup(int firstReg, const std::vector<std::string>& strings) {
+    std::lock_guard lock(mutex_);
+    stringCount_ = static_cast<int>(strings.size());
+    firstString_ = stringCount_ > 0 ? firstReg : 0;
+    if (stringCount_ > 0)
+        DefineArea(firstString_, kSetupStringRegisters * stringCount_, true);
+    for (int s = 0; s < stringCount_; ++s)
+        PutSetupString(s, strings[static_cast<std::size_t>(s)]);
+    WriteIdentification();
+}
+
+void StandardInstrument::PutSetupString(int slot, const std::string& text) {
+    if (slot < 0 || slot >= stringCount_)
+        return;
+    const auto at = [&](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
+    for (int i = 0; i < kSetupStringRegisters; ++i) {
+        const auto c = static_cast<std::size_t>(2 * i);
+        Put(firstString_ + kSetupStringRegisters * slot + i, Pair(at(c), at(c + 1)));
+    }
+}
+
+std::string StandardInstrument::SetupString(int slot) const {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    if (slot < 0 || slot >= stringCount_)
+        return text;
+    for (int i = 0; i < kSetupStringRegisters; ++i) {
+        const std::uint16_t r = Get(firstString_ + kSetupStringRegisters * slot + i);
+        for (const int shift : {8, 0}) {
+            const char c = static_cast<char>(r >> shift & 0xFF);
+            if (c == '\0')
+                return text;
+            text += c;
+        }
+    }
+    return text;
 }
 
 void StandardInstrument::SetSpecialGroup(int offset,
@@ -390,24 +449,28 @@ bool StandardInstrument::InRemoteSetup() const {
     return state_ == state::kRemoteSetup;
 }
 
+std::vector<std::pair<int, int>> StandardInstrument::SetupRanges() const {
+    return {{FirstNormalSetup(), 2 * profile_.normalSetupCount},
+            {FirstSpecialSetup(), 2 * static_cast<int>(specials_.size())},
+            {firstBatch_, 2 * batchCount_},
+            {firstString_, kSetupStringRegisters * stringCount_}};
+}
+
 std::vector<std::uint16_t> StandardInstrument::SetupRegisters() const {
     std::vector<std::uint16_t> saved;
-    for (int r = FirstNormalSetup(); r < FirstNormalSetup() + 2 * profile_.normalSetupCount; ++r)
-        saved.push_back(Get(r));
-    for (int r = FirstSpecialSetup();
-         r < FirstSpecialSetup() + 2 * static_cast<int>(specials_.size()); ++r)
-        saved.push_back(Get(r));
+    for (const auto& [first, size] : SetupRanges()) {
+        for (int r = first; r < first + size; ++r)
+            saved.push_back(Get(r));
+    }
     return saved;
 }
 
 void StandardInstrument::RestoreSetupRegisters(const std::vector<std::uint16_t>& saved) {
     std::size_t i = 0;
-    for (int r = FirstNormalSetup();
-         r < FirstNormalSetup() + 2 * profile_.normalSetupCount && i < saved.size(); ++r)
-        Put(r, saved[i++]);
-    for (int r = FirstSpecialSetup();
-         r < FirstSpecialSetup() + 2 * static_cast<int>(specials_.size()) && i < saved.size(); ++r)
-        Put(r, saved[i++]);
+    for (const auto& [first, size] : SetupRanges()) {
+        for (int r = first; r < first + size && i < saved.size(); ++r)
+            Put(r, saved[i++]);
+    }
     OnSetupChanged();
 }
 

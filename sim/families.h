@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pondix::sim {
@@ -99,6 +100,8 @@ inline constexpr int kExitSetupWithoutSave = 103;
 // register + 1000, label from byte 0, unit from byte 18, decimals in bytes 24-25.
 inline constexpr int kSpecialTextOffset = 1000;
 inline constexpr int kSpecialTextRegisters = 16;
+// A string set-up parameter: twelve characters in six registers.
+inline constexpr int kSetupStringRegisters = 6;
 
 // A special set-up parameter as the instrument describes it.
 struct SpecialParameter {
@@ -143,6 +146,7 @@ public:
     StandardInstrument(const TypeProfile& profile, int address);
 
     const TypeProfile& Profile() const { return profile_; }
+    int Address() const { return address_; }
     std::uint32_t SerialNumber() const;
 
     void SetState(std::uint16_t value);
@@ -165,8 +169,17 @@ public:
     // ---- The set-up groups and the remote set-up mode.
     int FirstNormalSetup() const;
     int FirstSpecialSetup() const;
+    int FirstBatchSetup() const;
+    int FirstStringSetup() const;
     // Replaces the special group: first special register = first normal + offset.
     void SetSpecialGroup(int offset, const std::vector<SpecialParameter>& parameters);
+    // Replaces the batch group: count floats from firstReg, all 0 (count 0: no batch group).
+    void SetBatchGroup(int firstReg, int count);
+    // Replaces the string group: one text parameter of twelve characters in six registers each,
+    // from firstReg, filled with zero bytes.
+    void SetStringGroup(int firstReg, const std::vector<std::string>& strings);
+    // String parameter slot as it stands in the registers, up to the first zero byte.
+    std::string SetupString(int slot) const;
     // Announces another set-up version or number of normal parameters than the instrument
     // holds: an instrument of a generation the program must refuse.
     void AnnounceSetup(float version, int normalCount);
@@ -186,6 +199,8 @@ protected:
     virtual void RefreshLive() {}
     // The set-up as delivered, after the default set-up key; the caller holds the lock.
     virtual void ResetSetUp();
+    // The caller holds the lock.
+    void PutSetupString(int slot, const std::string& text);
 
     std::uint16_t state_ = state::kNormal;
     std::uint16_t status_ = 0;
@@ -196,6 +211,8 @@ private:
     bool HasDefaultSetUpRegister() const;
     void PutProgramInformation(int reg, int count);
     std::uint16_t SetupCommand(int coil);
+    // The register ranges (first, count) of the set-up groups.
+    std::vector<std::pair<int, int>> SetupRanges() const;
     std::vector<std::uint16_t> SetupRegisters() const;
     void RestoreSetupRegisters(const std::vector<std::uint16_t>& saved);
 
@@ -209,6 +226,10 @@ private:
     int announcedNormalCount_ = 0;
     int specialOffset_ = 0;
     std::vector<SpecialParameter> specials_;
+    int firstBatch_ = 0;
+    int batchCount_ = 0;
+    int firstString_ = 0;
+    int stringCount_ = 0;
     // The set-up as it was when remote set-up mode was entered: given back by an exit without
     // saving.
     std::vector<std::uint16_t> savedSetup_;

@@ -1,7 +1,9 @@
 #pragma once
-// The MIV 3 weighing terminal as its live windows see it: besides the weighing instrument's live
-// block, eight levels (entered as floats, shown as scaled values, with their states), two
-// setpoints, the instrument's name, the I/O bus flag and the options float that enables batching.
+// The MIV 3 weighing terminal: besides the weighing instrument's live block, eight levels (entered
+// as floats, shown as scaled values, with their states), two setpoints, the instrument's name, the
+// I/O bus flag and the options float that enables batching; and its set-up in four groups (159
+// normal parameters, special parameters from first normal + 338, 154 batch parameters and 16 text
+// parameters), the batch set-up mode (coils 17 and 18, register 40162) and the calibration status.
 #include "sim/families.h"
 
 #include <memory>
@@ -21,7 +23,19 @@ inline constexpr int kLevelsShown = 44039; // level n: scaled value at 44039 + 3
 inline constexpr int kName = 44696;        // twelve characters, two per register
 inline constexpr int kNameRegisters = 6;
 inline constexpr int kLevelCount = 8;
+inline constexpr int kBatchSetup = 40162;        // not 0 while in batch set-up
+inline constexpr int kCalibrationStatus = 40368; // float; bits 0-5: points 1-6 not stored yet
+inline constexpr int kFirstBatchSetup = 41401;
+inline constexpr int kBatchSetupCount = 154;
+inline constexpr int kFirstStringSetup = 44600;
+inline constexpr int kStringSetupCount = 16;
+inline constexpr int kSpecialSetupOffset = 338; // first special - first normal set-up register
 } // namespace miv_reg
+
+namespace miv_command {
+inline constexpr int kEnterBatchSetup = 17;
+inline constexpr int kLeaveBatchSetup = 18;
+} // namespace miv_command
 
 namespace miv_bits {
 inline constexpr std::uint16_t kIoBusFaulty = 1U << 2; // of 40011
@@ -45,11 +59,18 @@ public:
     void SetWeightStatusBit15(bool on);
     // The enabled software options (1 = batching).
     void SetOptions(float options);
+    // The calibration points (bit 0 = point 1) that are not stored yet.
+    void SetCalibrationStatus(int bits);
+    bool InBatchSetup() const;
 
 protected:
     void RefreshLive() override;
+    void ResetSetUp() override;
+    std::uint16_t OnCommand(int coil, bool on) override;
 
 private:
+    void PutDeliveredMivSetup();
+
     double setpoints_[2] = {0.0, 0.0};
     bool ioBusFaulty_ = false;
     bool bit15_ = false;

@@ -26,6 +26,7 @@ inline constexpr int kNotCompatible = 10655;      // "... not compatible with th
 inline constexpr int kNotAnOrv3 = 10670;          // "Connected instrument is NOT an ORV 3"
 inline constexpr int kZunSetUpCaption = 110;      // "ZUN set-up, address"
 inline constexpr int kNotAZun3 = 10669;           // "Connected instrument is NOT a ZUN 3"
+inline constexpr int kNotAMiv3 = 10671;           // "Connected instrument is NOT a MIV 3"
 inline constexpr int kNewCalibrationQuestion = 10656;
 
 // Calibration, analogue output adjustment and diagnostics.

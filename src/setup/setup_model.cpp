@@ -1,6 +1,7 @@
 #include "setup/setup_model.h"
 
 #include "instrument/instrument_ops.h"
+#include "instrument/register_formats.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 
@@ -17,6 +18,9 @@ constexpr int kReadRetries = 2;
 // A special parameter's decimals come from the instrument; a value is never printed with more.
 constexpr int kMaxShownDecimals = 9;
 constexpr std::int64_t kNotANumber = std::numeric_limits<std::int64_t>::min();
+// How deep one rule may lead to another (a level that follows level 1, and no further).
+constexpr int kMaxRuleDepth = 2;
+constexpr SetUpParamDescr kEndRow{0, kKindUnused, 0, 0, 0};
 
 // Values serve as choice index or selector truncated towards zero; a value no index can be (not
 // finite, or beyond any table) selects nothing.
@@ -36,6 +40,19 @@ std::string Printed(float value, int decimals, bool atLeastFourDigits) {
     std::snprintf(text.data(), text.size(), format, decimals, v);
     text.resize(static_cast<std::size_t>(length));
     return text;
+}
+
+// The row of a slot; the end row stands for any slot outside the table.
+const SetUpParamDescr& RowOf(std::span<const SetUpParamDescr> table, int slotCount, int slot) {
+    if (slot < 0 || slot >= slotCount || static_cast<std::size_t>(slot) >= table.size())
+        return kEndRow;
+    return table[static_cast<std::size_t>(slot)];
+}
+
+// The number of decimals a shown value has.
+int DecimalsShown(const std::string& text) {
+    const auto point = text.find('.');
+    return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
 }
 
 std::string TextUpToZero(const std::uint8_t* bytes, std::size_t from, std::size_t end) {
@@ -63,22 +80,27 @@ SpecialParamText UnpackSpecialText(const std::uint16_t* registers) {
 }
 
 CSetUpModel::CSetUpModel(CSerialComm& comm, const SetUpFamily& family)
-    : comm_(comm), family_(family) {
+    : comm_(comm), family_(family),
+      strings_(static_cast<std::size_t>(std::max(0, family.stringSlotCount))) {
     Clear();
 }
 
 CSetUpModel::~CSetUpModel() = default;
 
+// The text parameters are left as they are: they are empty from construction until read.
 void CSetUpModel::Clear() {
     address_ = 0;
     slots_.assign(static_cast<std::size_t>(family_.slotCount), family_.clearedValue);
     specials_.assign(static_cast<std::size_t>(family_.specialTextCount), SpecialParamText{});
+    batchSlots_.assign(static_cast<std::size_t>(std::max(0, family_.batchSlotCount)),
+                       family_.clearedValue);
     info_.typeIndex = 0;
     info_.rawTypeCode = 0.0F;
 }
 
 int CSetUpModel::Init(int address, const std::string& prefix, OwnerHandle owner) {
     Clear();
+    const auto tooMany = [](int count, int max) { return count < 0 || count > max; };
     int messageId = 0;
     if (info_.ReadFromInstrument(comm_, address, owner) == 0) {
         messageId = str::kCommunicationError;
@@ -86,9 +108,12 @@ int CSetUpModel::Init(int address, const std::string& prefix, OwnerHandle owner)
                family_.typeIndices.end()) {
         messageId = family_.wrongTypeMessageId;
     } else if (info_.setUpVersion != family_.setUpVersion ||
-               info_.numberOfNormalSetUp > family_.maxNormalCount ||
-               info_.numberOfSpecialSetUp > family_.maxSpecialCount ||
-               info_.numberOfNormalSetUp < 0 || info_.numberOfSpecialSetUp < 0) {
+               (family_.batchSlotCount > 0 &&
+                tooMany(info_.numberOfBatchSetUp, family_.maxBatchCount)) ||
+               (family_.stringSlotCount > 0 &&
+                tooMany(info_.numberOfStringSetUp, family_.maxStringCount)) ||
+               tooMany(info_.numberOfNormalSetUp, family_.maxNormalCount) ||
+               tooMany(info_.numberOfSpecialSetUp, family_.maxSpecialCount)) {
         // A negative count is no set-up the model can hold either.
         messageId = str::kNotCompatible;
     } else {
@@ -99,12 +124,13 @@ int CSetUpModel::Init(int address, const std::string& prefix, OwnerHandle owner)
     return 0;
 }
 
-bool CSetUpModel::ReadGroup(int firstReg, int count, int firstSlot, const Exchange& how) {
+bool CSetUpModel::ReadGroup(int firstReg, int count, std::vector<float>& group, int firstSlot,
+                            const Exchange& how) {
     int reg = firstReg;
     int slot = firstSlot;
     for (int done = 0; done < count;) {
         const int n = std::min(count - done, kMaxFloatCount);
-        const ModbusResult result = comm_.ReadFloats(address_, reg, n, how, slots_.data() + slot);
+        const ModbusResult result = comm_.ReadFloats(address_, reg, n, how, group.data() + slot);
         if (result != kModbusOk) {
             ReportModbusFailure(comm_, result, true, how.owner);
             return false;
@@ -116,32 +142,90 @@ bool CSetUpModel::ReadGroup(int firstReg, int count, int firstSlot, const Exchan
     return true;
 }
 
-int CSetUpModel::ReadSetup(bool readTexts, bool interactive, OwnerHandle owner) {
-    const Exchange how{kReadRetries, 0, interactive, owner};
-    // Init has checked the counts against the family's slots; a model that was not initialised
-    // reads nothing.
-    const int normal = std::clamp(GetNormalCount(), 0, family_.firstSpecialSlot);
-    const int special = std::clamp(GetSpecialCount(), 0, family_.specialTextCount);
-    if (!ReadGroup(GetFirstNormalReg(), normal, 0, how))
-        return 0;
-    if (special == 0)
-        return 1;
-    if (!ReadGroup(GetFirstSpecialReg(), special, family_.firstSpecialSlot, how))
-        return 0;
-    if (!readTexts)
-        return 1;
-    for (int k = 0; k < special; ++k) {
+bool CSetUpModel::ReadSpecialTexts(int count, const Exchange& how) {
+    for (int k = 0; k < count; ++k) {
         std::uint16_t block[kSpecialTextRegisters] = {};
         const ModbusResult result =
             comm_.ReadRegisters(address_, GetFirstSpecialReg() + kSpecialTextOffset + 2 * k,
                                 kSpecialTextRegisters, how, block);
         if (result != kModbusOk) {
-            ReportModbusFailure(comm_, result, true, owner);
-            return 0;
+            ReportModbusFailure(comm_, result, true, how.owner);
+            return false;
         }
         specials_[static_cast<std::size_t>(k)] = UnpackSpecialText(block);
     }
+    return true;
+}
+
+bool CSetUpModel::ReadStringGroup(int count, const Exchange& how) {
+    int reg = GetFirstStringReg();
+    for (int done = 0; done < count;) {
+        const int n = std::min(count - done, kStringsPerRead);
+        std::uint16_t block[kStringsPerRead * kStringRegisters] = {};
+        const ModbusResult result =
+            comm_.ReadRegisters(address_, reg, n * kStringRegisters, how, block);
+        if (result != kModbusOk) {
+            ReportModbusFailure(comm_, result, true, how.owner);
+            return false;
+        }
+        for (int i = 0; i < n; ++i)
+            strings_[static_cast<std::size_t>(done + i)] =
+                UnpackText(block + i * kStringRegisters, kStringRegisters);
+        reg += kStringRegisters * n;
+        done += n;
+    }
+    return true;
+}
+
+int CSetUpModel::ReadGroups(const SetUpGroups& groups, bool interactive, OwnerHandle owner) {
+    const Exchange how{kReadRetries, 0, interactive, owner};
+    // Init has checked the counts against the family's slots; a model that was not initialised
+    // reads nothing.
+    const int normal = std::clamp(GetNormalCount(), 0, family_.firstSpecialSlot);
+    const int batch = std::clamp(GetBatchCount(), 0, std::max(0, family_.batchSlotCount));
+    const int special = std::clamp(GetSpecialCount(), 0, family_.specialTextCount);
+    const int strings = std::clamp(GetStringCount(), 0, std::max(0, family_.stringSlotCount));
+    if (groups.normal && !ReadGroup(GetFirstNormalReg(), normal, slots_, 0, how))
+        return 0;
+    if (groups.batch && batch > 0 && !ReadGroup(GetFirstBatchReg(), batch, batchSlots_, 0, how))
+        return 0;
+    if (groups.special && special > 0 &&
+        !ReadGroup(GetFirstSpecialReg(), special, slots_, family_.firstSpecialSlot, how))
+        return 0;
+    if (groups.specialTexts && special > 0 && !ReadSpecialTexts(special, how))
+        return 0;
+    if (groups.strings && strings > 0 && !ReadStringGroup(strings, how))
+        return 0;
     return 1;
+}
+
+int CSetUpModel::ReadSetup(bool readTexts, bool interactive, OwnerHandle owner) {
+    return ReadGroups({.specialTexts = readTexts}, interactive, owner);
+}
+
+int CSetUpModel::ReadSetup(bool normal, bool batch, bool strings, bool special, bool specialTexts,
+                           bool interactive, OwnerHandle owner) {
+    return ReadGroups({normal, batch, special, specialTexts, strings}, interactive, owner);
+}
+
+int CSetUpModel::ReadNormal(bool interactive, OwnerHandle owner) {
+    return ReadSetup(true, false, false, false, false, interactive, owner);
+}
+
+int CSetUpModel::ReadBatch(bool strings, bool interactive, OwnerHandle owner) {
+    return ReadSetup(false, true, strings, false, false, interactive, owner);
+}
+
+int CSetUpModel::ReadSpecial(bool texts, bool interactive, OwnerHandle owner) {
+    return ReadSetup(false, false, false, true, texts, interactive, owner);
+}
+
+int CSetUpModel::ReadStrings(bool interactive, OwnerHandle owner) {
+    return ReadSetup(false, false, true, false, false, interactive, owner);
+}
+
+int CSetUpModel::ReadAll(bool interactive, OwnerHandle owner) {
+    return ReadSetup(true, true, true, true, true, interactive, owner);
 }
 
 bool CSetUpModel::ValidSlot(int slot) const {
@@ -153,12 +237,22 @@ bool CSetUpModel::IsSpecialSlot(int slot) const {
            slot < family_.firstSpecialSlot + family_.specialTextCount;
 }
 
-const SetUpParamDescr& CSetUpModel::Row(int slot) const {
-    // The end row stands for any slot outside the table.
-    static constexpr SetUpParamDescr kEndRow{0, kKindUnused, 0, 0, 0};
-    if (!ValidSlot(slot) || static_cast<std::size_t>(slot) >= family_.table.size())
-        return kEndRow;
-    return family_.table[static_cast<std::size_t>(slot)];
+CSetUpModel::SlotRef CSetUpModel::ValueSlot(int slot) const {
+    return {RowOf(family_.table, family_.slotCount, slot), slots_, slot, 0};
+}
+
+CSetUpModel::SlotRef CSetUpModel::BatchSlot(int slot) const {
+    int base = 0;
+    if (family_.activityLength > 0 && slot >= family_.firstActivitySlot)
+        base = slot - (slot - family_.firstActivitySlot) % family_.activityLength;
+    return {RowOf(family_.batchTable, family_.batchSlotCount, slot), batchSlots_, slot, base};
+}
+
+float CSetUpModel::ValueAt(const SlotRef& ref, int offset) const {
+    const int slot = ref.base + offset;
+    if (slot < 0 || static_cast<std::size_t>(slot) >= ref.group.size())
+        return family_.clearedValue;
+    return ref.group[static_cast<std::size_t>(slot)];
 }
 
 float CSetUpModel::GetValue(int slot) const {
@@ -188,8 +282,8 @@ int CSetUpModel::GetSlotRegister(int slot) const {
     return GetFirstNormalReg() + 2 * slot;
 }
 
-int CSetUpModel::GetWeightDecimals() const {
-    const std::int64_t v = Truncated(GetValue(family_.resolutionSlot));
+int CSetUpModel::ResolutionDecimals(int resolutionSlot) const {
+    const std::int64_t v = Truncated(GetValue(resolutionSlot));
     if (v >= 0 && v <= 2)
         return 3;
     if (v >= 3 && v <= 5)
@@ -199,8 +293,16 @@ int CSetUpModel::GetWeightDecimals() const {
     return 0;
 }
 
-std::string CSetUpModel::GetDisplayedUnit() const {
-    const std::int64_t v = Truncated(GetValue(family_.measurementUnitSlot));
+int CSetUpModel::GetWeightDecimals() const {
+    return ResolutionDecimals(family_.resolutionSlot);
+}
+
+int CSetUpModel::GetFlowRateDecimals() const {
+    return ResolutionDecimals(family_.flowRateResolutionSlot);
+}
+
+std::string CSetUpModel::MeasurementUnitText(float value) const {
+    const std::int64_t v = Truncated(value);
     if (v == 0 || v == family_.unitTextCount + 1)
         return {};
     if (v >= 1 && v <= family_.unitTextCount)
@@ -208,8 +310,57 @@ std::string CSetUpModel::GetDisplayedUnit() const {
     return kUnknownUnit;
 }
 
-int CSetUpModel::GetDecimals(int slot) const {
-    const std::int32_t kind = Row(slot).kind;
+std::string CSetUpModel::GetDisplayedUnit() const {
+    return MeasurementUnitText(GetValue(family_.measurementUnitSlot));
+}
+
+std::string CSetUpModel::GetFlowRateUnit() const {
+    const std::int64_t v = Truncated(GetValue(family_.flowRateUnitSlot));
+    if (v < 0 || v >= static_cast<std::int64_t>(family_.flowRateUnits.size()))
+        return {};
+    const FlowRateUnit& unit = family_.flowRateUnits[static_cast<std::size_t>(v)];
+    std::string text = LoadString(unit.textId);
+    if (unit.afterShortUnit) {
+        const std::string displayed = GetDisplayedUnit();
+        if (displayed.size() <= 2)
+            text = displayed + text;
+    }
+    return text;
+}
+
+int CSetUpModel::RuleDecimals(const SlotRef& ref, std::int32_t kind, int depth) const {
+    for (const DependentDecimals& rule : family_.dependentDecimals) {
+        if (rule.kind != kind)
+            continue;
+        int decimals = rule.otherwise;
+        if (rule.sourceSlot != DependentDecimals::kNoSource) {
+            const std::int64_t v = Truncated(ValueAt(ref, rule.sourceSlot));
+            if (v >= 0 && v < static_cast<std::int64_t>(rule.byValue.size()))
+                decimals = rule.byValue[static_cast<std::size_t>(v)];
+        }
+        switch (decimals) {
+        case DependentDecimals::kWeightDecimals:
+            return GetWeightDecimals();
+        case DependentDecimals::kFlowRateDecimals:
+            return GetFlowRateDecimals();
+        case DependentDecimals::kValueOfOther: {
+            const std::int64_t d = Truncated(ValueAt(ref, rule.otherSlot));
+            return d == kNotANumber
+                       ? 0
+                       : static_cast<int>(std::clamp<std::int64_t>(d, 0, kMaxShownDecimals));
+        }
+        case DependentDecimals::kAsFollowKind:
+            return depth < kMaxRuleDepth ? RuleDecimals(ref, rule.followKind, depth + 1)
+                                         : GetWeightDecimals();
+        default:
+            return decimals; // a number, or the free format
+        }
+    }
+    return 0; // choices, unused slots
+}
+
+int CSetUpModel::DecimalsOf(const SlotRef& ref) const {
+    const std::int32_t kind = ref.row.kind;
     if (kind >= 0 && kind <= kKindFixedDecimalsLast)
         return kind;
     if (kind == kKindWeight)
@@ -217,75 +368,172 @@ int CSetUpModel::GetDecimals(int slot) const {
     if (kind == kKindWeightPlusOne)
         return GetWeightDecimals() + 1;
     if (kind == kKindSpecial)
-        return std::clamp(GetSpecialText(slot).decimals, 0, kMaxShownDecimals);
-    for (const DependentDecimals& rule : family_.dependentDecimals) {
-        if (rule.kind != kind)
-            continue;
-        const std::int64_t v = Truncated(GetValue(rule.sourceSlot));
-        if (v < 0 || v >= static_cast<std::int64_t>(rule.byValue.size()))
-            return rule.otherwise;
-        const int decimals = rule.byValue[static_cast<std::size_t>(v)];
-        return decimals == DependentDecimals::kWeightDecimals ? GetWeightDecimals() : decimals;
-    }
-    return 0; // choices, unused slots
+        return std::clamp(GetSpecialText(ref.slot).decimals, 0, kMaxShownDecimals);
+    return RuleDecimals(ref, kind, 0);
 }
 
-int CSetUpModel::IsChoice(int slot) const {
-    return Row(slot).kind == kKindChoice ? 1 : 0;
-}
-
-int CSetUpModel::GetChoiceFirst(int slot) const {
-    return Row(slot).firstChoiceId;
-}
-
-int CSetUpModel::GetChoiceLast(int slot) const {
-    return Row(slot).lastChoiceId;
-}
-
-std::string CSetUpModel::GetValueText(int slot) const {
-    const SetUpParamDescr& row = Row(slot);
-    const float value = GetValue(slot);
-    if (row.kind == kKindChoice) {
+std::string CSetUpModel::ValueTextOf(const SlotRef& ref, bool password) const {
+    const float value = ValueAt(ref, ref.slot - ref.base);
+    if (ref.row.kind == kKindChoice) {
         const std::int64_t index = Truncated(value);
         if (index == kNotANumber)
             return kUnknownChoice;
-        const std::int64_t id = row.firstChoiceId + index;
-        if (id < row.firstChoiceId || id > row.lastChoiceId)
+        const std::int64_t id = ref.row.firstChoiceId + index;
+        if (id < ref.row.firstChoiceId || id > ref.row.lastChoiceId)
             return kUnknownChoice;
         return LoadString(static_cast<int>(id));
     }
+    const int decimals = DecimalsOf(ref);
+    if (decimals == DependentDecimals::kFreeFormat)
+        return FormatSignificant(value, family_.freeFormatDigits);
+    return Printed(value, decimals, password);
+}
+
+std::string CSetUpModel::RuleUnit(const SlotRef& ref, std::int32_t unitCode, int depth) const {
+    for (const DependentUnit& rule : family_.dependentUnits) {
+        if (rule.unitCode != unitCode)
+            continue;
+        int unit = rule.otherwise;
+        const std::int64_t v = Truncated(ValueAt(ref, rule.sourceSlot));
+        if (v >= 0 && v < static_cast<std::int64_t>(rule.byValue.size()))
+            unit = rule.byValue[static_cast<std::size_t>(v)];
+        switch (unit) {
+        case DependentUnit::kNone:
+            return {};
+        case DependentUnit::kDisplayed:
+            return GetDisplayedUnit();
+        case DependentUnit::kFlowRate:
+            return GetFlowRateUnit();
+        case DependentUnit::kUnknown:
+            return kUnknownUnit;
+        case DependentUnit::kUnitOfOther:
+            return MeasurementUnitText(ValueAt(ref, rule.otherSlot));
+        case DependentUnit::kAsFollowCode:
+            return depth < kMaxRuleDepth ? RuleUnit(ref, rule.followCode, depth + 1)
+                                         : std::string(kUnknownUnit);
+        default:
+            return LoadString(unit);
+        }
+    }
+    return LoadString(unitCode);
+}
+
+std::string CSetUpModel::UnitOf(const SlotRef& ref) const {
+    const std::int32_t code = ref.row.unitCode;
+    if (code == family_.displayedUnitCode)
+        return GetDisplayedUnit();
+    if (code == family_.noUnitCode || code == 0)
+        return {};
+    return RuleUnit(ref, code, 0);
+}
+
+int CSetUpModel::GetDecimals(int slot) const {
+    const SlotRef ref = ValueSlot(slot);
+    const int decimals = DecimalsOf(ref);
+    return decimals == DependentDecimals::kFreeFormat ? DecimalsShown(ValueTextOf(ref, false))
+                                                      : decimals;
+}
+
+int CSetUpModel::IsChoice(int slot) const {
+    return ValueSlot(slot).row.kind == kKindChoice ? 1 : 0;
+}
+
+int CSetUpModel::GetChoiceFirst(int slot) const {
+    return ValueSlot(slot).row.firstChoiceId;
+}
+
+int CSetUpModel::GetChoiceLast(int slot) const {
+    return ValueSlot(slot).row.lastChoiceId;
+}
+
+std::string CSetUpModel::GetValueText(int slot) const {
     const bool password = std::find(family_.passwordSlots.begin(), family_.passwordSlots.end(),
                                     slot) != family_.passwordSlots.end();
-    return Printed(value, GetDecimals(slot), password);
+    return ValueTextOf(ValueSlot(slot), password);
 }
 
 std::string CSetUpModel::GetLabel(int slot) const {
-    const SetUpParamDescr& row = Row(slot);
+    const SetUpParamDescr& row = ValueSlot(slot).row;
     if (row.kind == kKindSpecial)
         return GetSpecialText(slot).label;
     return row.labelId == 0 ? std::string() : LoadString(row.labelId);
 }
 
 std::string CSetUpModel::GetUnit(int slot) const {
-    const SetUpParamDescr& row = Row(slot);
-    if (row.kind == kKindSpecial)
+    const SlotRef ref = ValueSlot(slot);
+    if (ref.row.kind == kKindSpecial)
         return GetSpecialText(slot).unit;
-    if (row.unitCode == family_.displayedUnitCode)
-        return GetDisplayedUnit();
-    if (row.unitCode == family_.noUnitCode || row.unitCode == 0)
-        return {};
-    for (const DependentUnit& rule : family_.dependentUnits) {
-        if (rule.unitCode != row.unitCode)
-            continue;
-        const std::int64_t v = Truncated(GetValue(rule.sourceSlot));
-        if (v < 0 || v >= static_cast<std::int64_t>(rule.byValue.size()))
-            return kUnknownUnit;
-        const int unit = rule.byValue[static_cast<std::size_t>(v)];
-        if (unit == DependentUnit::kDisplayed)
-            return GetDisplayedUnit();
-        return unit == DependentUnit::kNone ? std::string() : LoadString(unit);
+    return UnitOf(ref);
+}
+
+// ---- The batch group
+
+float CSetUpModel::GetBatchValue(int slot) const {
+    if (slot < 0 || static_cast<std::size_t>(slot) >= batchSlots_.size())
+        return family_.clearedValue;
+    return batchSlots_[static_cast<std::size_t>(slot)];
+}
+
+void CSetUpModel::SetBatchValue(int slot, float value) {
+    if (slot >= 0 && static_cast<std::size_t>(slot) < batchSlots_.size())
+        batchSlots_[static_cast<std::size_t>(slot)] = value;
+}
+
+std::string CSetUpModel::GetBatchValueText(int slot) const {
+    return ValueTextOf(BatchSlot(slot), false);
+}
+
+std::string CSetUpModel::GetBatchLabel(int slot, bool prefix) const {
+    const SlotRef ref = BatchSlot(slot);
+    std::string label = ref.row.labelId == 0 ? std::string() : LoadString(ref.row.labelId);
+    if (prefix && family_.activityLength > 0 && slot >= family_.firstActivitySlot &&
+        slot < family_.batchSlotCount) {
+        const int activity = (slot - family_.firstActivitySlot) / family_.activityLength + 1;
+        label = std::to_string(activity) + ":" + label;
     }
-    return LoadString(row.unitCode);
+    return label;
+}
+
+std::string CSetUpModel::GetBatchUnit(int slot) const {
+    return UnitOf(BatchSlot(slot));
+}
+
+int CSetUpModel::GetBatchDecimals(int slot) const {
+    const SlotRef ref = BatchSlot(slot);
+    const int decimals = DecimalsOf(ref);
+    return decimals == DependentDecimals::kFreeFormat ? DecimalsShown(ValueTextOf(ref, false))
+                                                      : decimals;
+}
+
+int CSetUpModel::IsBatchChoice(int slot) const {
+    return BatchSlot(slot).row.kind == kKindChoice ? 1 : 0;
+}
+
+int CSetUpModel::GetBatchChoiceFirst(int slot) const {
+    return BatchSlot(slot).row.firstChoiceId;
+}
+
+int CSetUpModel::GetBatchChoiceLast(int slot) const {
+    return BatchSlot(slot).row.lastChoiceId;
+}
+
+// ---- The string group
+
+std::string CSetUpModel::GetStringLabel(int slot) const {
+    if (slot < 0 || slot >= family_.stringSlotCount)
+        return {};
+    return LoadString(family_.stringLabelBase + slot);
+}
+
+std::string CSetUpModel::GetStringValue(int slot) const {
+    if (slot < 0 || static_cast<std::size_t>(slot) >= strings_.size())
+        return {};
+    return strings_[static_cast<std::size_t>(slot)];
+}
+
+void CSetUpModel::SetStringValue(int slot, const std::string& text) {
+    if (slot >= 0 && static_cast<std::size_t>(slot) < strings_.size())
+        strings_[static_cast<std::size_t>(slot)] = text;
 }
 
 } // namespace pondix

@@ -3,9 +3,13 @@
 // per value slot, with the family's descriptor table that turns every slot into the three texts
 // the pages, the backup and the value dialogs show (label, value and unit).
 //
-// One model class serves every family. A family is data: its descriptor table, its slot layout,
+// One model class serves every family. A family is data: its descriptor tables, its slot layout,
 // its compatibility limits and the rules by which some slots take their decimals or unit from
-// another slot (SetUpFamily). COrvSetup is the ORV family's model.
+// another slot (SetUpFamily). COrvSetup is the ORV family's model, CMivSetup the MIV family's.
+//
+// The instrument keeps its set-up in up to four register groups: normal and special parameters
+// (value slots, one float each), batch parameters (batch slots, one float each, described by a
+// table of their own) and text parameters (string slots, twelve characters in six registers).
 #include "comm/serial_comm.h"
 #include "instrument/instrument_info.h"
 #include "platform/owner.h"
@@ -45,28 +49,51 @@ struct SpecialParamText {
 };
 
 // A dependent kind: the decimals follow the value of a source slot (truncated). byValue[v] gives
-// the decimals for v; kWeightDecimals stands for the weight decimals; any other v gives otherwise.
+// the decimals for v, or one of the markers; any other v gives otherwise. Source and other slots
+// lie in the slot's own group; in the batch group they count from the start of the slot's
+// activity.
 struct DependentDecimals {
     static constexpr int kWeightDecimals = -1;
+    static constexpr int kFlowRateDecimals = -2;
+    static constexpr int kFreeFormat = -3;   // FormatSignificant, freeFormatDigits digits
+    static constexpr int kValueOfOther = -4; // the value of otherSlot, truncated
+    static constexpr int kAsFollowKind = -5; // the rule of followKind
+    static constexpr int kNoSource = -1;     // as sourceSlot: always otherwise
     std::int32_t kind;
     int sourceSlot;
     std::vector<int> byValue;
     int otherwise;
+    int otherSlot = 0;
+    std::int32_t followKind = 0;
 };
 
 // A dependent unit marker: the unit follows the value of a source slot (truncated). byValue[v] is
-// a unit text id, kNone for no unit or kDisplayed for the displayed unit; any other v gives "???".
+// a unit text id or one of the markers; any other v gives otherwise ("???" unless told).
 struct DependentUnit {
     static constexpr int kNone = 0;
     static constexpr int kDisplayed = -1;
+    static constexpr int kFlowRate = -2;
+    static constexpr int kUnknown = -3;      // "???"
+    static constexpr int kUnitOfOther = -4;  // the value of otherSlot as a measurement unit
+    static constexpr int kAsFollowCode = -5; // the rule of followCode
     std::int32_t unitCode;
     int sourceSlot;
     std::vector<int> byValue;
+    int otherwise = kUnknown;
+    int otherSlot = 0;
+    std::int32_t followCode = 0;
+};
+
+// One value of the flow-rate unit choice: its text, after the displayed unit when that has at
+// most two characters and afterShortUnit is set.
+struct FlowRateUnit {
+    int textId;
+    bool afterShortUnit;
 };
 
 // What a family's model is made of.
 struct SetUpFamily {
-    std::span<const SetUpParamDescr> table; // one row per slot, then the end row
+    std::span<const SetUpParamDescr> table; // one row per value slot, then the end row
     int slotCount;
     int firstSpecialSlot;
     int specialTextCount;
@@ -92,6 +119,35 @@ struct SetUpFamily {
     std::vector<DependentDecimals> dependentDecimals;
     // Slots shown with at least four digits (leading zeros).
     std::vector<int> passwordSlots;
+    // The batch group: its table (one row per batch slot, then the end row), the settings before
+    // the first activity and the length of an activity. A family without one has no rows.
+    std::span<const SetUpParamDescr> batchTable = {};
+    int batchSlotCount = 0;
+    int firstActivitySlot = 0;
+    int activityLength = 0;
+    // The string group: the number of string slots and the label of string slot 0 (the others
+    // follow it).
+    int stringSlotCount = 0;
+    int stringLabelBase = 0;
+    // Compatibility of the batch and string groups; a family without them does not look at them.
+    int maxBatchCount = 0;
+    int maxStringCount = 0;
+    // Flow rate: its resolution choice (decimals as the weight's), its unit choice and the texts
+    // of that choice; -1 for a family without a flow rate.
+    int flowRateResolutionSlot = -1;
+    int flowRateUnitSlot = -1;
+    std::vector<FlowRateUnit> flowRateUnits = {};
+    // Digits of a value shown in free format.
+    int freeFormatDigits = 6;
+};
+
+// Which groups a read takes, in the order the read takes them.
+struct SetUpGroups {
+    bool normal = true;
+    bool batch = true;
+    bool special = true;
+    bool specialTexts = false;
+    bool strings = true;
 };
 
 inline constexpr const char* kUnknownChoice = "??????????";
@@ -104,6 +160,10 @@ inline constexpr int kSpecialTextOffset = 1000;
 inline constexpr int kSpecialTextRegisters = 16;
 SpecialParamText UnpackSpecialText(const std::uint16_t* registers);
 
+// A text parameter: twelve characters in six registers; at most 16 of them in one request.
+inline constexpr int kStringRegisters = 6;
+inline constexpr int kStringsPerRead = 16;
+
 class CSetUpModel {
 public:
     CSetUpModel(CSerialComm& comm, const SetUpFamily& family);
@@ -115,9 +175,19 @@ public:
     // else 0 after prefix + the reason in an error box.
     int Init(int address, const std::string& prefix, OwnerHandle owner);
     void Clear();
-    // Reads the normal and special groups (and the special texts when asked): 1 on success, 0
-    // after the failure has been reported.
+    // Reads every group the family has (the special texts when asked): 1 on success, 0 after
+    // the failure has been reported.
     int ReadSetup(bool readTexts, bool interactive, OwnerHandle owner);
+    // Reads the groups asked for, in the order normal, batch, special, special texts, strings;
+    // the first failing request ends the read after its report, and returns 0.
+    int ReadSetup(bool normal, bool batch, bool strings, bool special, bool specialTexts,
+                  bool interactive, OwnerHandle owner);
+    int ReadGroups(const SetUpGroups& groups, bool interactive, OwnerHandle owner);
+    int ReadNormal(bool interactive, OwnerHandle owner);
+    int ReadBatch(bool strings, bool interactive, OwnerHandle owner);
+    int ReadSpecial(bool texts, bool interactive, OwnerHandle owner);
+    int ReadStrings(bool interactive, OwnerHandle owner);
+    int ReadAll(bool interactive, OwnerHandle owner);
 
     float GetValue(int slot) const;
     void SetValue(int slot, float value);
@@ -130,14 +200,48 @@ public:
     int GetChoiceLast(int slot) const;
     std::string GetDisplayedUnit() const;
     int GetWeightDecimals() const;
+    std::string GetFlowRateUnit() const;
+    int GetFlowRateDecimals() const;
+
+    // The batch group, by batch slot.
+    float GetBatchValue(int slot) const;
+    void SetBatchValue(int slot, float value);
+    std::string GetBatchValueText(int slot) const;
+    // With the prefix, a slot of an activity has the activity's number and a colon in front.
+    std::string GetBatchLabel(int slot, bool prefix) const;
+    std::string GetBatchUnit(int slot) const;
+    int GetBatchDecimals(int slot) const;
+    int IsBatchChoice(int slot) const;
+    int GetBatchChoiceFirst(int slot) const;
+    int GetBatchChoiceLast(int slot) const;
+    int GetBatchSlotRegister(int slot) const { return GetFirstBatchReg() + 2 * slot; }
+
+    // The string group, by string slot.
+    std::string GetStringLabel(int slot) const;
+    std::string GetStringValue(int slot) const;
+    void SetStringValue(int slot, const std::string& text);
+    int GetStringSlotRegister(int slot) const {
+        return GetFirstStringReg() + kStringRegisters * slot;
+    }
+
     int GetAddress() const { return address_; }
     int GetFirstNormalReg() const { return info_.firstNormalSetUpReg; }
     int GetNormalCount() const { return info_.numberOfNormalSetUp; }
     int GetFirstSpecialReg() const { return info_.firstSpecialSetUpReg; }
     int GetSpecialCount() const { return info_.numberOfSpecialSetUp; }
+    int GetFirstBatchReg() const { return info_.firstBatchSetUpReg; }
+    int GetBatchCount() const { return info_.numberOfBatchSetUp; }
+    int GetFirstStringReg() const { return info_.firstStringSetUpReg; }
+    int GetStringCount() const { return info_.numberOfStringSetUp; }
+    int GetOptions() const { return info_.enabledSoftwareOptions; }
     int GetFirstNormalSlot() const { return 0; }
     int GetFirstSpecialSlot() const { return family_.firstSpecialSlot; }
+    int GetFirstBatchSlot() const { return 0; }
+    int GetFirstStringSlot() const { return 0; }
     int GetSlotCount() const { return family_.slotCount; }
+    int GetBatchSlotCount() const { return family_.batchSlotCount; }
+    int GetStringSlotCount() const { return family_.stringSlotCount; }
+    int GetActivityLength() const { return family_.activityLength; }
     CInstrumentInfo GetInstrumentInfo() const { return info_; }
     // The register a slot's value is read from and a new value is written to: a special slot
     // lies in the special group, wherever the instrument put it.
@@ -146,17 +250,39 @@ public:
     void SetSpecialText(int slot, const SpecialParamText& text);
 
 private:
-    const SetUpParamDescr& Row(int slot) const;
+    // A slot of the value or batch group: its row, its value and where its rules' sources lie.
+    struct SlotRef {
+        const SetUpParamDescr& row;
+        const std::vector<float>& group;
+        int slot;
+        int base; // the slot that a rule's source slot 0 stands for
+    };
+    SlotRef ValueSlot(int slot) const;
+    SlotRef BatchSlot(int slot) const;
+    float ValueAt(const SlotRef& ref, int offset) const;
+    // The decimals of a slot, or DependentDecimals::kFreeFormat.
+    int DecimalsOf(const SlotRef& ref) const;
+    int RuleDecimals(const SlotRef& ref, std::int32_t kind, int depth) const;
+    std::string UnitOf(const SlotRef& ref) const;
+    std::string RuleUnit(const SlotRef& ref, std::int32_t unitCode, int depth) const;
+    std::string ValueTextOf(const SlotRef& ref, bool password) const;
+    std::string MeasurementUnitText(float value) const;
+    int ResolutionDecimals(int resolutionSlot) const;
     bool ValidSlot(int slot) const;
     bool IsSpecialSlot(int slot) const;
-    bool ReadGroup(int firstReg, int count, int firstSlot, const Exchange& how);
+    bool ReadGroup(int firstReg, int count, std::vector<float>& group, int firstSlot,
+                   const Exchange& how);
+    bool ReadSpecialTexts(int count, const Exchange& how);
+    bool ReadStringGroup(int count, const Exchange& how);
 
     CSerialComm& comm_;
     const SetUpFamily& family_;
     CInstrumentInfo info_;
     int address_ = 0;
     std::vector<float> slots_;
+    std::vector<float> batchSlots_;
     std::vector<SpecialParamText> specials_;
+    std::vector<std::string> strings_;
 };
 
 } // namespace pondix

@@ -171,7 +171,9 @@ TEST_F(SetUpModelTest, LargeNormalGroupIsReadInChunksOfFifty) {
                                     .dependentUnits = {},
                                     .dependentDecimals = {},
                                     .passwordSlots = {}};
-    auto miv = Place("miv3", 3); // 120 normal parameters
+    auto miv = Place("miv3", 3);
+    miv->AnnounceSetup(1.0F, 120); // 120 normal parameters, no special ones
+    miv->SetSpecialGroup(338, {});
     CSetUpModel model(comm, kLarge);
     ASSERT_EQ(model.Init(3, "", kNoOwner), 1);
     miv->ClearLog();
