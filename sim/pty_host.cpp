@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,6 +26,27 @@ void CloseFd(int& fd) {
     if (fd >= 0)
         ::close(fd);
     fd = -1;
+}
+
+constexpr const char* kPtyFolder = "/dev/pts/";
+
+// The target of the symbolic link at path; empty when there is no link there.
+std::string LinkTarget(const std::string& path) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+// The link may go where nothing is, or replace a link to a pseudo-terminal that is gone (left by a
+// simulator that was stopped without removing it). Anything else belongs to the user.
+bool LinkPathFree(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT;
+    if (!S_ISLNK(info.st_mode))
+        return false;
+    struct stat device {};
+    return LinkTarget(path).rfind(kPtyFolder, 0) == 0 && ::stat(path.c_str(), &device) != 0;
 }
 
 // Waits on the descriptors for at most micros (forever when negative).
@@ -82,12 +105,17 @@ bool PtyHost::Start(std::string& error) {
         return false;
     }
     if (!options_.linkPath.empty()) {
-        // Replace the link in one step, so that it never names nothing while it is moved.
-        const std::string temporary = options_.linkPath + ".new";
-        ::unlink(temporary.c_str());
-        if (::symlink(name, temporary.c_str()) != 0 ||
-            ::rename(temporary.c_str(), options_.linkPath.c_str()) != 0) {
-            error = SystemError(options_.linkPath.c_str());
+        // Put the link in place in one step, so that it never names nothing while it is moved;
+        // the temporary name is this process's own, so no file of the user's is touched.
+        const std::string temporary = options_.linkPath + ".new-" + std::to_string(::getpid());
+        const bool free = LinkPathFree(options_.linkPath);
+        const bool made = free && ::symlink(name, temporary.c_str()) == 0;
+        if (!made || ::rename(temporary.c_str(), options_.linkPath.c_str()) != 0) {
+            error = free ? SystemError(options_.linkPath.c_str())
+                         : options_.linkPath +
+                               ": exists and is not a link of the simulator; give another path";
+            if (made)
+                ::unlink(temporary.c_str());
             CloseFd(wakePipe_[0]);
             CloseFd(wakePipe_[1]);
             CloseFd(slave);
@@ -109,7 +137,8 @@ void PtyHost::Stop() {
     const char wake = 'x';
     (void)!::write(wakePipe_[1], &wake, 1);
     thread_.join();
-    if (!options_.linkPath.empty())
+    // The link goes only while it still names this device: a file put there since stays.
+    if (!options_.linkPath.empty() && LinkTarget(options_.linkPath) == slavePath_)
         ::unlink(options_.linkPath.c_str());
     CloseFd(masterFd_);
     CloseFd(heldSlaveFd_);

@@ -43,6 +43,9 @@ CAboutDlg::CAboutDlg(QWidget* parent, const QString& version) : QDialog(parent) 
     layout->setHorizontalSpacing(16);
     layout->addWidget(icon, 0, 0, 3, 1);
     auto* versionRow = new QHBoxLayout;
+    // The row is a layout inside a grid whose spacings differ, so it would inherit none and run
+    // "Version" into the number: it keeps a blank's width between them.
+    versionRow->setSpacing(name->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
     versionRow->addWidget(name);
     versionRow->addWidget(versionText);
     versionRow->addStretch();

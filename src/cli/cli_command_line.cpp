@@ -24,10 +24,12 @@ std::string Upper(std::string text) {
 // Takes one option with its value; false when it is refused (the result says why).
 bool TakeOption(const std::string& name, const std::string& value, CliParseResult& result) {
     CliInvocation& inv = result.invocation;
+    // A refused number names its option and the option's range.
     const auto number = [&](long long min, long long max) -> std::optional<int> {
         const CliNumber n = ParseCliNumber(value, min, max);
         if (!n.Ok()) {
-            result.messageId = n.messageId;
+            result.usageError = "--" + name + " must be " + std::to_string(min) + "-" +
+                                std::to_string(max) + ", not '" + value + "'";
             return std::nullopt;
         }
         return static_cast<int>(n.value);
@@ -35,15 +37,16 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
     if (name == "port") {
         inv.line.port = value;
     } else if (name == "baud") {
-        const auto rate = number(INT_MIN, INT_MAX);
-        if (!rate)
-            return false;
-        if (std::find(std::begin(kBaudRates), std::end(kBaudRates), *rate) ==
-            std::end(kBaudRates)) {
-            result.messageId = kOutOfRangeId;
+        const CliNumber rate = ParseCliNumber(value, INT_MIN, INT_MAX);
+        if (!rate.Ok() || std::find(std::begin(kBaudRates), std::end(kBaudRates), rate.value) ==
+                              std::end(kBaudRates)) {
+            std::string rates;
+            for (const int each : kBaudRates)
+                rates += (rates.empty() ? "" : ", ") + std::to_string(each);
+            result.usageError = "--baud must be one of " + rates + ", not '" + value + "'";
             return false;
         }
-        inv.line.baudRate = *rate;
+        inv.line.baudRate = static_cast<int>(rate.value);
     } else if (name == "parity") {
         const std::string letter = Upper(value);
         if (letter == "N" || letter == "NONE")

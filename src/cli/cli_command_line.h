@@ -36,10 +36,9 @@ struct CliInvocation {
 
 struct CliParseResult {
     CliInvocation invocation;
-    // Not ok: either a sentence about the misuse, or the string id (4000, 4001) of a bad number.
+    // Not ok: a sentence about the misuse, naming the option.
     std::string usageError;
-    int messageId = 0;
-    bool Ok() const { return usageError.empty() && messageId == 0; }
+    bool Ok() const { return usageError.empty(); }
 };
 
 // args without the program name. Options may stand anywhere; "--name value" and "--name=value"

@@ -5,6 +5,7 @@
 #include "cli/cli_command_line.h"
 #include "cli/cli_commands.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -15,6 +16,17 @@ namespace pondix {
 
 class CSerialComm;
 
+// A command's arguments as its check took them, before any line is opened.
+struct CliArguments {
+    int address = 0;
+    int first = 0; // the register or the coil
+    int count = 0; // values to read
+    int last = 0;  // the last address of a scan
+    bool on = false;
+    std::vector<std::uint16_t> registers; // to write in a register format
+    std::vector<float> floats;            // to write in a float format
+};
+
 // What a command gets to work with.
 struct CliContext {
     const CliInvocation& invocation;
@@ -22,6 +34,7 @@ struct CliContext {
     std::ostream& out;
     std::ostream& err;
     CSerialComm* comm; // the open line, for commands that use it
+    CliArguments arguments{};
 };
 
 struct CliCommand {
@@ -33,6 +46,9 @@ struct CliCommand {
     int maxArgs; // -1: no limit
     bool usesLine;
     bool takesFormat;
+    // Takes the arguments apart before the line is opened: kCliOk, or kCliUsage with the refusal
+    // shown, so that a misuse never sends a byte. Empty for a command that has nothing to check.
+    std::function<int(CliContext&)> check;
     std::function<int(CliContext&)> run;
     // Takes --address, --yes and --demo-keys; its questions are asked on the terminal, answered
     // Yes by --yes, and refused on a run without a terminal.
@@ -41,8 +57,12 @@ struct CliCommand {
 
 // The general misuse message ("pondix-cli: ...", then where to find the help); returns kCliUsage.
 int CliUsageError(std::ostream& err, const std::string& problem);
+// A whole number argument of the command line within its range; a refusal that names the
+// argument ("ADDR must be 1-247, not '0'") has been shown.
+std::optional<int> CliArgument(CliContext& ctx, const std::string& name, const std::string& text,
+                               int min, int max, const std::string& condition = "");
 // An instrument address (1-247) of the command line; a refusal has been shown.
-std::optional<int> CliAddress(CliContext& ctx, const std::string& text);
+std::optional<int> CliAddress(CliContext& ctx, const std::string& name, const std::string& text);
 
 // The software upgrade's commands (cli_upgrade_commands.cpp).
 std::vector<CliCommand> UpgradeCliCommands();

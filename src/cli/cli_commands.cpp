@@ -13,7 +13,7 @@
 #include "resources/string_table.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -38,24 +38,38 @@ void ShowMessage(Prompter& prompter, int messageId) {
     prompter.ShowError(kNoOwner, LoadString(messageId));
 }
 
-// A number of the command line; a refusal has been shown.
-std::optional<int> Number(CliContext& ctx, const std::string& text, long long min, long long max) {
+std::string RangeText(long long min, long long max) {
+    return std::to_string(min) + "-" + std::to_string(max);
+}
+
+std::optional<int> Argument(CliContext& ctx, const std::string& name, const std::string& text,
+                            int min, int max, const std::string& condition = "") {
     const CliNumber n = ParseCliNumber(text, min, max);
-    if (!n.Ok()) {
-        ShowMessage(ctx.services.prompter, n.messageId);
-        return std::nullopt;
-    }
-    return static_cast<int>(n.value);
+    if (n.Ok())
+        return static_cast<int>(n.value);
+    UsageError(ctx.err, name + " must be " + RangeText(min, max) +
+                            (condition.empty() ? "" : " " + condition) + ", not '" + text + "'");
+    return std::nullopt;
 }
 
 std::optional<int> Address(CliContext& ctx, const std::string& text) {
-    return Number(ctx, text, kFirstAddress, kLastAddress);
+    return Argument(ctx, "ADDR", text, kFirstAddress, kLastAddress);
 }
 
-// Register numbers, counts and coils go to the master as they are: it refuses what is out of its
-// ranges with "Illegal transmit data." before anything is sent.
-std::optional<int> AnyInt(CliContext& ctx, const std::string& text) {
-    return Number(ctx, text, INT_MIN, INT_MAX);
+std::string FormatCondition(const CliContext& ctx) {
+    return ctx.invocation.format
+               ? std::string("with --format ") + FormatInfo(*ctx.invocation.format).name
+               : std::string();
+}
+
+bool IsFloatFormat(CliFormat format) {
+    return format == CliFormat::Float || format == CliFormat::Modicon;
+}
+
+// The most values one exchange carries in the format.
+int MaxValues(CliFormat format) {
+    return IsFloatFormat(format) ? kMaxFloatCount
+                                 : kMaxRegisterCount / FormatInfo(format).registersPerValue;
 }
 
 int Retries(const CliContext& ctx, int fallback) {
@@ -75,129 +89,163 @@ void PrintLines(CliContext& ctx, const std::vector<std::string>& lines) {
     ctx.out.flush();
 }
 
-int RunRead(CliContext& ctx) {
+// ADDR and REG, the first two arguments of read and write.
+bool CheckAddressAndRegister(CliContext& ctx) {
     const auto& args = ctx.invocation.args;
     const auto address = Address(ctx, args[0]);
-    const auto reg = address ? AnyInt(ctx, args[1]) : std::nullopt;
-    const auto count = reg ? AnyInt(ctx, args[2]) : std::nullopt;
+    const auto reg =
+        address ? Argument(ctx, "REG", args[1], kFirstRegister, kLastRegister) : std::nullopt;
+    if (!reg)
+        return false;
+    ctx.arguments.address = *address;
+    ctx.arguments.first = *reg;
+    return true;
+}
+
+int CheckRead(CliContext& ctx) {
+    if (!CheckAddressAndRegister(ctx))
+        return kCliUsage;
+    const CliFormat format = ctx.invocation.format.value_or(CliFormat::S16);
+    const auto count =
+        Argument(ctx, "COUNT", ctx.invocation.args[2], 1, MaxValues(format), FormatCondition(ctx));
     if (!count)
         return kCliUsage;
+    ctx.arguments.count = *count;
+    return kCliOk;
+}
+
+int RunRead(CliContext& ctx) {
+    const CliArguments& a = ctx.arguments;
     const CliFormat format = ctx.invocation.format.value_or(CliFormat::S16);
     const int retries = Retries(ctx, kHandRetries);
 
-    if (format == CliFormat::Float || format == CliFormat::Modicon) {
+    if (IsFloatFormat(format)) {
         std::vector<float> values(kMaxFloatCount);
         const ModbusResult result =
             format == CliFormat::Float
-                ? ctx.comm->ReadFloats(*address, *reg, *count, Exchange::Poll(retries),
+                ? ctx.comm->ReadFloats(a.address, a.first, a.count, Exchange::Poll(retries),
                                        values.data())
-                : ctx.comm->ReadModiconFloats(*address, *reg, *count, Exchange::Poll(retries),
+                : ctx.comm->ReadModiconFloats(a.address, a.first, a.count, Exchange::Poll(retries),
                                               values.data());
         if (result != kModbusOk)
             return Failed(ctx, result);
-        for (int i = 0; i < *count; ++i)
+        for (int i = 0; i < a.count; ++i)
             ctx.out << FormatFloatValue(values[static_cast<std::size_t>(i)]) << '\n';
         ctx.out.flush();
         return kCliOk;
     }
 
-    const int perValue = FormatInfo(format).registersPerValue;
-    // A count the master cannot take stays one it refuses, however large it was typed.
-    const int registerCount = (*count < 1 || *count > kMaxRegisterCount)
-                                  ? std::clamp(*count, 0, kMaxRegisterCount + 1)
-                                  : *count * perValue;
     std::vector<std::uint16_t> registers(kMaxRegisterCount);
-    const ModbusResult result = ctx.comm->ReadRegisters(*address, *reg, registerCount,
-                                                        Exchange::Poll(retries), registers.data());
+    const ModbusResult result =
+        ctx.comm->ReadRegisters(a.address, a.first, a.count * FormatInfo(format).registersPerValue,
+                                Exchange::Poll(retries), registers.data());
     if (result != kModbusOk)
         return Failed(ctx, result);
     PrintLines(ctx,
-               FormatRegisterValues(format, registers.data(), static_cast<std::size_t>(*count)));
+               FormatRegisterValues(format, registers.data(), static_cast<std::size_t>(a.count)));
     return kCliOk;
 }
 
-int RunWrite(CliContext& ctx) {
-    const auto& args = ctx.invocation.args;
-    const auto address = Address(ctx, args[0]);
-    const auto reg = address ? AnyInt(ctx, args[1]) : std::nullopt;
-    if (!reg)
+int CheckWrite(CliContext& ctx) {
+    if (!CheckAddressAndRegister(ctx))
         return kCliUsage;
+    const auto& args = ctx.invocation.args;
     const CliFormat format = ctx.invocation.format.value_or(CliFormat::S16);
-    const int retries = Retries(ctx, kHandRetries);
-    const std::vector<std::string> texts(args.begin() + 2, args.end());
-
-    if (format == CliFormat::Float || format == CliFormat::Modicon) {
-        std::vector<float> values;
-        for (const auto& text : texts) {
-            const EnteredValue entered = ParseEnteredValue(text, ctx.services.prompter, kNoOwner);
+    const auto values = static_cast<int>(args.size()) - 2;
+    if (values > MaxValues(format)) {
+        const std::string condition = FormatCondition(ctx);
+        UsageError(ctx.err, "VALUE may be given 1-" + std::to_string(MaxValues(format)) + " times" +
+                                (condition.empty() ? "" : " " + condition) + ", not " +
+                                std::to_string(values));
+        return kCliUsage;
+    }
+    // The values themselves get the system's own value check and its messages.
+    for (auto text = args.begin() + 2; text != args.end(); ++text) {
+        if (IsFloatFormat(format)) {
+            const EnteredValue entered = ParseEnteredValue(*text, ctx.services.prompter, kNoOwner);
             if (!entered.ok)
                 return kCliUsage;
-            values.push_back(entered.value);
+            ctx.arguments.floats.push_back(entered.value);
+            continue;
         }
-        const int count = static_cast<int>(values.size());
-        const ModbusResult result =
-            format == CliFormat::Float
-                ? ctx.comm->WriteFloats(*address, *reg, count, Exchange::Poll(retries),
-                                        values.data())
-                : ctx.comm->WriteModiconFloats(*address, *reg, count, Exchange::Poll(retries),
-                                               values.data());
-        return result == kModbusOk ? kCliOk : Failed(ctx, result);
-    }
-
-    std::vector<std::uint16_t> registers;
-    for (const auto& text : texts) {
-        const CliRegisters value = ParseRegisterValue(format, text);
+        const CliRegisters value = ParseRegisterValue(format, *text);
         if (!value.Ok()) {
             ShowMessage(ctx.services.prompter, value.messageId);
             return kCliUsage;
         }
-        registers.insert(registers.end(), value.registers.begin(), value.registers.end());
+        ctx.arguments.registers.insert(ctx.arguments.registers.end(), value.registers.begin(),
+                                       value.registers.end());
+    }
+    return kCliOk;
+}
+
+int RunWrite(CliContext& ctx) {
+    CliArguments& a = ctx.arguments;
+    const CliFormat format = ctx.invocation.format.value_or(CliFormat::S16);
+    const Exchange how = Exchange::Poll(Retries(ctx, kHandRetries));
+
+    if (IsFloatFormat(format)) {
+        const int count = static_cast<int>(a.floats.size());
+        const ModbusResult result =
+            format == CliFormat::Float
+                ? ctx.comm->WriteFloats(a.address, a.first, count, how, a.floats.data())
+                : ctx.comm->WriteModiconFloats(a.address, a.first, count, how, a.floats.data());
+        return result == kModbusOk ? kCliOk : Failed(ctx, result);
     }
     // One register goes as a single write, as the communication tester sends it.
     const ModbusResult result =
-        registers.size() == 1
-            ? ctx.comm->WriteRegister(*address, *reg, registers[0], Exchange::Poll(retries))
-            : ctx.comm->WriteRegisters(*address, *reg, static_cast<int>(registers.size()),
-                                       Exchange::Poll(retries), registers.data());
+        a.registers.size() == 1
+            ? ctx.comm->WriteRegister(a.address, a.first, a.registers[0], how)
+            : ctx.comm->WriteRegisters(a.address, a.first, static_cast<int>(a.registers.size()),
+                                       how, a.registers.data());
     return result == kModbusOk ? kCliOk : Failed(ctx, result);
 }
 
-int RunCoil(CliContext& ctx) {
+int CheckCoil(CliContext& ctx) {
     const auto& args = ctx.invocation.args;
     const auto address = Address(ctx, args[0]);
-    const auto coil = address ? AnyInt(ctx, args[1]) : std::nullopt;
+    const auto coil = address ? Argument(ctx, "COIL", args[1], 1, kMaxCoil) : std::nullopt;
     if (!coil)
         return kCliUsage;
     if (args[2] != "on" && args[2] != "off")
         return UsageError(ctx.err, "a coil is forced on or off, not '" + args[2] + "'");
-    const ModbusResult result = ctx.comm->WriteCoil(*address, *coil, args[2] == "on",
-                                                    Exchange::Poll(Retries(ctx, kHandRetries)));
+    ctx.arguments.address = *address;
+    ctx.arguments.first = *coil;
+    ctx.arguments.on = args[2] == "on";
+    return kCliOk;
+}
+
+int RunCoil(CliContext& ctx) {
+    const CliArguments& a = ctx.arguments;
+    const ModbusResult result =
+        ctx.comm->WriteCoil(a.address, a.first, a.on, Exchange::Poll(Retries(ctx, kHandRetries)));
     return result == kModbusOk ? kCliOk : Failed(ctx, result);
 }
 
+int CheckScan(CliContext& ctx) {
+    ctx.arguments.address = kFirstAddress;
+    ctx.arguments.last = kLastAddress;
+    if (ctx.invocation.args.empty())
+        return kCliOk;
+    const std::string& range = ctx.invocation.args[0];
+    const auto dash = range.find('-', 1);
+    const auto from = Argument(ctx, "FIRST", range.substr(0, dash), kFirstAddress, kLastAddress);
+    const auto to =
+        from ? Argument(ctx, "LAST", dash == std::string::npos ? range : range.substr(dash + 1),
+                        *from, kLastAddress)
+             : std::nullopt;
+    if (!to)
+        return kCliUsage;
+    ctx.arguments.address = *from;
+    ctx.arguments.last = *to;
+    return kCliOk;
+}
+
 int RunScan(CliContext& ctx) {
-    int first = kFirstAddress;
-    int last = kLastAddress;
-    if (!ctx.invocation.args.empty()) {
-        const std::string& range = ctx.invocation.args[0];
-        const auto dash = range.find('-', 1);
-        const auto from = Address(ctx, range.substr(0, dash));
-        const auto to = from ? Address(ctx, dash == std::string::npos ? range.substr(0, dash)
-                                                                      : range.substr(dash + 1))
-                             : std::nullopt;
-        if (!to)
-            return kCliUsage;
-        if (*to < *from) {
-            ShowMessage(ctx.services.prompter, kOutOfRangeId);
-            return kCliUsage;
-        }
-        first = *from;
-        last = *to;
-    }
     // As the line search asks: the type register, silently; with the short timeout of the
     // main list's polling, so that a line of absent addresses is crossed quickly.
     const int retries = Retries(ctx, kScanRetries);
-    for (int address = first; address <= last; ++address) {
+    for (int address = ctx.arguments.address; address <= ctx.arguments.last; ++address) {
         std::uint16_t type = 0;
         const ModbusResult result = ctx.comm->ReadRegisters(
             address, reg::kType, 1, Exchange::Silent(retries, ctx.comm->PollTimeout()), &type);
@@ -212,11 +260,22 @@ int RunScan(CliContext& ctx) {
 }
 
 int RunViewFile(CliContext& ctx) {
-    std::string text;
-    if (ListSetUpFile(ctx.invocation.args[0], ctx.services.prompter, text) != SetUpFileResult::Ok)
+    const std::string& path = ctx.invocation.args[0];
+    FileMessagePrompter prompter(ctx.services.prompter, path);
+    char last = '\n';
+    const SetUpFileResult result =
+        ListSetUpFile(path, prompter, [&ctx, &last](std::string_view piece) {
+            if (piece.empty())
+                return;
+            last = piece.back();
+            if (ctx.services.outIsTerminal)
+                ctx.out << TerminalSafeText(piece);
+            else
+                ctx.out << piece;
+        });
+    if (result != SetUpFileResult::Ok)
         return kCliFailed;
-    ctx.out << text;
-    if (!text.empty() && text.back() != '\n')
+    if (last != '\n')
         ctx.out << '\n';
     ctx.out.flush();
     return kCliOk;
@@ -228,26 +287,26 @@ std::vector<CliCommand> MakeCommands() {
          "Reads COUNT values from the holding register REG (40001-49999) of the instrument at\n"
          "ADDR (1-247) and writes them one a line. A value takes one register, two (s32, float,\n"
          "modicon) or three (scaled). The format is s16 unless --format says otherwise.\n",
-         3, 3, true, true, RunRead},
+         3, 3, true, true, CheckRead, RunRead},
         {"write", "write ADDR REG VALUE... [--format FORMAT]",
          "write values to registers from REG on",
          "Writes the values to the registers from REG (40001-49999) on of the instrument at ADDR\n"
          "(1-247). A single register value goes out as one single-register write, anything more\n"
          "as one multiple-register write. The format is s16 unless --format says otherwise.\n",
-         3, -1, true, true, RunWrite},
+         3, -1, true, true, CheckWrite, RunWrite},
         {"coil", "coil ADDR COIL on|off", "force a coil on or off",
          "Forces coil COIL (from 1) of the instrument at ADDR (1-247) on or off. An instrument\n"
          "command is a coil forced on.\n",
-         3, 3, true, false, RunCoil},
+         3, 3, true, false, CheckCoil, RunCoil},
         {"scan", "scan [FIRST-LAST]", "list the addresses that answer",
          "Asks every address from FIRST to LAST (1-247 when not given) for its type register and\n"
          "writes each address that answers, one a line. Retries are 0 unless --retries says\n"
          "otherwise; the receive timeout is the short one of the main list's polling.\n",
-         0, 1, true, false, RunScan},
+         0, 1, true, false, CheckScan, RunScan},
         {"view", "view FILE", "list a set-up file",
          "Writes the listing of a set-up file (.orv, .miv, .pel, .zun) as it is printed:\n"
          "instrument information, optional information and set-up data. No line is opened.\n",
-         1, 1, false, false, RunViewFile},
+         1, 1, false, false, nullptr, RunViewFile},
     };
     const std::vector<CliCommand> upgrade = UpgradeCliCommands();
     commands.insert(commands.end(), upgrade.begin(), upgrade.end());
@@ -308,8 +367,39 @@ int CliUsageError(std::ostream& err, const std::string& problem) {
     return UsageError(err, problem);
 }
 
-std::optional<int> CliAddress(CliContext& ctx, const std::string& text) {
-    return Address(ctx, text);
+std::optional<int> CliArgument(CliContext& ctx, const std::string& name, const std::string& text,
+                               int min, int max, const std::string& condition) {
+    return Argument(ctx, name, text, min, max, condition);
+}
+
+std::optional<int> CliAddress(CliContext& ctx, const std::string& name, const std::string& text) {
+    return Argument(ctx, name, text, kFirstAddress, kLastAddress);
+}
+
+std::string TerminalSafeText(std::string_view utf8) {
+    constexpr unsigned char kDelete = 0x7F;
+    constexpr unsigned char kC1Lead = 0xC2; // U+0080-U+009F are C2 80 - C2 9F in UTF-8
+    constexpr unsigned char kC1Last = 0x9F;
+    std::string safe;
+    safe.reserve(utf8.size());
+    char escape[8];
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n') || c == kDelete) {
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            safe += escape;
+        } else if (c == kC1Lead && i + 1 < utf8.size() &&
+                   static_cast<unsigned char>(utf8[i + 1]) <= kC1Last &&
+                   static_cast<unsigned char>(utf8[i + 1]) >= 0x80) {
+            std::snprintf(escape, sizeof escape, "\\u%04X",
+                          static_cast<unsigned>(static_cast<unsigned char>(utf8[i + 1])));
+            safe += escape;
+            ++i;
+        } else {
+            safe += static_cast<char>(c);
+        }
+    }
+    return safe;
 }
 
 std::string CliUsage() {
@@ -342,10 +432,6 @@ std::string CliCommandHelp(const std::string& name) {
 int RunCli(const std::vector<std::string>& args, CliServices& services, std::ostream& out,
            std::ostream& err) {
     const CliParseResult parsed = ParseCliArguments(args);
-    if (parsed.messageId != 0) {
-        ShowMessage(services.prompter, parsed.messageId);
-        return kCliUsage;
-    }
     if (!parsed.usageError.empty())
         return UsageError(err, parsed.usageError);
     const CliInvocation& inv = parsed.invocation;
@@ -384,6 +470,10 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
                           std::string(command->name) + " takes no --address, --yes or --demo-keys");
 
     CliContext ctx{inv, services, out, err, nullptr};
+    if (command->check) {
+        if (const int status = command->check(ctx); status != kCliOk)
+            return status;
+    }
     if (!command->usesLine)
         return command->run(ctx);
 

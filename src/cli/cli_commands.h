@@ -14,6 +14,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pondix {
@@ -33,12 +34,19 @@ struct CliServices {
     std::istream* terminal = nullptr;
     // Standard error is a terminal: a progress bar is drawn over itself there.
     bool errIsTerminal = false;
+    // Standard output is a terminal: text from files is written with its control characters
+    // made visible, so that a file cannot clear or retitle the terminal.
+    bool outIsTerminal = false;
 };
 
 // Runs the command line (args without the program name) and returns the exit status. Help and
 // results go to out; a misuse of the command line is explained on err.
 int RunCli(const std::vector<std::string>& args, CliServices& services, std::ostream& out,
            std::ostream& err);
+
+// Text for a terminal: every control character other than tab and line feed (escape sequences
+// included) written as a visible escape, "\x1B" (C0 and DEL) or "\u009B" (C1).
+std::string TerminalSafeText(std::string_view utf8);
 
 // The general help, and the help of one command (empty for an unknown command).
 std::string CliUsage();

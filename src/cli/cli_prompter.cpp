@@ -76,6 +76,14 @@ PromptAnswer CliQuestionPrompter::Ask(const Prompt& prompt) {
     return first == 'r' ? PromptAnswer::Retry : PromptAnswer::Cancel;
 }
 
+PromptAnswer FileMessagePrompter::Ask(const Prompt& prompt) {
+    if (prompt.icon != PromptIcon::Error || prompt.text.find(path_) != std::string::npos)
+        return messages_.Ask(prompt);
+    Prompt named = prompt;
+    named.text = path_ + ": " + prompt.text;
+    return messages_.Ask(named);
+}
+
 std::unique_ptr<WaitCursorScope> StreamPrompter::WaitCursor() {
     return std::make_unique<NoWaitCursor>();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace pondix {
 
@@ -55,6 +56,29 @@ private:
     std::ostream& err_;
     bool yes_;
     bool refused_ = false;
+};
+
+// The messages of a command about one file: an error that does not name the file (the operating
+// system's "No such file or directory") gets the file's path in front, so that the user can tell
+// which file it is about. Everything else goes to the program's prompter as it is.
+class FileMessagePrompter : public Prompter {
+public:
+    FileMessagePrompter(Prompter& messages, std::string path)
+        : messages_(messages), path_(std::move(path)) {}
+
+    PromptAnswer Ask(const Prompt& prompt) override;
+    std::unique_ptr<WaitCursorScope> WaitCursor() override { return messages_.WaitCursor(); }
+    bool ChooseFile(OwnerHandle owner, const FileChoice& choice, std::string& path) override {
+        return messages_.ChooseFile(owner, choice, path);
+    }
+    std::unique_ptr<ProgressDisplay> StartProgress(OwnerHandle owner,
+                                                   const std::string& caption) override {
+        return messages_.StartProgress(owner, caption);
+    }
+
+private:
+    Prompter& messages_;
+    std::string path_;
 };
 
 // A text of the system for a console: no CR, no line ends at its end.

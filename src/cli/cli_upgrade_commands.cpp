@@ -69,13 +69,15 @@ private:
     bool barOpen_ = false;
 };
 
-// The address of --address; a missing or refused one ends the command.
-std::optional<int> AddressOption(CliContext& ctx) {
-    if (!ctx.invocation.address) {
-        CliUsageError(ctx.err, ctx.invocation.command + " needs --address N");
-        return std::nullopt;
-    }
-    return CliAddress(ctx, *ctx.invocation.address);
+// --address, checked before the line is opened; a missing or refused one ends the command.
+int CheckAddressOption(CliContext& ctx) {
+    if (!ctx.invocation.address)
+        return CliUsageError(ctx.err, ctx.invocation.command + " needs --address N");
+    const auto address = CliAddress(ctx, "--address", *ctx.invocation.address);
+    if (!address)
+        return kCliUsage;
+    ctx.arguments.address = *address;
+    return kCliOk;
 }
 
 std::unique_ptr<CSoftwareUpgrade> MakeUpgrade(CliContext& ctx, int address) {
@@ -89,17 +91,15 @@ std::unique_ptr<CSoftwareUpgrade> MakeUpgrade(CliContext& ctx, int address) {
 int RunSoftware(CliContext& ctx) {
     SoftwareFile file;
     std::string text;
-    if (!LoadSoftwareFile(ctx.invocation.args[0], file, text, ctx.services.prompter, kNoOwner))
+    FileMessagePrompter prompter(ctx.services.prompter, ctx.invocation.args[0]);
+    if (!LoadSoftwareFile(ctx.invocation.args[0], file, text, prompter, kNoOwner))
         return kCliFailed;
     PrintText(ctx.out, text);
     return kCliOk;
 }
 
 int RunUpgrade(CliContext& ctx) {
-    const auto address = AddressOption(ctx);
-    if (!address)
-        return kCliUsage;
-    const auto upgrade = MakeUpgrade(ctx, *address);
+    const auto upgrade = MakeUpgrade(ctx, ctx.arguments.address);
     upgrade->path = ctx.invocation.args[0];
     const auto procedure = upgrade->StartUpgrade(kNoOwner);
     PrintText(ctx.out, upgrade->fileInfoText);
@@ -116,10 +116,8 @@ int RunUpgrade(CliContext& ctx) {
 }
 
 int RunDefaultSetUp(CliContext& ctx) {
-    const auto address = AddressOption(ctx);
-    if (!address)
-        return kCliUsage;
-    return MakeUpgrade(ctx, *address)->MakeDefaultSetUp(kNoOwner) == DefaultSetUpResult::Succeeded
+    return MakeUpgrade(ctx, ctx.arguments.address)->MakeDefaultSetUp(kNoOwner) ==
+                   DefaultSetUpResult::Succeeded
                ? kCliOk
                : kCliFailed;
 }
@@ -147,13 +145,13 @@ std::vector<CliCommand> UpgradeCliCommands() {
         {"software", "software FILE", "show a software file's information",
          "Reads FILE as a software upgrade file (a program image or a flash image) and writes\n"
          "its information, one line per line. No line is opened.\n",
-         1, 1, false, false, RunSoftware},
+         1, 1, false, false, nullptr, RunSoftware},
         {"upgrade", "upgrade FILE --address N [--yes] [--demo-keys]",
          "load new software into an instrument", upgradeDetails.c_str(), 1, 1, true, false,
-         RunUpgrade, true},
+         CheckAddressOption, RunUpgrade, true},
         {"default-setup", "default-setup --address N [--yes] [--demo-keys]",
          "make a default set-up in an instrument", defaultDetails.c_str(), 0, 0, true, false,
-         RunDefaultSetUp, true},
+         CheckAddressOption, RunDefaultSetUp, true},
     };
 }
 

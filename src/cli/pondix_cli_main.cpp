@@ -32,5 +32,6 @@ int main(int argc, char** argv) {
     // Questions are asked only of someone at a terminal.
     services.terminal = ::isatty(STDIN_FILENO) != 0 ? &std::cin : nullptr;
     services.errIsTerminal = ::isatty(STDERR_FILENO) != 0;
+    services.outIsTerminal = ::isatty(STDOUT_FILENO) != 0;
     return pondix::RunCli(args, services, std::cout, std::cerr);
 }

@@ -22,6 +22,11 @@ constexpr std::array<const char*, 7> kSectionNames{"End",    "FILE_ID",    "USER
                                                    "SET_UP", "STR_SET_UP", "FILE_OK"};
 
 constexpr const char* kLineEnd = "\r\n";
+// What the reader takes from the file at a time; a line is at most kSetUpFileMaxLine bytes.
+constexpr std::size_t kReadBufferSize = 64 * 1024;
+// One byte more than the longest line, so that a carriage return in the last place of a line can
+// still be paired with the line feed after it.
+constexpr std::size_t kLineWindow = kSetUpFileMaxLine + 1;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -77,6 +82,15 @@ bool ParseValue(std::string_view text, float& value) {
         return false;
     value = static_cast<float>(number);
     return true;
+}
+
+std::string_view DropFields(std::string_view line, int fieldsToDrop) {
+    for (int i = 0; i < fieldsToDrop; ++i) {
+        const auto tab = line.find('\t');
+        if (tab != std::string_view::npos)
+            line.remove_prefix(tab + 1);
+    }
+    return line;
 }
 
 std::string FixedSix(double value) {
@@ -174,6 +188,7 @@ SetUpFileResult CSetUpFile::CreateForWrite(OwnerHandle owner) {
     }
     if (!CreateFileForWriting(path_, handle_, prompter_, owner))
         return SetUpFileResult::OpenFailed;
+    DropBuffer();
     return SetUpFileResult::Ok;
 }
 
@@ -186,11 +201,127 @@ SetUpFileResult CSetUpFile::OpenForRead(OwnerHandle owner, bool readOnly) {
         Close();
     if (!OpenExistingFile(path_, readOnly, handle_, prompter_, owner))
         return SetUpFileResult::OpenFailed;
+    DropBuffer();
     return SetUpFileResult::Ok;
 }
 
 int CSetUpFile::Close() {
+    DropBuffer();
     return CloseFile(handle_) ? 0 : 1;
+}
+
+void CSetUpFile::DropBuffer() {
+    bufferLength_ = 0;
+    cursor_ = 0;
+    atEnd_ = false;
+    index_ = {};
+}
+
+SetUpFileResult CSetUpFile::SeekTo(std::int64_t position, OwnerHandle owner) {
+    if (bufferLength_ > 0 && position >= bufferStart_ &&
+        position <= bufferStart_ + static_cast<std::int64_t>(bufferLength_)) {
+        cursor_ = static_cast<std::size_t>(position - bufferStart_);
+        return SetUpFileResult::Ok;
+    }
+    std::int64_t reached = 0;
+    if (!SetFilePosition(handle_, position, SeekOrigin::Begin, reached, prompter_, owner))
+        return SetUpFileResult::SeekFailed;
+    const SectionIndex index = index_;
+    DropBuffer();
+    index_ = index;
+    bufferStart_ = reached;
+    return SetUpFileResult::Ok;
+}
+
+SetUpFileResult CSetUpFile::NextLine(OwnerHandle owner, std::string_view& line) {
+    if (bufferLength_ - cursor_ < kLineWindow && !atEnd_) {
+        if (bufferLength_ == 0) {
+            // The file position is where the buffer starts: after opening, seeking or writing.
+            std::int64_t position = 0;
+            if (!SetFilePosition(handle_, 0, SeekOrigin::Current, position, prompter_, owner))
+                return SetUpFileResult::SeekFailed;
+            bufferStart_ = position;
+            cursor_ = 0;
+        }
+        if (buffer_.size() < kReadBufferSize)
+            buffer_.resize(kReadBufferSize);
+        std::memmove(buffer_.data(), buffer_.data() + cursor_, bufferLength_ - cursor_);
+        bufferStart_ += static_cast<std::int64_t>(cursor_);
+        bufferLength_ -= cursor_;
+        cursor_ = 0;
+        const std::size_t wanted = buffer_.size() - bufferLength_;
+        std::size_t got = 0;
+        if (!ReadFileBytes(handle_, buffer_.data() + bufferLength_, wanted, got, prompter_, owner))
+            return SetUpFileResult::ReadFailed;
+        bufferLength_ += got;
+        atEnd_ = got < wanted;
+    }
+    const char* text = buffer_.data() + cursor_;
+    const std::size_t got = std::min(bufferLength_ - cursor_, kLineWindow);
+    if (got == 0)
+        return SetUpFileResult::EndOfFile;
+
+    // The line ends at the first CR or LF within its first kSetUpFileMaxLine bytes; the text
+    // ends at a zero byte, so a zero before the line end leaves the line without one.
+    const std::size_t searchLength = std::min(got, kSetUpFileMaxLine);
+    std::size_t end = 0;
+    while (end < searchLength && text[end] != '\r' && text[end] != '\n' && text[end] != '\0')
+        ++end;
+    if (end == searchLength || text[end] == '\0') {
+        cursor_ += got;
+        return SetUpFileResult::DataError;
+    }
+    if (text[end] == '\r' && end + 1 < got && text[end + 1] == '\n')
+        ++end;
+    line = std::string_view(text, end + 1);
+    cursor_ += end + 1;
+    return SetUpFileResult::Ok;
+}
+
+SetUpFileResult CSetUpFile::IndexSections(OwnerHandle owner) {
+    SetUpFileResult result = SeekTo(0, owner);
+    if (result != SetUpFileResult::Ok)
+        return result;
+    SectionIndex index;
+    index.built = true;
+    index.contentStart.fill(-1);
+    const std::string end = SectionHeader(kSectionEnd);
+    std::vector<std::size_t> awaitingClosure;
+    for (;;) {
+        const std::int64_t lineStart = bufferStart_ + static_cast<std::int64_t>(cursor_);
+        std::string_view line;
+        result = NextLine(owner, line);
+        if (result == SetUpFileResult::EndOfFile) {
+            for (const std::size_t s : awaitingClosure) {
+                index.closureKnown[s] = true;
+                index.closure[s] = SetUpFileResult::SectionNotClosed;
+            }
+            break;
+        }
+        if (result != SetUpFileResult::Ok) {
+            // Sections after this line, and the checks of sections open here, are left to the
+            // line by line reading, which meets and reports it.
+            index.stopPosition = lineStart;
+            break;
+        }
+        if (line.empty() || line.front() != '[')
+            continue;
+        for (const std::size_t s : awaitingClosure) {
+            index.closureKnown[s] = true;
+            index.closure[s] =
+                StartsWith(line, end) ? SetUpFileResult::Ok : SetUpFileResult::SectionNotClosed;
+        }
+        awaitingClosure.clear();
+        for (std::size_t s = 0; s < index.contentStart.size(); ++s) {
+            if (index.contentStart[s] < 0 &&
+                StartsWith(line, SectionHeader(static_cast<SetUpFileSection>(s)))) {
+                index.contentStart[s] = bufferStart_ + static_cast<std::int64_t>(cursor_);
+                awaitingClosure.push_back(s);
+            }
+        }
+    }
+    index_ = index;
+    return SetUpFileResult::Ok;
 }
 
 std::string CSetUpFile::SectionHeader(SetUpFileSection section) {
@@ -205,6 +336,14 @@ SetUpFileResult CSetUpFile::WriteSectionHeader(SetUpFileSection section, OwnerHa
 }
 
 SetUpFileResult CSetUpFile::WriteLine(const std::string& text, OwnerHandle owner, bool addLineEnd) {
+    if (bufferLength_ > 0) {
+        // The file position lies where the buffer ends; the write goes where reading stopped.
+        std::int64_t position = 0;
+        if (!SetFilePosition(handle_, bufferStart_ + static_cast<std::int64_t>(cursor_),
+                             SeekOrigin::Begin, position, prompter_, owner))
+            return SetUpFileResult::SeekFailed;
+    }
+    DropBuffer();
     const std::string bytes = addLineEnd ? text + kLineEnd : text;
     if (!WriteFileBytes(handle_, bytes, prompter_, owner))
         return SetUpFileResult::WriteFailed;
@@ -223,51 +362,39 @@ std::string CSetUpFile::FormatStringLine(int reg, const std::string& text,
 }
 
 SetUpFileResult CSetUpFile::ReadLine(OwnerHandle owner, int fieldsToDrop, std::string& line) {
-    // One byte more than the longest line, so that a carriage return in the last place of a
-    // line can still be paired with the line feed after it.
-    std::array<char, kSetUpFileMaxLine + 1> buffer{};
-    std::size_t got = 0;
-    if (!ReadFileBytes(handle_, buffer.data(), buffer.size(), got, prompter_, owner))
-        return SetUpFileResult::ReadFailed;
-    if (got == 0)
-        return SetUpFileResult::EndOfFile;
-
-    // The text ends at the bytes read or at a zero byte, whichever comes first.
-    const char* zero = static_cast<const char*>(std::memchr(buffer.data(), '\0', got));
-    const std::size_t textLength = zero ? static_cast<std::size_t>(zero - buffer.data()) : got;
-    const std::size_t searchLength = std::min(textLength, kSetUpFileMaxLine);
-    std::size_t end = 0;
-    while (end < searchLength && buffer[end] != '\r' && buffer[end] != '\n')
-        ++end;
-    if (end == searchLength) {
+    std::string_view read;
+    const SetUpFileResult result = NextLine(owner, read);
+    if (result == SetUpFileResult::DataError)
         ShowDataError(owner);
-        return SetUpFileResult::DataError;
-    }
-    if (buffer[end] == '\r' && end + 1 < textLength && buffer[end + 1] == '\n')
-        ++end;
-
-    std::int64_t position = 0;
-    const auto back = static_cast<std::int64_t>(end + 1) - static_cast<std::int64_t>(got);
-    if (!SetFilePosition(handle_, back, SeekOrigin::Current, position, prompter_, owner))
-        return SetUpFileResult::SeekFailed;
-
-    line.assign(buffer.data(), end + 1);
-    for (int i = 0; i < fieldsToDrop; ++i) {
-        const auto tab = line.find('\t');
-        if (tab != std::string::npos)
-            line.erase(0, tab + 1);
-    }
+    if (result != SetUpFileResult::Ok)
+        return result;
+    line.assign(DropFields(read, fieldsToDrop));
     return SetUpFileResult::Ok;
 }
 
+// The first pass over the file notes where every section starts; a search afterwards only moves
+// there. Only a section that lies beyond a line the pass could not take is searched for line by
+// line from that line on, which reports it as a search from the start would.
 SetUpFileResult CSetUpFile::FindSection(SetUpFileSection section, OwnerHandle owner) {
-    std::int64_t position = 0;
-    if (!SetFilePosition(handle_, 0, SeekOrigin::Begin, position, prompter_, owner))
-        return SetUpFileResult::SeekFailed;
+    const auto slot = static_cast<std::size_t>(section);
+    if (slot >= index_.contentStart.size())
+        return SetUpFileResult::SectionNotFound;
+    if (!index_.built) {
+        const SetUpFileResult result = IndexSections(owner);
+        if (result != SetUpFileResult::Ok)
+            return result;
+    }
+    if (index_.contentStart[slot] >= 0)
+        return SeekTo(index_.contentStart[slot], owner);
+    if (index_.stopPosition < 0)
+        return SetUpFileResult::SectionNotFound;
+    SetUpFileResult result = SeekTo(index_.stopPosition, owner);
+    if (result != SetUpFileResult::Ok)
+        return result;
     const std::string header = SectionHeader(section);
     std::string line;
     for (;;) {
-        const SetUpFileResult result = ReadLine(owner, 0, line);
+        result = ReadLine(owner, 0, line);
         if (result == SetUpFileResult::EndOfFile)
             return SetUpFileResult::SectionNotFound;
         if (result != SetUpFileResult::Ok)
@@ -281,10 +408,16 @@ SetUpFileResult CSetUpFile::CheckSection(SetUpFileSection section, OwnerHandle o
     SetUpFileResult result = FindSection(section, owner);
     if (result != SetUpFileResult::Ok)
         return result;
+    // The pass that found the section has seen where it ends.
+    const auto slot = static_cast<std::size_t>(section);
+    if (index_.built && index_.closureKnown[slot])
+        return index_.closure[slot];
     const std::string end = SectionHeader(kSectionEnd);
-    std::string line;
     for (;;) {
-        result = ReadLine(owner, 0, line);
+        std::string_view line;
+        result = NextLine(owner, line);
+        if (result == SetUpFileResult::DataError)
+            ShowDataError(owner);
         if (result == SetUpFileResult::EndOfFile)
             return SetUpFileResult::SectionNotClosed;
         if (result != SetUpFileResult::Ok)
@@ -311,23 +444,35 @@ SetUpFileResult CSetUpFile::Validate(bool show, OwnerHandle owner) {
 
 SetUpFileResult CSetUpFile::ReadSection(SetUpFileSection section, OwnerHandle owner,
                                         int fieldsToDrop, std::string& text) {
+    return ReadSectionLines(
+        section, owner, fieldsToDrop, [&text](std::string_view line) { text += line; },
+        [&text] { text.clear(); });
+}
+
+SetUpFileResult CSetUpFile::ReadSectionLines(SetUpFileSection section, OwnerHandle owner,
+                                             int fieldsToDrop,
+                                             const std::function<void(std::string_view)>& line,
+                                             const std::function<void()>& found) {
     SetUpFileResult result = FindSection(section, owner);
     if (result != SetUpFileResult::Ok)
         return result;
-    text.clear();
+    if (found)
+        found();
     const std::string end = SectionHeader(kSectionEnd);
-    std::string line;
     for (;;) {
-        result = ReadLine(owner, fieldsToDrop, line);
+        std::string_view read;
+        result = NextLine(owner, read);
+        if (result == SetUpFileResult::DataError)
+            ShowDataError(owner);
         if (result != SetUpFileResult::Ok)
             return result;
-        if (StartsWith(line, "[")) {
-            if (StartsWith(line, end))
+        if (StartsWith(read, "[")) {
+            if (StartsWith(read, end))
                 return SetUpFileResult::Ok;
             ShowDataError(owner);
             return SetUpFileResult::DataError;
         }
-        text += line;
+        line(DropFields(read, fieldsToDrop));
     }
 }
 

@@ -15,8 +15,12 @@
 #include "files/file_primitives.h"
 #include "platform/owner.h"
 
+#include <array>
 #include <ctime>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace pondix {
 
@@ -102,6 +106,12 @@ public:
     // section is not found.
     SetUpFileResult ReadSection(SetUpFileSection section, OwnerHandle owner, int fieldsToDrop,
                                 std::string& text);
+    // The same lines handed over one at a time, so that a section of any size is read through
+    // in bounded memory; found (when given) is called once the section has been found. The
+    // results are those of ReadSection.
+    SetUpFileResult ReadSectionLines(SetUpFileSection section, OwnerHandle owner, int fieldsToDrop,
+                                     const std::function<void(std::string_view)>& line,
+                                     const std::function<void()>& found = {});
     SetUpFileResult ReadValueLine(OwnerHandle owner, unsigned& reg, float& value);
     SetUpFileResult ReadStringLine(OwnerHandle owner, unsigned& reg, std::string& text);
 
@@ -111,6 +121,34 @@ public:
 
 private:
     void ShowDataError(OwnerHandle owner);
+    // The next line at the read position, line end included, without dropping fields; DataError
+    // is not shown here. The line stays valid until the next read.
+    SetUpFileResult NextLine(OwnerHandle owner, std::string_view& line);
+    // Moves the read position; the buffer is kept when the position lies within it.
+    SetUpFileResult SeekTo(std::int64_t position, OwnerHandle owner);
+    void DropBuffer();
+    // The first header line of every section, found in one pass over the file.
+    SetUpFileResult IndexSections(OwnerHandle owner);
+
+    // Lines are taken from a buffer of the file rather than read one system call at a time.
+    std::vector<char> buffer_;
+    std::int64_t bufferStart_ = 0; // the file position of buffer_[0]
+    std::size_t bufferLength_ = 0;
+    std::size_t cursor_ = 0; // the read position within the buffer
+    bool atEnd_ = false;     // the buffer holds the end of the file
+
+    // The positions after each section's header line (-1: not before stopPosition), what the
+    // section's check finds (the first line after the header that starts with "[" is "[End]" or
+    // not; unknown when the pass stopped first), and where the pass stopped at a line it could
+    // not take (-1: it read the file to its end).
+    struct SectionIndex {
+        bool built = false;
+        std::array<std::int64_t, 7> contentStart{};
+        std::array<bool, 7> closureKnown{};
+        std::array<SetUpFileResult, 7> closure{};
+        std::int64_t stopPosition = -1;
+    };
+    SectionIndex index_;
 
     FileHandle handle_ = kNoFileHandle;
     std::int32_t fileSelected_ = 0;

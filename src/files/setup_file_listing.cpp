@@ -4,6 +4,7 @@
 #include "platform/prompter.h"
 #include "resources/string_table.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace pondix {
@@ -19,12 +20,101 @@ bool EndsWithLineEnd(std::u32string_view text) {
     return !text.empty() && (text.back() == U'\n' || text.back() == U'\r');
 }
 
-} // namespace
+// The sections of a listing in the order the file holds them, each line handed to its part.
+struct ListingParts {
+    std::function<void(std::string_view)> user;
+    std::function<void(std::string_view)> identification;
+    std::function<void(std::string_view)> setUp;
+    std::function<void()> textParametersFound; // before the text parameters, when there are any
+};
 
-SetUpFileResult ReadSetUpFileListing(CSetUpFile& file, OwnerHandle owner,
-                                     SetUpFileListing& listing) {
-    listing = {};
-    SetUpFileListing read;
+SetUpFileResult ReadListingParts(CSetUpFile& file, OwnerHandle owner, const ListingParts& parts) {
+    SetUpFileResult result = file.Validate(true, owner);
+    if (result == SetUpFileResult::Ok)
+        result = file.ReadSectionLines(kSectionUserInfo, owner, 0, parts.user);
+    if (result == SetUpFileResult::Ok)
+        result =
+            file.ReadSectionLines(kSectionInstrId, owner, kFieldsBeforeLabel, parts.identification);
+    if (result == SetUpFileResult::Ok)
+        result = file.ReadSectionLines(kSectionSetUp, owner, kFieldsBeforeLabel, parts.setUp);
+    if (result == SetUpFileResult::Ok) {
+        result = file.ReadSectionLines(kSectionStrSetUp, owner, kFieldsBeforeLabel, parts.setUp,
+                                       parts.textParametersFound);
+        if (result == SetUpFileResult::SectionNotFound)
+            result = SetUpFileResult::Ok;
+    }
+    return result;
+}
+
+// The printed listing for a console, written as it is made: the parts as PrintedListing joins
+// them, every line end turned into one LF.
+class ConsoleListing {
+public:
+    explicit ConsoleListing(const std::function<void(std::string_view)>& write) : write_(write) {}
+
+    void Heading(int headingId) {
+        if (!empty_) {
+            if (last_ != '\n' && last_ != '\r')
+                Put(U"\n");
+            Put(U"\n\n");
+        }
+        const std::u32string heading = DecodeFileText(LoadString(headingId));
+        Put(heading + U'\n' + std::u32string(heading.size(), U'-') + U'\n');
+    }
+    void Line(std::string_view line, bool printForm) {
+        const bool ascii = std::all_of(line.begin(), line.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ascii) {
+            const std::u32string decoded = DecodeFileText(line);
+            Put(printForm ? PrintForm(decoded) : decoded);
+            return;
+        }
+        // Plain ASCII, the usual case, decodes to itself: its print form is made in bytes.
+        const std::size_t tab = printForm ? line.find('\t') : std::string_view::npos;
+        if (tab == std::string_view::npos) {
+            PutBytes(line);
+            return;
+        }
+        formed_.assign(line.substr(0, tab));
+        if (tab < static_cast<std::size_t>(kPrintLabelWidth))
+            formed_.append(static_cast<std::size_t>(kPrintLabelWidth) - tab, ' ');
+        formed_.append(line.substr(tab + 1));
+        PutBytes(formed_);
+    }
+
+private:
+    void Put(std::u32string_view text) { PutBytes(EncodeUtf8(text)); }
+
+    // UTF-8 bytes with each line end made one LF.
+    void PutBytes(std::string_view bytes) {
+        if (bytes.empty())
+            return;
+        empty_ = false;
+        last_ = bytes.back();
+        piece_.clear();
+        for (const char c : bytes) {
+            if (c == '\n' && afterCr_) {
+                afterCr_ = false;
+                continue;
+            }
+            afterCr_ = c == '\r';
+            piece_ += afterCr_ ? '\n' : c;
+        }
+        write_(piece_);
+    }
+
+    const std::function<void(std::string_view)>& write_;
+    std::string piece_;
+    std::string formed_;
+    bool empty_ = true;
+    bool afterCr_ = false;
+    char last_ = 0;
+};
+
+// Opens the file and runs read over it, closing it again on every path; on a failure the file's
+// name is cleared.
+SetUpFileResult ReadOpenFile(CSetUpFile& file, OwnerHandle owner,
+                             const std::function<SetUpFileResult()>& read) {
     auto fail = [&](SetUpFileResult result) {
         // A section that runs into the end of the file has no message of its own on the way.
         if (result == SetUpFileResult::EndOfFile)
@@ -37,27 +127,29 @@ SetUpFileResult ReadSetUpFileListing(CSetUpFile& file, OwnerHandle owner,
     };
 
     SetUpFileResult result = file.OpenForRead(owner, true);
-    if (result != SetUpFileResult::Ok)
-        return fail(result);
-    result = file.Validate(true, owner);
     if (result == SetUpFileResult::Ok)
-        result = file.ReadSection(kSectionUserInfo, owner, 0, read.userText);
-    if (result == SetUpFileResult::Ok)
-        result =
-            file.ReadSection(kSectionInstrId, owner, kFieldsBeforeLabel, read.identificationText);
-    if (result == SetUpFileResult::Ok)
-        result = file.ReadSection(kSectionSetUp, owner, kFieldsBeforeLabel, read.setUpText);
-    if (result == SetUpFileResult::Ok) {
-        std::string textParameters;
-        result = file.ReadSection(kSectionStrSetUp, owner, kFieldsBeforeLabel, textParameters);
-        if (result == SetUpFileResult::Ok)
-            read.setUpText += "\r\n" + textParameters;
-        else if (result == SetUpFileResult::SectionNotFound)
-            result = SetUpFileResult::Ok;
-    }
+        result = read();
     if (result != SetUpFileResult::Ok)
         return fail(result);
     file.Close();
+    return SetUpFileResult::Ok;
+}
+
+} // namespace
+
+SetUpFileResult ReadSetUpFileListing(CSetUpFile& file, OwnerHandle owner,
+                                     SetUpFileListing& listing) {
+    listing = {};
+    SetUpFileListing read;
+    const auto append = [](std::string& text) {
+        return [&text](std::string_view line) { text += line; };
+    };
+    ListingParts parts{append(read.userText), append(read.identificationText),
+                       append(read.setUpText), [&read] { read.setUpText += "\r\n"; }};
+    const SetUpFileResult result =
+        ReadOpenFile(file, owner, [&] { return ReadListingParts(file, owner, parts); });
+    if (result != SetUpFileResult::Ok)
+        return result;
     read.fileName = std::filesystem::path(file.GetFileName()).filename().string();
     listing = std::move(read);
     return SetUpFileResult::Ok;
@@ -115,24 +207,63 @@ std::u32string PrintedListing(const SetUpFileListing& listing) {
 
 SetUpFileResult ListSetUpFile(const std::string& path, Prompter& prompter, std::string& text) {
     text.clear();
+    return ListSetUpFile(path, prompter, [&text](std::string_view piece) { text += piece; });
+}
+
+SetUpFileResult ListSetUpFile(const std::string& path, Prompter& prompter,
+                              const std::function<void(std::string_view)>& write) {
     CSetUpFile file(prompter);
     file.SetFileName(path);
-    SetUpFileListing listing;
-    const SetUpFileResult result = ReadSetUpFileListing(file, kNoOwner, listing);
-    if (result != SetUpFileResult::Ok)
+    // The file is checked before anything is written, so that a refused file writes nothing:
+    // once it is valid its checked sections read without fault, and only the text parameters,
+    // which the check leaves alone, are read through first.
+    const auto ignore = [](std::string_view) {};
+    ConsoleListing console(write);
+    bool textParameters = false;
+    return ReadOpenFile(file, kNoOwner, [&] {
+        SetUpFileResult result = file.Validate(true, kNoOwner);
+        if (result == SetUpFileResult::Ok) {
+            result = file.ReadSectionLines(kSectionStrSetUp, kNoOwner, kFieldsBeforeLabel, ignore,
+                                           [&textParameters] { textParameters = true; });
+            if (result == SetUpFileResult::SectionNotFound)
+                result = SetUpFileResult::Ok;
+        }
+        if (result != SetUpFileResult::Ok)
+            return result;
+        const auto printed = [&console](std::string_view line) { console.Line(line, true); };
+        console.Heading(kInstrumentInformationId);
+        result = file.ReadSectionLines(kSectionInstrId, kNoOwner, kFieldsBeforeLabel, printed);
+        if (result == SetUpFileResult::Ok) {
+            console.Heading(kOptionalInformationId);
+            result = file.ReadSectionLines(
+                kSectionUserInfo, kNoOwner, 0,
+                [&console](std::string_view line) { console.Line(line, false); });
+        }
+        if (result == SetUpFileResult::Ok) {
+            console.Heading(kSetUpDataId);
+            result = file.ReadSectionLines(kSectionSetUp, kNoOwner, kFieldsBeforeLabel, printed);
+        }
+        if (result == SetUpFileResult::Ok && textParameters) {
+            result = file.ReadSectionLines(kSectionStrSetUp, kNoOwner, kFieldsBeforeLabel, printed,
+                                           [&console] { console.Line("\r\n", true); });
+        }
         return result;
-    const std::string printed = EncodeUtf8(PrintedListing(listing));
-    text.reserve(printed.size());
-    for (std::size_t i = 0; i < printed.size(); ++i) {
-        if (printed[i] == '\r') {
-            text += '\n';
-            if (i + 1 < printed.size() && printed[i + 1] == '\n')
+    });
+}
+
+std::u32string WithLineFeeds(std::u32string_view text) {
+    std::u32string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == U'\r') {
+            lines += U'\n';
+            if (i + 1 < text.size() && text[i + 1] == U'\n')
                 ++i;
         } else {
-            text += printed[i];
+            lines += text[i];
         }
     }
-    return SetUpFileResult::Ok;
+    return lines;
 }
 
 } // namespace pondix

@@ -4,6 +4,7 @@
 #include "files/setup_file.h"
 #include "platform/owner.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,5 +41,13 @@ std::u32string PrintedListing(const SetUpFileListing& listing);
 // The printed listing of a file as UTF-8 text with LF line ends, for a console. Ok, or the code
 // of a failure that has been shown through the prompter.
 SetUpFileResult ListSetUpFile(const std::string& path, Prompter& prompter, std::string& text);
+// The same text handed to write a piece at a time, with the file read through once it has been
+// checked, so that memory stays bounded whatever the size of the file. Nothing is written when
+// the file is refused.
+SetUpFileResult ListSetUpFile(const std::string& path, Prompter& prompter,
+                              const std::function<void(std::string_view)>& write);
+
+// Text with every line end (CR LF, a lone CR, LF) as one LF, as the screen shows it.
+std::u32string WithLineFeeds(std::u32string_view text);
 
 } // namespace pondix

@@ -38,7 +38,7 @@ void TextGrid::StartPage() {
 // The title centred and the page number right-aligned on the third row. The header never wraps:
 // a title too long for its place is cut before the page number.
 void TextGrid::PageHeader() {
-    const std::string digits = std::to_string(pageIndex_ + 1);
+    const std::string digits = std::to_string(pageIndex_ - copyFirstPage_ + 1);
     const int cpl = geometry_.charsPerLine;
     const int numberColumn = std::max(cpl - static_cast<int>(digits.size()) - 1, 0);
     int column = std::max(cpl / 2 - static_cast<int>(title_.size()) / 2, 0);
@@ -105,6 +105,14 @@ void TextGrid::NewPage() {
     pageBreakPending_ = false;
     sink_.EndPage();
     ++pageIndex_;
+    StartPage();
+}
+
+void TextGrid::NewCopy() {
+    pageBreakPending_ = false;
+    sink_.EndPage();
+    ++pageIndex_;
+    copyFirstPage_ = pageIndex_;
     StartPage();
 }
 

@@ -53,6 +53,8 @@ public:
     void Print(std::u32string_view text);
     void NewLine();
     void NewPage();
+    // Starts the next copy of the document on a new page, its pages numbered from 1 again.
+    void NewCopy();
     // Ends the last page.
     void Finish();
 
@@ -76,6 +78,7 @@ private:
     int row_ = 0;
     int column_ = 0;
     int pageIndex_ = 0;
+    int copyFirstPage_ = 0; // the page index the current copy started on
     // A filled page is changed only when something follows, so a listing that ends on the last
     // row of a page leaves no page holding nothing but its header.
     bool pageBreakPending_ = false;

@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace pondix {
 namespace {
@@ -37,7 +40,14 @@ int CTextPrinter::SetupPrinter(QWidget* owner) {
     refused_ = false;
     if (owner)
         owner_ = owner;
+    // The dialog proposes a PDF file named after the document; without a proposal of ours it
+    // would be a name in the home folder.
+    printer_.setDocName(title_);
     QPrintDialog dialog(&printer_, owner ? owner : QApplication::activeWindow());
+    if (!pdfProposal_.isEmpty() && printer_.outputFileName().isEmpty()) {
+        if (auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+            fileName->setText(pdfProposal_);
+    }
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
@@ -50,6 +60,15 @@ void CTextPrinter::PrintToPdf(const QString& path) {
     refused_ = false;
     printer_.setOutputFormat(QPrinter::PdfFormat);
     printer_.setOutputFileName(path);
+}
+
+int CTextPrinter::CopiesToPrint() const {
+    return printer_.supportsMultipleCopies() ? 1 : std::max(1, printer_.copyCount());
+}
+
+void CTextPrinter::NewCopy() {
+    if (grid_)
+        grid_->NewCopy();
 }
 
 bool CTextPrinter::StartDocument() {

@@ -33,6 +33,13 @@ public:
     int SetupPrinter(QWidget* owner);
     // Prints into a PDF file instead of a printer, without a dialog.
     void PrintToPdf(const QString& path);
+    // The file the print dialog proposes when the user prints to a PDF file.
+    void ProposePdfFile(const QString& path) { pdfProposal_ = path; }
+    // The copies the document itself has to hold: those asked for in the print dialog when the
+    // printer cannot make them itself (a PDF file), else 1.
+    int CopiesToPrint() const;
+    // The next copy starts on a new page, numbered from 1 again.
+    void NewCopy();
     // The printer, for its page layout and resolution before the document starts.
     QPrinter& Printer() { return printer_; }
 
@@ -63,6 +70,7 @@ private:
     int tabWidth_;
     Prompter& prompter_;
     QWidget* owner_;
+    QString pdfProposal_;
     bool refused_ = false;
 
     QFont font_;

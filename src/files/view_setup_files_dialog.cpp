@@ -29,19 +29,7 @@ constexpr int kPrintTabWidth = 8;
 } // namespace
 
 QString FileTextForDisplay(const std::string& bytes) {
-    const std::u32string text = DecodeFileText(bytes);
-    std::u32string lines;
-    lines.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == U'\r') {
-            lines += U'\n';
-            if (i + 1 < text.size() && text[i + 1] == U'\n')
-                ++i;
-        } else {
-            lines += text[i];
-        }
-    }
-    return QString::fromStdU32String(lines);
+    return QString::fromStdU32String(WithLineFeeds(DecodeFileText(bytes)));
 }
 
 CViewSetUpFiles::CViewSetUpFiles(QWidget* parent, Prompter& prompter)
@@ -141,12 +129,22 @@ void CViewSetUpFiles::OnPrint() {
     if (!pdfOutput_.isEmpty()) {
         printer.PrintToPdf(pdfOutput_);
     } else {
+        printer.ProposePdfFile(path_ + QStringLiteral(".pdf"));
         if (!printer.SetupPrinter(this))
             return;
         repaint();
     }
     const auto wait = prompter_.WaitCursor();
-    printer.PrintText(PrintedListing(listing_));
+    // The printer takes a lone carriage return back to the start of the row; in the file it ends
+    // a line, as on the screen.
+    const std::u32string text = WithLineFeeds(PrintedListing(listing_));
+    const int copies = printer.CopiesToPrint();
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0)
+            printer.NewCopy();
+        if (!printer.PrintText(text))
+            break;
+    }
     printer.EndDocument();
 }
 

@@ -7,6 +7,7 @@
 #include "resources/string_table.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -50,6 +51,18 @@ QPushButton* Button(QWidget* parent, int id, const char* text) {
     auto* button = SetControlId(new QPushButton(QString::fromLatin1(text), parent), id);
     button->setAutoDefault(false);
     return button;
+}
+
+// A result is shown whole: the field grows to its text (a binary register, a float of 39
+// digits) instead of scrolling its first digits out of sight.
+void ShowWhole(QLineEdit* field, const QString& text) {
+    constexpr int kHintChars = 17; // the characters a line edit's own size hint makes room for
+    const QFontMetrics metrics(field->font());
+    const int chrome =
+        field->sizeHint().width() - metrics.horizontalAdvance(QLatin1Char('x')) * kHintChars;
+    field->setText(text);
+    field->setMinimumWidth(metrics.horizontalAdvance(text) + std::max(chrome, 0));
+    field->setCursorPosition(0);
 }
 
 void Refuse(QLineEdit* field) {
@@ -181,7 +194,7 @@ void CCommTesterDialog::ShowFields() {
     getStart_->setText(QString::number(tester_.getStart));
     for (std::size_t i = 0; i < 3; ++i) {
         sendFields_[i]->setText(ToQ(tester_.sendValues[i]));
-        getFields_[i]->setText(ToQ(tester_.getValues[i]));
+        ShowWhole(getFields_[i], ToQ(tester_.getValues[i]));
     }
     dataTypes_->button(tester_.dataType)->setChecked(true);
 }

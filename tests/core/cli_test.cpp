@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,7 +31,7 @@ TEST(CliCommandLine, TakesCommandArgumentsAndOptionsAnywhere) {
     const auto parsed = ParseCliArguments({"--port", "/dev/ttyUSB1", "write", "7", "40010", "-5",
                                            "--baud=19200", "12", "--parity", "e", "--retries", "0",
                                            "--timeout", "1000", "--format", "s32"});
-    ASSERT_TRUE(parsed.Ok()) << parsed.usageError << parsed.messageId;
+    ASSERT_TRUE(parsed.Ok()) << parsed.usageError;
     const CliInvocation& inv = parsed.invocation;
     EXPECT_EQ(inv.command, "write");
     EXPECT_EQ(inv.args, (std::vector<std::string>{"7", "40010", "-5", "12"}));
@@ -47,28 +49,27 @@ TEST(CliCommandLine, TakesCommandArgumentsAndOptionsAnywhere) {
     EXPECT_EQ(ended.invocation.args, std::vector<std::string>{"--help"});
 }
 
-TEST(CliCommandLine, RefusesBadOptions) {
+TEST(CliCommandLine, RefusesBadOptionsNamingThem) {
     struct Case {
         std::vector<std::string> args;
-        int messageId;       // a bad number
-        const char* problem; // or part of the usage error
+        const char* problem; // part of the usage error
     };
+    // The ranges are those of the line parameters: the ten baud rates, 0-1000 ms, 0-255 retries.
     const Case cases[] = {
-        {{"--baud", "14400"}, 4001, ""},
-        {{"--baud", "96OO"}, 4000, ""},
-        {{"--timeout", "1001"}, 4001, ""},
-        {{"--timeout=-1"}, 4001, ""},
-        {{"--retries", "256"}, 4001, ""},
-        {{"--retries", "two"}, 4000, ""},
-        {{"--parity", "X"}, 0, "--parity takes N, E or O"},
-        {{"--format", "double"}, 0, "unknown format 'double'"},
-        {{"--speed", "1"}, 0, "unknown option '--speed'"},
-        {{"read", "--port"}, 0, "--port needs a value"},
+        {{"--baud", "14400"}, "--baud must be one of 300, 600, 1200,"},
+        {{"--baud", "96OO"}, "115200, not '96OO'"},
+        {{"--timeout", "1001"}, "--timeout must be 0-1000, not '1001'"},
+        {{"--timeout=-1"}, "--timeout must be 0-1000, not '-1'"},
+        {{"--retries", "256"}, "--retries must be 0-255, not '256'"},
+        {{"--retries", "two"}, "--retries must be 0-255, not 'two'"},
+        {{"--parity", "X"}, "--parity takes N, E or O"},
+        {{"--format", "double"}, "unknown format 'double'"},
+        {{"--speed", "1"}, "unknown option '--speed'"},
+        {{"read", "--port"}, "--port needs a value"},
     };
     for (const auto& c : cases) {
         const auto parsed = ParseCliArguments(c.args);
         EXPECT_FALSE(parsed.Ok()) << c.args[0];
-        EXPECT_EQ(parsed.messageId, c.messageId) << c.args[0];
         EXPECT_NE(parsed.usageError.find(c.problem), std::string::npos) << parsed.usageError;
     }
 }
@@ -307,26 +308,14 @@ TEST_F(CliRun, FailuresAreTheSystemsMessagesWithAStatus) {
         {{"read", "5", "45000", "1"},
          kCliFailed,
          comm + "Illegal data address (exception responce 02)\n"},
-        {{"read", "5", "39999", "1"}, kCliFailed, comm + "Illegal transmit data.\n"},
-        {{"read", "5", "40001", "101"}, kCliFailed, comm + "Illegal transmit data.\n"},
-        {{"read", "5", "40001", "34", "--format", "scaled"},
-         kCliFailed,
-         comm + "Illegal transmit data.\n"},
-        {{"read", "5", "40001", "51", "--format", "float"},
-         kCliFailed,
-         comm + "Illegal transmit data.\n"},
         {{"read", "6", "40001", "1", "--retries", "0"},
          kCliFailed,
          comm + "No responce from slave\n"},
-        {{"coil", "5", "0", "on"}, kCliFailed, comm + "Illegal transmit data.\n"},
-        {{"read", "248", "40001", "1"}, kCliUsage, "Entered value out of range.\n"},
-        {{"read", "x5", "40001", "1"}, kCliUsage, "Illegal character in entered value.\n"},
         {{"write", "5", "40001", "40000"}, kCliUsage, "Entered value out of range.\n"},
         {{"write", "5", "40001", "12a"}, kCliUsage, "Illegal character in entered value.\n"},
         {{"write", "5", "40001", "1e9", "--format", "float"},
          kCliUsage,
          "Entered value out of range.\n"},
-        {{"scan", "9-3"}, kCliUsage, "Entered value out of range.\n"},
         // Nobody typed 0: an empty value is no number, in every format.
         {{"write", "5", "40001", ""}, kCliUsage, "Illegal character in entered value.\n"},
         {{"write", "5", "40001", "", "--format", "float"},
@@ -402,6 +391,109 @@ TEST_F(CliRun, MisuseAndHelp) {
         }
     }
     EXPECT_TRUE(line.Exchanges().empty());
+}
+
+// Every argument is checked before the port is opened: with no port at all, a misuse is still
+// refused by name and range, and nothing reaches the line. The ranges are the master's: addresses
+// 1-247, registers 40001-49999, 100 registers (50 floats) an exchange, coils 1-65535.
+TEST_F(CliRun, ArgumentsAreCheckedBeforeThePortIsOpened) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message; // part of standard error
+    };
+    const Case cases[] = {
+        {{"read", "0", "40001", "1"}, "ADDR must be 1-247, not '0'"},
+        {{"read", "248", "40001", "1"}, "ADDR must be 1-247, not '248'"},
+        {{"read", "x5", "40001", "1"}, "ADDR must be 1-247, not 'x5'"},
+        {{"read", "1", "39999", "1"}, "REG must be 40001-49999, not '39999'"},
+        {{"read", "1", "50000", "1"}, "REG must be 40001-49999, not '50000'"},
+        {{"read", "1", "40001", "0"}, "COUNT must be 1-100, not '0'"},
+        {{"read", "1", "40001", "101"}, "COUNT must be 1-100, not '101'"},
+        {{"read", "1", "40001", "34", "--format", "scaled"},
+         "COUNT must be 1-33 with --format scaled, not '34'"},
+        {{"read", "1", "40001", "51", "--format", "float"},
+         "COUNT must be 1-50 with --format float, not '51'"},
+        {{"coil", "1", "0", "on"}, "COIL must be 1-65535, not '0'"},
+        {{"coil", "1", "65536", "on"}, "COIL must be 1-65535, not '65536'"},
+        {{"coil", "1", "7", "1"}, "a coil is forced on or off, not '1'"},
+        {{"scan", "0-7"}, "FIRST must be 1-247, not '0'"},
+        {{"scan", "9-3"}, "LAST must be 9-247, not '3'"},
+        {{"write", "1", "40001", "", "--format", "float"}, "Illegal character in entered value."},
+        {{"write", "1", "40001", "40000"}, "Entered value out of range."},
+        {{"read", "1", "40001", "1", "--retries", "256"}, "--retries must be 0-255, not '256'"},
+        {{"upgrade", "image.bin", "--address", "0", "--yes"}, "--address must be 1-247, not '0'"},
+    };
+    line.SetPresent(false);
+    for (const auto& c : cases) {
+        std::string what;
+        for (const auto& arg : c.args)
+            what += arg + " ";
+        EXPECT_EQ(Run(c.args), kCliUsage) << what;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << what << ": " << err.str();
+        EXPECT_EQ(err.str().find("Can not open"), std::string::npos) << what;
+    }
+    // More values than one exchange carries.
+    std::vector<std::string> many{"write", "1", "40001"};
+    many.resize(many.size() + 101, "1");
+    EXPECT_EQ(Run(many), kCliUsage);
+    EXPECT_NE(err.str().find("VALUE may be given 1-100 times, not 101"), std::string::npos)
+        << err.str();
+    many.resize(many.size() - 50);
+    many.insert(many.end(), {"--format", "s32"});
+    EXPECT_EQ(Run(many), kCliUsage);
+    EXPECT_NE(err.str().find("VALUE may be given 1-50 times with --format s32, not 51"),
+              std::string::npos)
+        << err.str();
+
+    EXPECT_EQ(line.OpenCount(), 0);
+    EXPECT_TRUE(line.Exchanges().empty());
+    // The same line is used as soon as the arguments are good.
+    line.SetPresent(true);
+    EXPECT_EQ(Run({"read", "5", "49999", "1"}), kCliFailed) << "the instrument refuses it";
+    EXPECT_FALSE(line.Exchanges().empty());
+}
+
+TEST_F(CliRun, ViewToATerminalShowsControlCharactersAsEscapes) {
+    test::TempDir dir;
+    const std::string path = dir.File("tank.orv");
+    auto file = test::OrvFile();
+    // Clear the screen, set the window title, ring the bell; a C1 control sequence introducer.
+    file.Lines("USER_INFO")[0] = "Tank\x1b[2J\x1b]0;owned\x07 \xc2\x9b"
+                                 "31m\x7f end";
+    const std::string bytes = file.Build();
+    test::WriteBytes(path, bytes);
+
+    services.outIsTerminal = true;
+    EXPECT_EQ(Run({"view", path}), kCliOk) << err.str();
+    const std::string shown = out.str();
+    for (const char c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte >= 0x20 || c == '\t' || c == '\n') << "control byte " << int(byte);
+        EXPECT_NE(byte, 0x7F);
+    }
+    EXPECT_NE(shown.find("Tank\\x1B[2J\\x1B]0;owned\\x07 \\u009B31m\\x7F end\n"), std::string::npos)
+        << shown;
+    EXPECT_EQ(test::ReadBytes(path), bytes) << "the file itself is untouched";
+
+    // Into a pipe or a file the listing stays as it is.
+    services.outIsTerminal = false;
+    EXPECT_EQ(Run({"view", path}), kCliOk);
+    EXPECT_NE(out.str().find("Tank\x1b[2J"), std::string::npos);
+}
+
+TEST_F(CliRun, SystemErrorsAboutAFileNameTheFile) {
+    test::TempDir dir;
+    const std::string missing = dir.File("missing.orv");
+    EXPECT_EQ(Run({"view", missing}), kCliFailed);
+    EXPECT_EQ(err.str(), missing + ": " + std::strerror(ENOENT) + "\n");
+    EXPECT_EQ(Run({"software", missing}), kCliFailed);
+    EXPECT_NE(err.str().find(missing + ": " + std::strerror(ENOENT)), std::string::npos)
+        << err.str();
+    // A message that names the file already keeps its own form.
+    const std::string bad = dir.File("bad.orv");
+    test::WriteBytes(bad, "not a set-up file\r\n");
+    EXPECT_EQ(Run({"view", bad}), kCliFailed);
+    EXPECT_EQ(err.str().rfind(bad + ": ", 0), std::string::npos) << err.str();
 }
 
 TEST_F(CliRun, ViewListsASetUpFileWithoutTheLine) {

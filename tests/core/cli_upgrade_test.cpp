@@ -61,7 +61,7 @@ TEST_F(CliUpgrade, SoftwareShowsTheFilesInformationOrRefusesIt) {
     test::WriteBytes(broken, std::string(1002, '\x11'));
     EXPECT_EQ(Run({"software", broken}), kCliFailed);
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), LoadString(10800) + "\n");
+    EXPECT_EQ(err.str(), broken + ": " + LoadString(10800) + "\n") << "the message names the file";
     EXPECT_EQ(Run({"software", dir.File("missing.hex")}), kCliFailed);
     EXPECT_NE(err.str().find("No such file or directory"), std::string::npos) << err.str();
 }
@@ -132,7 +132,9 @@ TEST_F(CliUpgrade, FailuresAndMisuse) {
     };
     const Case cases[] = {
         {{"upgrade", imagePath, "--yes", "--demo-keys"}, kCliUsage, "upgrade needs --address N"},
-        {{"upgrade", imagePath, "--address", "248", "--yes"}, kCliUsage, "out of range"},
+        {{"upgrade", imagePath, "--address", "248", "--yes"},
+         kCliUsage,
+         "--address must be 1-247, not '248'"},
         {{"upgrade", "--address", "1"}, kCliUsage, "usage: pondix-cli upgrade FILE"},
         {{"read", "1", "40001", "1", "--address", "1"}, kCliUsage, "read takes no --address"},
         {{"software", imagePath, "--yes"}, kCliUsage, "software takes no --address"},

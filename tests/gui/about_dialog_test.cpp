@@ -46,6 +46,21 @@ TEST(AboutDialog, ShowsTheVersionOrQuestionMarks) {
     QCoreApplication::setApplicationVersion(before);
 }
 
+// "Pondix Version" and the number stand a blank apart, not run together.
+TEST(AboutDialog, VersionStandsABlankAfterItsLabel) {
+    CAboutDlg dialog(nullptr, QStringLiteral("1.0.0"));
+    dialog.show();
+    const auto* number = FindControl<QLabel>(&dialog, 1164);
+    const QLabel* name = nullptr;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Pondix Version"))
+            name = label;
+    }
+    ASSERT_TRUE(number && name);
+    const int textEnd = name->x() + name->fontMetrics().horizontalAdvance(name->text());
+    EXPECT_GE(number->x() - textEnd, name->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+}
+
 TEST(AboutDialog, CarriesCaptionIconTextsAndClosesWithOk) {
     QWidget owner;
     owner.show();

@@ -5,6 +5,7 @@
 
 #include "sim_comm_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -120,6 +121,33 @@ TEST_F(CommTesterDialogTest, GetsAWeightAsScaledIntegerAndFloat) {
     instrument->SetRegister(kScratch + 1, 0xC144);
     Click(1080);
     EXPECT_EQ(Shown(1084), "-12.250000");
+    EXPECT_TRUE(prompter.Prompts().empty());
+}
+
+// A long result is shown whole: the binary field keeps its first digit, a large float its
+// leading digits.
+TEST_F(CommTesterDialogTest, LongResultsAreShownWhole) {
+    const auto fits = [this](int id) {
+        QLineEdit* field = Field(id);
+        const QMargins margins = field->textMargins();
+        return field->width() - margins.left() - margins.right() >=
+               field->fontMetrics().horizontalAdvance(field->text());
+    };
+    instrument->SetRegister(kScratch, 0xFFFE);
+    Type(1078, QString::number(kScratch));
+    Click(1080);
+    QApplication::processEvents();
+    EXPECT_EQ(Shown(1086), "1111 1111 1111 1110");
+    EXPECT_TRUE(fits(1086)) << Field(1086)->width();
+
+    instrument->SetFloat(kScratch, -3.0e38F);
+    Click(1076);
+    Click(1080);
+    QApplication::processEvents();
+    EXPECT_EQ(Shown(1084).substr(0, 4), "-300") << Shown(1084);
+    EXPECT_GT(Shown(1084).size(), 40U);
+    EXPECT_TRUE(fits(1084)) << Field(1084)->width();
+    EXPECT_EQ(Field(1084)->cursorPosition(), 0);
     EXPECT_TRUE(prompter.Prompts().empty());
 }
 

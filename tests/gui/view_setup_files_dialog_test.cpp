@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -265,6 +267,55 @@ TEST_F(ViewSetUpFilesTest, EightBitTextIsShownAndPrinted) {
     const auto* value = Word(words, QStringLiteral("1500.00"));
     ASSERT_TRUE(label && value);
     EXPECT_NEAR(value->xMin - label->xMin, 35 * kCellPoints, 0.5);
+}
+
+// A lone carriage return ends a line on paper as it does on the screen.
+TEST_F(ViewSetUpFilesTest, LoneCarriageReturnEndsAPrintedRow) {
+    auto text = test::OrvFile();
+    text.Lines("USER_INFO")[0] = "Tank 1\rNorth hall";
+    Choose(Write("tank1.orv", text.Build()));
+    EXPECT_TRUE(user->toPlainText().startsWith(QStringLiteral("Tank 1\nNorth hall\n")));
+    const QStringList lines = test::PdfPageText(PrintToPdf(), 1, true).split(QLatin1Char('\n'));
+    const auto tank = std::find_if(lines.begin(), lines.end(), [](const QString& l) {
+        return l.trimmed().startsWith(QStringLiteral("Tank 1"));
+    });
+    ASSERT_NE(tank, lines.end());
+    ASSERT_LT(tank + 1, lines.end());
+    EXPECT_EQ(tank->trimmed(), QStringLiteral("Tank 1")) << "not overprinted on one row";
+    EXPECT_EQ(tank[1].trimmed(), QStringLiteral("North hall"));
+}
+
+// The print dialog proposes a PDF file beside the set-up file, and the copies asked for there
+// are all in the PDF, each numbered from page 1.
+TEST_F(ViewSetUpFilesTest, PrintDialogProposesThePdfBesideTheFileAndPrintsTheCopies) {
+    const std::string path = Write("tank1.orv", test::OrvFile().Build());
+    Choose(path);
+    const QString proposed = QString::fromStdString(path) + QStringLiteral(".pdf");
+    QString shown;
+    test::OnNextModal<QPrintDialog>([&](QPrintDialog* printDialog) {
+        auto* fileName = printDialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* printers = printDialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* copies = printDialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+        if (fileName == nullptr || printers == nullptr || copies == nullptr) {
+            printDialog->reject();
+            return;
+        }
+        shown = fileName->text();
+        printers->setCurrentIndex(printers->count() - 1); // "Print to File (PDF)"
+        copies->setValue(2);
+        printDialog->accept();
+    });
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_EQ(shown, proposed);
+    ASSERT_TRUE(QFileInfo::exists(proposed));
+    ASSERT_EQ(test::PdfPageCount(proposed), 2);
+    for (const int page : {1, 2}) {
+        const QString text = test::PdfPageText(proposed, page, true);
+        EXPECT_TRUE(text.contains(QStringLiteral("INSTRUMENT INFORMATION"))) << page;
+        const QString header = text.trimmed().section(QLatin1Char('\n'), 0, 0).simplified();
+        EXPECT_EQ(header, QStringLiteral("tank1.orv 1")) << page;
+    }
+    EXPECT_TRUE(prompter.Prompts().empty());
 }
 
 // Printing through the print dialog: cancelling it prints nothing and says nothing.
