@@ -60,7 +60,9 @@ void BusLine::Purge() {
 }
 
 std::size_t BusLine::Write(const std::uint8_t* data, std::size_t count, int) {
-    if (!open_ || !present_)
+    if (!present_)
+        open_ = false; // the line notices that its device has gone
+    if (!open_)
         return 0;
     const Reply reply = bus_.Handle(data, count);
     std::int64_t delay = std::int64_t{reply.delayMs} * 1000;
@@ -75,7 +77,9 @@ std::size_t BusLine::Write(const std::uint8_t* data, std::size_t count, int) {
 }
 
 ReadResult BusLine::Read(std::uint8_t* buffer, std::size_t count, int, int totalTimeoutMs) {
-    if (!open_ || !present_)
+    if (!present_)
+        open_ = false;
+    if (!open_)
         return {0, true};
     const std::int64_t limit = std::int64_t{std::max(0, totalTimeoutMs)} * 1000;
     if (pendingDelayMicros_ > limit) {

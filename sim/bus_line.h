@@ -30,8 +30,8 @@ public:
 
     // Makes Open fail with this error and reason until set back to OpenError::None.
     void SetOpenFailure(OpenError error, const std::string& reason);
-    // An absent device cannot be opened, and an open line to it fails every write and read,
-    // as when a USB adapter is pulled out. Present again, it can be reopened.
+    // An absent device cannot be opened, and an open line to it fails the next write or read and
+    // closes, as when a USB adapter is pulled out. Present again, it can be reopened.
     void SetPresent(bool present);
     // Replies wait for the request and reply bytes at the configured baud rate.
     void SetWireTiming(bool on) { wireTiming_ = on; }

@@ -3,7 +3,9 @@
 #include "sim/bus_line.h"
 #include "sim/rtu_framer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +58,11 @@ int PollFor(pollfd* fds, nfds_t count, std::int64_t micros) {
     timespec timeout{static_cast<time_t>(micros / 1'000'000),
                      static_cast<long>(micros % 1'000'000 * 1000)};
     return ::ppoll(fds, count, &timeout, nullptr);
+}
+
+std::int64_t MonotonicMicros() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 } // namespace
 
@@ -188,42 +195,74 @@ void PtyHost::WriteAll(int masterFd, int wakeFd, const Bytes& bytes) {
     }
 }
 
+std::int64_t PtyHost::DueMicros(const Outgoing& reply, std::size_t index) const {
+    return reply.startMicros + WireTimeMicros(index + 1, options_.wireBaud);
+}
+
 void PtyHost::Serve(int masterFd, int wakeFd) {
-    RtuFramer framer;
-    // Answers the frames; false when the host is being stopped meanwhile.
-    auto answer = [&](const std::vector<Bytes>& frames) {
+    const std::int64_t charMicros = WireTimeMicros(1, options_.wireBaud);
+    RtuFramer framer(options_.silenceMicros > 0 ? options_.silenceMicros
+                                                : FrameSilenceMicros(options_.wireBaud),
+                     charMicros);
+    std::deque<Outgoing> outgoing;
+    std::int64_t replyLineFreeAt = 0; // when the last reply byte planned has gone over the wire
+
+    // Each frame is answered once it has gone over the wire and the instrument's delay has
+    // passed, after any reply still going out.
+    auto plan = [&](const std::vector<Bytes>& frames) {
         for (const Bytes& frame : frames) {
             ++framesReceived_;
-            const Reply reply = bus_.Handle(frame);
-            std::int64_t delay = std::int64_t{reply.delayMs} * 1000;
-            if (options_.wireBaud > 0 && !reply.Silent())
-                delay += WireTimeMicros(frame.size() + reply.bytes.size(), options_.wireBaud);
-            if (delay > 0) {
-                pollfd wake{wakeFd, POLLIN, 0};
-                if (PollFor(&wake, 1, delay) > 0)
-                    return false;
-            }
-            if (!reply.Silent()) {
-                ++repliesSent_; // counted first: the reader may see the bytes at once
-                WriteAll(masterFd, wakeFd, reply.bytes);
-            }
+            Reply reply = bus_.Handle(frame);
+            if (reply.Silent())
+                continue;
+            Outgoing next;
+            next.startMicros =
+                std::max(framer.LineFreeAt() + std::int64_t{reply.delayMs} * 1000, replyLineFreeAt);
+            next.bytes = std::move(reply.bytes);
+            replyLineFreeAt = DueMicros(next, next.bytes.size() - 1);
+            outgoing.push_back(std::move(next));
         }
-        return true;
+    };
+    // Writes the reply bytes whose time has come, several at once when the thread woke late.
+    auto sendDue = [&] {
+        const std::int64_t now = MonotonicMicros();
+        while (!outgoing.empty()) {
+            Outgoing& reply = outgoing.front();
+            std::size_t due = reply.sent;
+            while (due < reply.bytes.size() && DueMicros(reply, due) <= now)
+                ++due;
+            if (due == reply.sent)
+                return;
+            if (reply.sent == 0)
+                ++repliesSent_; // counted first: the reader may see the bytes at once
+            WriteAll(masterFd, wakeFd,
+                     Bytes(reply.bytes.begin() + static_cast<std::ptrdiff_t>(reply.sent),
+                           reply.bytes.begin() + static_cast<std::ptrdiff_t>(due)));
+            reply.sent = due;
+            if (reply.sent < reply.bytes.size())
+                return;
+            outgoing.pop_front();
+        }
     };
 
     std::uint8_t buffer[512];
     for (;;) {
+        sendDue();
+        std::int64_t wakeAt = -1;
+        if (!outgoing.empty())
+            wakeAt = DueMicros(outgoing.front(), outgoing.front().sent);
+        if (framer.Holding() && (wakeAt < 0 || framer.SilenceEndsAt() < wakeAt))
+            wakeAt = framer.SilenceEndsAt();
         pollfd fds[2] = {{masterFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        const std::int64_t wait =
-            framer.Holding() ? std::int64_t{options_.silenceMs} * 1000 : std::int64_t{-1};
-        const int ready = PollFor(fds, 2, wait);
+        const int ready = PollFor(
+            fds, 2, wakeAt < 0 ? -1 : std::max<std::int64_t>(wakeAt - MonotonicMicros(), 0));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0 || (fds[1].revents & POLLIN) != 0)
             return;
         if (ready == 0) {
-            if (!answer(framer.Silence()))
-                return;
+            if (framer.Holding() && MonotonicMicros() >= framer.SilenceEndsAt())
+                plan(framer.Silence());
             continue;
         }
         if ((fds[0].revents & POLLIN) != 0) {
@@ -231,8 +270,7 @@ void PtyHost::Serve(int masterFd, int wakeFd) {
             if (n > 0) {
                 if (options_.echo)
                     WriteAll(masterFd, wakeFd, Bytes(buffer, buffer + n));
-                if (!answer(framer.Feed(buffer, static_cast<std::size_t>(n))))
-                    return;
+                plan(framer.Feed(buffer, static_cast<std::size_t>(n), MonotonicMicros()));
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR))

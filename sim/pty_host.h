@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,14 +16,16 @@ namespace pondix::sim {
 class PtyHost {
 public:
     struct Options {
-        // Above 0: every reply waits for the time its request and its own bytes take on a line
-        // at this baud rate (11 bits a character).
+        // Above 0: bytes take their time on a line at this baud rate (11 bits a character). A
+        // reply starts when its request has gone over the wire (and after the instrument's own
+        // delay) and goes out byte by byte at the pace of the wire, as a real instrument's does.
         int wireBaud = 0;
         // When set, a symbolic link at this path names the device, and follows it when the
         // device vanishes and comes back under another name.
         std::string linkPath;
-        // A pause this long ends a frame that could not be cut by its length.
-        int silenceMs = 20;
+        // The pause after the last byte on the wire that ends a frame; 0 for 3.5 character times
+        // at the wire's baud rate (FrameSilenceMicros).
+        std::int64_t silenceMicros = 0;
         // Every byte the master writes comes straight back to it before any reply, like an
         // RS-485 adapter that hears its own transmission.
         bool echo = false;
@@ -54,9 +57,18 @@ public:
     std::uint64_t RepliesSent() const { return repliesSent_.load(); }
 
 private:
+    // A reply on its way out: byte i is due when it has gone over the wire after start.
+    struct Outgoing {
+        Bytes bytes;
+        std::int64_t startMicros = 0;
+        std::size_t sent = 0;
+    };
+
     void Serve(int masterFd, int wakeFd);
     bool WaitForStop(int wakeFd, int ms) const;
     void WriteAll(int masterFd, int wakeFd, const Bytes& bytes);
+    // The time byte index of a reply starting at start has wholly arrived.
+    std::int64_t DueMicros(const Outgoing& reply, std::size_t index) const;
 
     Bus& bus_;
     Options options_;

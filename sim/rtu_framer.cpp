@@ -2,12 +2,29 @@
 
 #include "comm/modbus_crc.h"
 
+#include <algorithm>
+
 namespace pondix::sim {
 
 namespace {
 constexpr std::size_t kShortestFrame = 4; // address, function, CRC
 constexpr std::size_t kLongestFrame = 256;
+constexpr int kFastestTimedBaud = 19200;
+constexpr std::int64_t kFastLineSilenceMicros = 1750;
+constexpr int kBitsPerCharacter = 11;
+constexpr int kSilenceHalfCharacters = 7; // 3.5 characters
 } // namespace
+
+std::int64_t FrameSilenceMicros(int baudRate) {
+    if (baudRate <= 0)
+        baudRate = 9600;
+    if (baudRate > kFastestTimedBaud)
+        return kFastLineSilenceMicros;
+    return std::int64_t{kSilenceHalfCharacters} * kBitsPerCharacter * 1'000'000 / (2 * baudRate);
+}
+
+RtuFramer::RtuFramer(std::int64_t silenceMicros, std::int64_t charMicros)
+    : silenceMicros_(silenceMicros), charMicros_(charMicros) {}
 
 void RtuFramer::Drop(std::size_t count) {
     buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count));
@@ -52,9 +69,14 @@ void RtuFramer::Extract(std::vector<Bytes>& frames) {
     }
 }
 
-std::vector<Bytes> RtuFramer::Feed(const std::uint8_t* data, std::size_t count) {
-    buffer_.insert(buffer_.end(), data, data + count);
+std::vector<Bytes> RtuFramer::Feed(const std::uint8_t* data, std::size_t count,
+                                   std::int64_t nowMicros) {
     std::vector<Bytes> frames;
+    if (Holding() && nowMicros >= SilenceEndsAt())
+        frames = Silence();
+    // The bytes came in at once; on the wire they follow whatever is still going over it.
+    lineFreeAt_ = std::max(lineFreeAt_, nowMicros) + static_cast<std::int64_t>(count) * charMicros_;
+    buffer_.insert(buffer_.end(), data, data + count);
     Extract(frames);
     return frames;
 }

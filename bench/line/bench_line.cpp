@@ -1,21 +1,21 @@
-// How close the master's polling read comes to what the serial line allows. The main list reads 17
-// registers from 40001 of each instrument, over and over; here that read runs for a few seconds
-// through the real serial layer against the simulator on a pseudo-terminal, whose replies take
-// the time their bytes and the request's would take on a line at the baud rate. libmodbus's
-// master does the same read on the same line as a peer.
+// How close the master's polling read comes to what the serial line allows, and what it costs
+// the processor. The main list reads 17 registers from 40001 of each instrument, over and over;
+// here that read runs for a few seconds through the real serial layer against the simulator on a
+// pseudo-terminal, whose replies come byte by byte at the pace of a line at the baud rate.
+// libmodbus's master does the same read on the same line as a peer.
 //
 // The line's limit per transaction is the request and reply bytes at 11 bits a character, plus
 // the inter-frame silence the master keeps before every request at that baud rate.
 //
-// The master spins through the whole silence. On a machine whose processors are busy with other
-// work, a thread that spins for milliseconds is preempted in the middle of its spin and comes
-// back late; the row "pondix-nap" runs the same master with a clock that sleeps through all but
-// the last millisecond of the silence and spins only there, to show what the spinning costs.
+// The row "pondix" is the master as the program runs it: it sleeps through the silence but for
+// its last moments, which it spins, and sleeps while it waits for the reply. The row
+// "pondix-spin" runs the same master with a clock that spins through the whole silence, for
+// comparison. "CPU ms/tx" is the processor time of the master's thread per transaction.
 //
 // The row "pondix-cap" runs the master with the traffic capture listening, as while the traffic
 // window is open; the line after each baud rate compares its ratio with the plain row's.
 //
-// Usage: bench_line [SECONDS per row, default 3]
+// Usage: bench_line [SECONDS per row, default 3] [ROW ...]   (rows: all unless named)
 #include "cli/cli_prompter.h"
 #include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
@@ -30,6 +30,7 @@
 
 #include <modbus.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,16 +71,10 @@ public:
     std::vector<PortInfo> ListPorts() override { return {}; }
 };
 
-// The silence slept to its last millisecond, then spun: never shorter than asked for.
-class NapThenSpinClock : public SteadyClock {
+// The whole silence spun, as the master kept it before it slept through most of it.
+class SpinningClock : public SteadyClock {
 public:
-    void BusyWaitMs(int ms) override {
-        const std::int64_t start = NowMicros();
-        if (ms > 1)
-            SleepMs(ms - 1);
-        while (NowMicros() - start <= static_cast<std::int64_t>(ms) * 1000) {
-        }
-    }
+    void WaitSilenceMs(int ms) override { BusyWaitMs(ms); }
 };
 
 double ThreadCpuSeconds() {
@@ -196,10 +191,14 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         seconds = std::atof(argv[1]);
         if (seconds <= 0.0) {
-            std::fprintf(stderr, "usage: bench_line [SECONDS per row]\n");
+            std::fprintf(stderr, "usage: bench_line [SECONDS per row] [ROW ...]\n");
             return 2;
         }
     }
+    const std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
+    const auto runs = [&](const char* row) {
+        return chosen.empty() || std::find(chosen.begin(), chosen.end(), row) != chosen.end();
+    };
 
     std::printf("ReadRegisters of %d registers from %d, %.1f s per row, pseudo-terminal with wire "
                 "timing\n",
@@ -217,14 +216,22 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_line: %s\n", error.c_str());
             return 1;
         }
-        const Measured plain = MeasureOurs<SteadyClock>(host.DevicePath(), baud, seconds);
-        PrintRow(baud, "pondix", plain);
-        const Measured captured = MeasureOurs<SteadyClock>(host.DevicePath(), baud, seconds, true);
-        PrintRow(baud, "pondix-cap", captured);
-        PrintRow(baud, "pondix-nap",
-                 MeasureOurs<NapThenSpinClock>(host.DevicePath(), baud, seconds));
-        PrintRow(baud, "libmodbus", MeasureLibmodbus(host.DevicePath(), baud, seconds));
-        if (Ratio(baud, plain) > 0.0)
+        Measured plain;
+        Measured captured;
+        if (runs("pondix-spin"))
+            PrintRow(baud, "pondix-spin",
+                     MeasureOurs<SpinningClock>(host.DevicePath(), baud, seconds));
+        if (runs("pondix")) {
+            plain = MeasureOurs<SteadyClock>(host.DevicePath(), baud, seconds);
+            PrintRow(baud, "pondix", plain);
+        }
+        if (runs("pondix-cap")) {
+            captured = MeasureOurs<SteadyClock>(host.DevicePath(), baud, seconds, true);
+            PrintRow(baud, "pondix-cap", captured);
+        }
+        if (runs("libmodbus"))
+            PrintRow(baud, "libmodbus", MeasureLibmodbus(host.DevicePath(), baud, seconds));
+        if (Ratio(baud, plain) > 0.0 && Ratio(baud, captured) > 0.0)
             std::printf("%7d  capture on/off ratio %.3f\n", baud,
                         Ratio(baud, captured) / Ratio(baud, plain));
     }

@@ -154,34 +154,20 @@ void CSerialComm::ShowPortError(OwnerHandle mainWindow, int stringId, const std:
     prompter_.ShowError(mainWindow, text, PromptCaption::AppTitle);
 }
 
-int CSerialComm::OpenPort(OwnerHandle mainWindow) {
-    const int baudRate = setup_.BaudRate();
-    const char parity = setup_.ParityLetter();
+CSerialComm::OpenStep CSerialComm::OpenLine(std::string& reason, OpenError& error) {
     const std::string port = setup_.PortName();
     additionalTimeoutMs_ = setup_.AdditionalTimeoutMs();
-
-    ClosePort();
-    if (port.empty()) {
-        ShowPortError(mainWindow, kCannotOpenPortId, LoadString(kNoPortChosenId));
-        return 0;
-    }
-
     const OpenResult opened = line_.Open(port);
     if (!opened.Ok()) {
         if (line_.IsOpen())
             line_.Close();
-        std::string reason = opened.reason;
-        if (opened.error == OpenError::PermissionDenied) {
-            const std::string advice = PortPermissionAdvice(port);
-            if (!advice.empty())
-                reason += (reason.empty() ? "" : "\n") + advice;
-        }
-        ShowPortError(mainWindow, kCannotOpenPortId, reason);
-        return 0;
+        reason = opened.reason;
+        error = opened.error;
+        return OpenStep::OpenFailed;
     }
     portOpen_ = true;
 
-    const BaudTiming timing = TimingForBaud(baudRate);
+    const BaudTiming timing = TimingForBaud(setup_.BaudRate());
     interFrameDelayMs_ = timing.interFrameDelayMs;
     timeoutMultiplierMs_ = timing.timeoutMultiplierMs;
     responseAllowanceMs_ = timing.responseAllowanceMs;
@@ -189,17 +175,62 @@ int CSerialComm::OpenPort(OwnerHandle mainWindow) {
     // A port that refuses its settings stays open: transactions are still attempted with
     // whatever the device kept.
     LineSettings settings;
-    settings.baudRate = baudRate;
-    settings.parity = parity;
+    settings.baudRate = setup_.BaudRate();
+    settings.parity = setup_.ParityLetter();
     settings.dataBits = 8;
     settings.stopBits = 2;
+    if (!line_.Configure(settings, reason))
+        return OpenStep::ConfigureFailed;
+    line_.Purge();
+    return OpenStep::Opened;
+}
+
+int CSerialComm::OpenPort(OwnerHandle mainWindow) {
+    const std::string port = setup_.PortName();
+    additionalTimeoutMs_ = setup_.AdditionalTimeoutMs();
+    ClosePort();
+    reopenTried_ = false;
+    if (port.empty()) {
+        ShowPortError(mainWindow, kCannotOpenPortId, LoadString(kNoPortChosenId));
+        return 0;
+    }
+
     std::string reason;
-    if (!line_.Configure(settings, reason)) {
+    OpenError error = OpenError::None;
+    switch (OpenLine(reason, error)) {
+    case OpenStep::Opened:
+        return 1;
+    case OpenStep::OpenFailed:
+        if (error == OpenError::PermissionDenied) {
+            const std::string advice = PortPermissionAdvice(port);
+            if (!advice.empty())
+                reason += (reason.empty() ? "" : "\n") + advice;
+        }
+        ShowPortError(mainWindow, kCannotOpenPortId, reason);
+        return 0;
+    case OpenStep::ConfigureFailed:
         ShowPortError(mainWindow, kCannotInitPortId, reason);
         return 0;
     }
-    line_.Purge();
-    return 1;
+    return 0;
+}
+
+bool CSerialComm::ReopenLostLine() {
+    // Only a line that was open and has gone is tried again; a port the user could not open
+    // waits for the user.
+    if (!portOpen_ || line_.IsOpen())
+        return IsPortOpen();
+    const std::int64_t now = clock_.NowMicros();
+    if (reopenTried_ && now - lastReopenMicros_ < std::int64_t{kReopenIntervalMs} * 1000)
+        return false;
+    reopenTried_ = true;
+    lastReopenMicros_ = now;
+    std::string reason;
+    OpenError error = OpenError::None;
+    OpenLine(reason, error);
+    // Failed, the line stays marked as lost, for the next try.
+    portOpen_ = true;
+    return line_.IsOpen();
 }
 
 int CSerialComm::GetBaudRate() const {
@@ -224,14 +255,14 @@ int CSerialComm::ReceiveTimeoutMs(std::size_t bytes, int timeoutMs) const {
 
 void CSerialComm::WaitInterFrameSilence() {
     if (interFrameDelayMs_ >= kMinSilenceMs && interFrameDelayMs_ <= kMaxSilenceMs)
-        clock_.BusyWaitMs(interFrameDelayMs_);
+        clock_.WaitSilenceMs(interFrameDelayMs_);
 }
 
 CSerialComm::Attempt CSerialComm::RunAttempt(const std::uint8_t* frame, std::size_t frameLength,
                                              std::size_t remainder, int timeoutMs,
                                              std::uint8_t* reply) {
     // A serial adapter pulled out closes the line under us.
-    if (!IsPortOpen())
+    if (!IsPortOpen() && !ReopenLostLine())
         return {kNoPort, 0};
     WaitInterFrameSilence();
     line_.Purge();
@@ -300,7 +331,7 @@ bool CSerialComm::ReadBackEcho(const std::uint8_t* frame, std::size_t frameLengt
 
 ModbusResult CSerialComm::Transact(const std::uint8_t* request, std::size_t length,
                                    const Exchange& how, std::uint8_t* reply) {
-    if (!IsPortOpen())
+    if (!IsPortOpen() && !ReopenLostLine())
         return kNoPort;
     if (request == nullptr || reply == nullptr || length < 2 || length > kMaxRequestLength ||
         !ValidCallOptions(how))

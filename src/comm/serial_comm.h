@@ -91,6 +91,8 @@ inline constexpr int kMaxCoil = 65535;
 inline constexpr int kInterByteTimeoutMs = 250;
 inline constexpr int kStandardReceiveBaseMs = 400;
 inline constexpr int kWriteTimeoutConstantMs = 500;
+// The least time between two tries to open again a line that has gone.
+inline constexpr int kReopenIntervalMs = 1000;
 
 class CSerialComm {
 public:
@@ -103,7 +105,9 @@ public:
     // owned by mainWindow).
     int OpenPort(OwnerHandle mainWindow = kNoOwner);
     void ClosePort();
-    // False as well when the line has closed under us (a serial adapter pulled out).
+    // False as well when the line has closed under us (a serial adapter pulled out). Such a line
+    // is opened again, without a word, by the next exchange after it has gone, at most once a
+    // second (kReopenIntervalMs), so that a device that comes back under its name is used again.
     bool IsPortOpen() const;
 
     // Each operation runs one exchange as how says and returns its outcome.
@@ -166,6 +170,13 @@ private:
                        int timeoutMs, std::uint8_t* reply);
     bool ReadBackEcho(const std::uint8_t* frame, std::size_t frameLength, int timeoutMs);
     void WaitInterFrameSilence();
+    // Opens again a line that was open and has gone, when its time for a try has come; true when
+    // the port is open afterwards.
+    bool ReopenLostLine();
+    // Opens and configures the line from the parameters; the reason of a failure, empty on
+    // success, and which step failed.
+    enum class OpenStep { Opened, OpenFailed, ConfigureFailed };
+    OpenStep OpenLine(std::string& reason, OpenError& error);
     int ReceiveTimeoutMs(std::size_t bytes, int timeoutMs) const;
     void ShowPortError(OwnerHandle mainWindow, int stringId, const std::string& reason);
 
@@ -178,6 +189,8 @@ private:
     int timeoutMultiplierMs_ = 0;
     int responseAllowanceMs_ = 0;
     bool portOpen_ = false;
+    std::int64_t lastReopenMicros_ = 0;
+    bool reopenTried_ = false;
     TrafficListener* traffic_ = nullptr;
 };
 

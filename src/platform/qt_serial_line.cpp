@@ -8,8 +8,11 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <chrono>
 #include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -45,6 +48,35 @@ QSerialPort::Parity ToQtParity(char parity, bool& known) {
         return QSerialPort::NoParity;
     }
 }
+
+#ifdef Q_OS_UNIX
+std::int64_t NowMicros() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+constexpr short kGoneEvents = POLLHUP | POLLERR | POLLNVAL;
+
+// Waits for the events on the descriptor until the deadline; the events seen, 0 when none came.
+short WaitFor(int fd, short events, std::int64_t untilMicros) {
+    for (;;) {
+        const std::int64_t left = std::max<std::int64_t>(untilMicros - NowMicros(), 0);
+        const timespec timeout{static_cast<time_t>(left / 1'000'000),
+                               static_cast<long>(left % 1'000'000 * 1000)};
+        pollfd entry{fd, events, 0};
+        const int ready = ::ppoll(&entry, 1, &timeout, nullptr);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return POLLERR;
+        return ready == 0 ? short{0} : entry.revents;
+    }
+}
+#endif
+
+constexpr int kRtuCharacterBits = 11;
+// Bytes that came this many character times ago or less belong to a reply still coming in.
+constexpr int kFlowingCharacters = 2;
 
 } // namespace
 
@@ -110,6 +142,11 @@ bool QtSerialLine::Configure(const LineSettings& settings, std::string& reason) 
         return false;
     }
 
+    // A character's time on the wire: an RTU character has 11 bits whatever the parity (start,
+    // 8 data, parity or a second stop bit, stop).
+    charMicros_ =
+        settings.baudRate > 0 ? std::int64_t{kRtuCharacterBits} * 1'000'000 / settings.baudRate : 0;
+
     port_.clearError();
     bool applied = port_.setBaudRate(settings.baudRate);
     applied = port_.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits)) && applied;
@@ -134,6 +171,11 @@ void QtSerialLine::Close() {
     if (port_.isOpen())
         port_.close();
     port_.clearError();
+    pending_.clear();
+}
+
+void QtSerialLine::Lost() {
+    Close();
 }
 
 void QtSerialLine::Purge() {
@@ -141,11 +183,15 @@ void QtSerialLine::Purge() {
         return;
     port_.clear(QSerialPort::AllDirections);
     port_.clearError();
+    pending_.clear();
 }
 
 std::size_t QtSerialLine::Write(const std::uint8_t* data, std::size_t count, int totalTimeoutMs) {
     if (!port_.isOpen() || count == 0)
         return 0;
+#ifdef Q_OS_UNIX
+    return WriteDescriptor(data, count, totalTimeoutMs);
+#endif
     port_.clearError();
     const QDeadlineTimer deadline(std::max(totalTimeoutMs, 0));
     const qint64 before = port_.bytesToWrite();
@@ -173,6 +219,9 @@ ReadResult QtSerialLine::Read(std::uint8_t* buffer, std::size_t count, int inter
         result.failed = true;
         return result;
     }
+#ifdef Q_OS_UNIX
+    return ReadDescriptor(buffer, count, interByteMs, totalTimeoutMs);
+#endif
     port_.clearError();
     const QDeadlineTimer total(std::max(totalTimeoutMs, 0));
     const auto takeArrived = [&] {
@@ -204,6 +253,131 @@ ReadResult QtSerialLine::Read(std::uint8_t* buffer, std::size_t count, int inter
     port_.clearError();
     return result;
 }
+
+#ifdef Q_OS_UNIX
+std::size_t QtSerialLine::WriteDescriptor(const std::uint8_t* data, std::size_t count,
+                                          int totalTimeoutMs) {
+    const int fd = static_cast<int>(port_.handle());
+    const std::int64_t deadline = NowMicros() + std::int64_t{std::max(totalTimeoutMs, 0)} * 1000;
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd, data + done, count - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const short events = WaitFor(fd, POLLOUT, deadline);
+            if ((events & POLLOUT) != 0)
+                continue;
+            if ((events & kGoneEvents) != 0)
+                Lost();
+            break;
+        }
+        Lost(); // the device refuses to take bytes: it has gone
+        break;
+    }
+    if (done < count && port_.isOpen())
+        ::tcflush(fd, TCOFLUSH); // what missed its time must not go out later
+    return done;
+}
+
+bool QtSerialLine::Drain() {
+    const int fd = static_cast<int>(port_.handle());
+    for (;;) {
+        char chunk[512];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            pending_.append(chunk, static_cast<qsizetype>(n));
+            lastArrivalMicros_ = NowMicros();
+            if (static_cast<std::size_t>(n) < sizeof chunk)
+                return true; // all there was
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A raw terminal with nothing waiting reads 0 bytes or would block; anything else (the
+        // far side of a pseudo-terminal closed) means the device has gone.
+        return n == 0 || errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+}
+
+ReadResult QtSerialLine::ReadDescriptor(std::uint8_t* buffer, std::size_t count, int interByteMs,
+                                        int totalTimeoutMs) {
+    ReadResult result;
+    const int fd = static_cast<int>(port_.handle());
+    // Bytes the port took in while the program's event loop ran follow those held here.
+    if (port_.bytesAvailable() > 0)
+        pending_.append(port_.readAll());
+    const std::int64_t start = NowMicros();
+    const std::int64_t totalEnd = start + std::int64_t{std::max(totalTimeoutMs, 0)} * 1000;
+    std::int64_t lastByteAt = start;
+    const auto take = [&] {
+        const auto n =
+            std::min<std::size_t>(static_cast<std::size_t>(pending_.size()), count - result.count);
+        if (n == 0)
+            return;
+        std::memcpy(buffer + result.count, pending_.constData(), n);
+        pending_.remove(0, static_cast<qsizetype>(n));
+        result.count += n;
+        lastByteAt = NowMicros();
+    };
+    const auto gone = [&] {
+        result.failed = true;
+        take(); // what came before the device went is still delivered
+        Lost();
+    };
+
+    take();
+    bool waited = false; // a wait or a sleep has passed since the last drain
+    short seen = 0;      // what the last wait saw on the descriptor
+    while (result.count < count) {
+        const auto before = pending_.size();
+        if (!Drain()) {
+            gone();
+            break;
+        }
+        // A descriptor that signals a hang-up and has nothing to read has gone (a USB adapter
+        // pulled out signals input as well, and then reads nothing).
+        if (waited && pending_.size() == before) {
+            if (seen == 0)
+                seen = WaitFor(fd, POLLIN, 0);
+            if ((seen & kGoneEvents) != 0) {
+                gone();
+                break;
+            }
+        }
+        take();
+        if (result.count >= count)
+            break;
+        const std::int64_t now = NowMicros();
+        std::int64_t waitEnd = totalEnd;
+        if (result.count > 0 && interByteMs > 0)
+            waitEnd = std::min(waitEnd, lastByteAt + std::int64_t{interByteMs} * 1000);
+        if (now >= waitEnd)
+            break;
+        const std::size_t missing = count - result.count;
+        waited = true;
+        const bool flowing =
+            charMicros_ > 0 &&
+            (result.count > 0 || now - lastArrivalMicros_ < kFlowingCharacters * charMicros_);
+        if (flowing) {
+            // The reply is coming: the bytes still missing need their time on the wire, and
+            // nothing is gained by waking for each of them. A quarter of a character more lets
+            // the last one come in before the thread looks.
+            const std::int64_t sleepEnd = std::min(
+                waitEnd, now + static_cast<std::int64_t>(missing) * charMicros_ + charMicros_ / 4);
+            std::this_thread::sleep_for(std::chrono::microseconds(sleepEnd - now));
+            seen = 0;
+            continue;
+        }
+        seen = WaitFor(fd, POLLIN, waitEnd);
+    }
+    return result;
+}
+#endif
 
 bool QtSerialLine::LineHungUp() const {
 #ifdef Q_OS_UNIX

@@ -2,7 +2,12 @@
 // The serial line over QSerialPort. Any device path opens, pseudo-terminals included; a
 // pseudo-terminal cannot keep a parity or every baud rate, so those refusals are tolerated there.
 // A device that vanishes while open (an unplugged USB adapter, the far side of a pseudo-terminal
-// closed) gives short reads and failed writes within the call's limits, never a hang.
+// closed) gives short reads and failed writes within the call's limits, never a hang, and the line
+// closes itself: IsOpen() says so, and the device can be opened again once it is back.
+//
+// On Unix the bytes go through the port's descriptor directly. A read sleeps while the bytes it
+// waits for are still on the wire (their time at the configured baud rate) instead of waking for
+// every byte, so that waiting for a reply costs next to no processor time.
 #include "platform/serial_line.h"
 
 #include <QSerialPort>
@@ -35,8 +40,23 @@ private:
     bool IsPseudoTerminal() const;
     // True when the device has gone (hang-up or error without input waiting).
     bool LineHungUp() const;
+    // The device has gone: the port is closed, so that it can be opened again.
+    void Lost();
+#ifdef Q_OS_UNIX
+    std::size_t WriteDescriptor(const std::uint8_t* data, std::size_t count, int totalTimeoutMs);
+    ReadResult ReadDescriptor(std::uint8_t* buffer, std::size_t count, int interByteMs,
+                              int totalTimeoutMs);
+    // Moves what the descriptor holds into pending_; false when the device has gone.
+    bool Drain();
+#endif
 
     QSerialPort port_;
+    // The time a character takes on the wire at the configured baud rate; 0 before the line is
+    // configured.
+    std::int64_t charMicros_ = 0;
+    // Bytes taken off the descriptor that no read has asked for yet, and when the last came.
+    QByteArray pending_;
+    std::int64_t lastArrivalMicros_ = 0;
 };
 
 } // namespace pondix

@@ -2,6 +2,7 @@
 // The real clock: the monotonic steady clock of the standard library.
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -17,17 +18,47 @@ public:
         if (ms > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
-    // The silence before a request must be exact to the millisecond, which a sleep is not: the
-    // scheduler may wake the thread late. So the thread spins without yielding.
+    // Spins without yielding: the scheduler cannot make it late, but it holds a processor.
     void BusyWaitMs(int ms) override {
+        if (ms > 0)
+            SpinUntil(NowMicros() + static_cast<std::int64_t>(ms) * 1000);
+    }
+    // A sleep alone may wake late, which would stretch the silence; a spin alone holds a
+    // processor through all of it. So the thread sleeps until shortly before the end and spins
+    // the rest. How shortly is learnt from how late the sleeps usually wake (a running mean),
+    // within a bound that keeps the spin cheap: a rare late wake on a busy machine lengthens
+    // that one silence a little rather than making every spin long.
+    void WaitSilenceMs(int ms) override {
         if (ms <= 0)
             return;
-        // Measured in the clock's own microseconds, so that NowMicros agrees it was more.
-        const std::int64_t start = NowMicros();
-        const std::int64_t length = static_cast<std::int64_t>(ms) * 1000;
-        while (NowMicros() - start <= length) {
+        const std::int64_t end = NowMicros() + static_cast<std::int64_t>(ms) * 1000;
+        const std::int64_t wakeAt = end - SpinMarginMicros();
+        if (wakeAt > NowMicros()) {
+            std::this_thread::sleep_until(
+                std::chrono::steady_clock::time_point(std::chrono::microseconds(wakeAt)));
+            const std::int64_t late = std::min(NowMicros() - wakeAt, kMaxMarginMicros);
+            meanLateMicros_ += (late - meanLateMicros_) / kLateEasing;
+        }
+        SpinUntil(end);
+    }
+    // The time spun at the end of a silence.
+    std::int64_t SpinMarginMicros() const {
+        return std::clamp(meanLateMicros_ + kMarginSlackMicros, kMinMarginMicros, kMaxMarginMicros);
+    }
+
+private:
+    static constexpr std::int64_t kMarginSlackMicros = 20;
+    static constexpr std::int64_t kMinMarginMicros = 20;
+    static constexpr std::int64_t kMaxMarginMicros = 150;
+    static constexpr std::int64_t kLateEasing = 8;
+
+    // Measured in the clock's own microseconds, so that NowMicros agrees it was more.
+    void SpinUntil(std::int64_t end) {
+        while (NowMicros() <= end) {
         }
     }
+
+    std::int64_t meanLateMicros_ = 60;
 };
 
 } // namespace pondix

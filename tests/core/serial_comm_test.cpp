@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -628,6 +629,7 @@ TEST_F(SerialCommTest, VanishedAdapterGivesResultCodesAndTheOpenWorksAgain) {
               kReceiveError);
 
     line.Disconnect();
+    line.FailOpen(OpenError::NotFound, "No such file or directory");
     EXPECT_FALSE(comm.IsPortOpen());
     const auto writes = line.Written().size();
     EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{2, 0, true, kNoOwner}, &value), kNoPort);
@@ -636,10 +638,62 @@ TEST_F(SerialCommTest, VanishedAdapterGivesResultCodesAndTheOpenWorksAgain) {
     EXPECT_TRUE(prompter.Prompts().empty());
 
     // The adapter is back.
+    line.FailOpen(OpenError::None, "");
     EXPECT_EQ(comm.OpenPort(), 1);
     line.Expect(request, HexBytes("01 03 02 00 09", true));
     EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{0, 0, false, kNoOwner}, &value), kModbusOk);
     EXPECT_EQ(value, 9);
+}
+
+// A line that goes while open is opened again by the exchanges that follow, without a word and
+// at most once a second, with the parameters it had; a port the user could not open is not.
+TEST_F(SerialCommTest, LostLineIsOpenedAgainByTheNextExchangeAtMostOnceASecond) {
+    Open(kDefaultBaudChoice, 25);
+    const Bytes request = HexBytes("01 03 00 00 00 01", true);
+    const Bytes reply = HexBytes("01 03 02 00 09", true);
+    const auto opens = [&] {
+        return std::count_if(line.Events().begin(), line.Events().end(),
+                             [](const std::string& e) { return e.rfind("open ", 0) == 0; });
+    };
+    std::uint16_t value = 0;
+    const int pollTimeout = comm.PollTimeout();
+
+    line.Disconnect();
+    line.FailOpen(OpenError::NotFound, "No such file or directory");
+    const auto opensBefore = opens();
+    // Polls every 100 ms for 2.5 s: the device is tried at 0, 1 and 2 s.
+    for (int i = 0; i < 25; ++i) {
+        EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange::Silent(1, pollTimeout), &value),
+                  kNoPort);
+        clock.Advance(100'000);
+    }
+    EXPECT_EQ(opens() - opensBefore, 3);
+    EXPECT_TRUE(line.Written().empty());
+
+    // Back under its name: the next try opens, configures and purges it, and the poll is answered.
+    line.FailOpen(OpenError::None, "");
+    clock.Advance(1'000'000);
+    const auto eventsBefore = line.Events().size();
+    line.Expect(request, reply);
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange::Silent(1, pollTimeout), &value), kModbusOk);
+    EXPECT_EQ(value, 9);
+    EXPECT_TRUE(comm.IsPortOpen());
+    EXPECT_EQ(line.Events()[eventsBefore], "open " + std::string(kPort));
+    EXPECT_EQ(line.Settings().baudRate, 9600);
+    EXPECT_EQ(line.Settings().stopBits, 2);
+    EXPECT_EQ(comm.PollTimeout(), pollTimeout);
+    EXPECT_TRUE(prompter.Prompts().empty());
+
+    // A port that could not be opened by the user is the user's to open again.
+    line.FailOpen(OpenError::NotFound, "No such file or directory");
+    EXPECT_EQ(comm.OpenPort(), 0);
+    prompter.Clear();
+    line.FailOpen(OpenError::None, "");
+    clock.Advance(2'000'000);
+    const auto opensAfterFailure = opens();
+    EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange::Silent(1, pollTimeout), &value), kNoPort);
+    EXPECT_EQ(opens(), opensAfterFailure);
+    EXPECT_TRUE(prompter.Prompts().empty());
 }
 
 } // namespace

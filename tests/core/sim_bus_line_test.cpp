@@ -91,6 +91,7 @@ TEST_F(SimBusLine, OpenFailuresAndAVanishingDevice) {
     line.SetPresent(false);
     const Bytes request = HexBytes("01 03 00 00 00 01", true);
     EXPECT_EQ(line.Write(request.data(), request.size(), 500), 0U);
+    EXPECT_FALSE(line.IsOpen()) << "the line has noticed";
     bool failed = false;
     EXPECT_EQ(Read(5, 400, &failed), "");
     EXPECT_TRUE(failed);

@@ -2,6 +2,7 @@
 // framing of the byte stream it serves.
 #include "comm/modbus_crc.h"
 #include "scripted_line.h"
+#include "sim/bus_line.h"
 #include "sim/families.h"
 #include "sim/pty_host.h"
 #include "sim/rtu_framer.h"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -49,6 +51,7 @@ public:
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
     bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
 
     // True when every byte was written.
     bool Send(const test::Bytes& bytes) {
@@ -134,7 +137,7 @@ TEST_F(SimPty, VanishedDeviceHangsUpAndComesBackBehindItsLink) {
         std::filesystem::temp_directory_path() / ("pondix-sim-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string link = (dir / "ttySIM0").string();
-    PtyHost host(bus, {0, link, 20});
+    PtyHost host(bus, {.linkPath = link});
     std::string error;
     ASSERT_TRUE(host.Start(error)) << error;
     EXPECT_EQ(host.DevicePath(), link);
@@ -192,6 +195,47 @@ TEST(SimPtyScenario, ChangesWhileServingGiveWholeReplies) {
     EXPECT_EQ(whole, 40);
 }
 
+// With wire timing a reply comes out byte by byte at the pace of the line, as a real
+// instrument's does, never sooner than its request and its own bytes take on the wire.
+TEST(SimPtyWire, ReplyTricklesInAtTheBaudRate) {
+    constexpr int kBaud = 9600;
+    Bus bus;
+    bus.Add(1, MakeWeighingInstrument("orv3", 1));
+    PtyHost::Options options;
+    options.wireBaud = kBaud;
+    PtyHost host(bus, options);
+    std::string error;
+    ASSERT_TRUE(host.Start(error)) << error;
+    Port port(host.DevicePath());
+    ASSERT_TRUE(port.IsOpen());
+
+    const auto request = HexBytes("01 03 00 00 00 11", true);
+    constexpr std::size_t kReply = 5 + 2 * 17;
+    // A reader held up by a busy machine may find the whole reply at once: three tries.
+    std::size_t fewestAtFirst = kReply;
+    for (int attempt = 0; attempt < 3 && fewestAtFirst == kReply; ++attempt) {
+        ASSERT_TRUE(port.Send(request));
+        const auto sent = std::chrono::steady_clock::now();
+        int available = 0;
+        for (int wait = 0; wait < 200 && available == 0; ++wait) {
+            ::ioctl(port.Fd(), FIONREAD, &available);
+            if (available == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const auto first = std::chrono::steady_clock::now();
+        fewestAtFirst = std::min(fewestAtFirst, static_cast<std::size_t>(available));
+        const auto reply = HexBytes(port.Receive(kReply));
+        const auto last = std::chrono::steady_clock::now();
+        ASSERT_EQ(reply.size(), kReply);
+        EXPECT_TRUE(ModbusCrcMatches(reply.data(), reply.size()));
+        // The bytes' own times: request and first reply byte, then the whole exchange.
+        EXPECT_GE(first - sent, std::chrono::microseconds(WireTimeMicros(9, kBaud) - 1000));
+        EXPECT_GE(last - sent,
+                  std::chrono::microseconds(WireTimeMicros(request.size() + kReply, kBaud)));
+    }
+    EXPECT_LT(fewestAtFirst, kReply) << "the first byte came with the last";
+}
+
 TEST(SimFramer, CutsTheStreamIntoFrames) {
     const auto frame = HexBytes("01 03 00 00 00 01", true);
     const auto write = HexBytes("02 10 00 05 00 02 04 00 01 00 02", true);
@@ -238,6 +282,58 @@ TEST(SimFramer, CutsTheStreamIntoFrames) {
         for (std::size_t i = 0; i < frames.size(); ++i)
             EXPECT_EQ(HexText(frames[i]), HexText(c.frames[i])) << c.what;
         EXPECT_FALSE(framer.Holding()) << c.what;
+    }
+}
+
+// A frame ends with 3.5 character times of quiet after its last byte on the wire, at 9600 baud
+// 4010 us (characters of 11 bits, 1145 us each); above 19200 baud a fixed 1750 us.
+TEST(SimFramer, FrameSilenceIsThreeAndAHalfCharacters) {
+    EXPECT_EQ(FrameSilenceMicros(9600), 4010);
+    EXPECT_EQ(FrameSilenceMicros(19200), 2005);
+    EXPECT_EQ(FrameSilenceMicros(1200), 32083);
+    EXPECT_EQ(FrameSilenceMicros(38400), 1750);
+    EXPECT_EQ(FrameSilenceMicros(115200), 1750);
+
+    constexpr std::int64_t kChar = 1145;
+    constexpr std::int64_t kSilence = 4010;
+    const auto other = HexBytes("03 2B 0E 01 00", true); // cut by its CRC only
+    const auto read = HexBytes("01 03 00 00 00 01", true);
+    const test::Bytes head(other.begin(), other.begin() + 3);
+    const test::Bytes tail(other.begin() + 3, other.end());
+    const std::int64_t headOnWire = 3 * kChar; // the head's last byte is over the wire
+    struct Case {
+        const char* what;
+        test::Bytes first;
+        test::Bytes second;
+        std::int64_t secondAt; // us; the first piece comes at 0
+        std::vector<test::Bytes> frames;
+    };
+    const Case cases[] = {
+        {"a pause shorter than the silence keeps a frame together",
+         head,
+         tail,
+         headOnWire + kSilence - 1,
+         {other}},
+        {"a pause of the silence ends the piece before it", head, tail, headOnWire + kSilence, {}},
+        // A write of 123 registers: the slave would wait for 255 bytes but for the silence.
+        {"noise that announces a long frame is over after the silence",
+         HexBytes("01 10 00 00 00 7B F6"),
+         read,
+         7 * kChar + kSilence,
+         {read}},
+    };
+    for (const auto& c : cases) {
+        RtuFramer framer(kSilence, kChar);
+        std::vector<test::Bytes> frames = framer.Feed(c.first.data(), c.first.size(), 0);
+        EXPECT_TRUE(frames.empty()) << c.what;
+        frames = framer.Feed(c.second.data(), c.second.size(), c.secondAt);
+        ASSERT_EQ(frames.size(), c.frames.size()) << c.what;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            EXPECT_EQ(HexText(frames[i]), HexText(c.frames[i])) << c.what;
+        // The held bytes end at the silence after the last byte on the wire.
+        EXPECT_EQ(framer.SilenceEndsAt(),
+                  c.secondAt + static_cast<std::int64_t>(c.second.size()) * kChar + kSilence)
+            << c.what;
     }
 }
 
