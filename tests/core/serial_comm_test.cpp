@@ -629,7 +629,6 @@ TEST_F(SerialCommTest, VanishedAdapterGivesResultCodesAndTheOpenWorksAgain) {
               kReceiveError);
 
     line.Disconnect();
-    line.FailOpen(OpenError::NotFound, "No such file or directory");
     EXPECT_FALSE(comm.IsPortOpen());
     const auto writes = line.Written().size();
     EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{2, 0, true, kNoOwner}, &value), kNoPort);
@@ -638,7 +637,7 @@ TEST_F(SerialCommTest, VanishedAdapterGivesResultCodesAndTheOpenWorksAgain) {
     EXPECT_TRUE(prompter.Prompts().empty());
 
     // The adapter is back.
-    line.FailOpen(OpenError::None, "");
+    line.Reconnect();
     EXPECT_EQ(comm.OpenPort(), 1);
     line.Expect(request, HexBytes("01 03 02 00 09", true));
     EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange{0, 0, false, kNoOwner}, &value), kModbusOk);
@@ -659,7 +658,6 @@ TEST_F(SerialCommTest, LostLineIsOpenedAgainByTheNextExchangeAtMostOnceASecond) 
     const int pollTimeout = comm.PollTimeout();
 
     line.Disconnect();
-    line.FailOpen(OpenError::NotFound, "No such file or directory");
     const auto opensBefore = opens();
     // Polls every 100 ms for 2.5 s: the device is tried at 0, 1 and 2 s.
     for (int i = 0; i < 25; ++i) {
@@ -671,7 +669,7 @@ TEST_F(SerialCommTest, LostLineIsOpenedAgainByTheNextExchangeAtMostOnceASecond) 
     EXPECT_TRUE(line.Written().empty());
 
     // Back under its name: the next try opens, configures and purges it, and the poll is answered.
-    line.FailOpen(OpenError::None, "");
+    line.Reconnect();
     clock.Advance(1'000'000);
     const auto eventsBefore = line.Events().size();
     line.Expect(request, reply);

@@ -211,29 +211,31 @@ TEST(SimPtyWire, ReplyTricklesInAtTheBaudRate) {
 
     const auto request = HexBytes("01 03 00 00 00 11", true);
     constexpr std::size_t kReply = 5 + 2 * 17;
-    // A reader held up by a busy machine may find the whole reply at once: three tries.
-    std::size_t fewestAtFirst = kReply;
-    for (int attempt = 0; attempt < 3 && fewestAtFirst == kReply; ++attempt) {
+    // From the first byte to the last, 38 characters: 43.5 ms on the wire; half of it is asked
+    // for. A reader held up by a busy machine may see less of the spread: three tries.
+    const auto halfTheReply = std::chrono::microseconds(WireTimeMicros(kReply - 1, kBaud) / 2);
+    std::chrono::steady_clock::duration widest{};
+    for (int attempt = 0; attempt < 3 && widest < halfTheReply; ++attempt) {
         ASSERT_TRUE(port.Send(request));
         const auto sent = std::chrono::steady_clock::now();
         int available = 0;
-        for (int wait = 0; wait < 200 && available == 0; ++wait) {
+        for (int wait = 0; wait < 10000 && available == 0; ++wait) {
             ::ioctl(port.Fd(), FIONREAD, &available);
             if (available == 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         const auto first = std::chrono::steady_clock::now();
-        fewestAtFirst = std::min(fewestAtFirst, static_cast<std::size_t>(available));
         const auto reply = HexBytes(port.Receive(kReply));
         const auto last = std::chrono::steady_clock::now();
         ASSERT_EQ(reply.size(), kReply);
         EXPECT_TRUE(ModbusCrcMatches(reply.data(), reply.size()));
-        // The bytes' own times: request and first reply byte, then the whole exchange.
+        widest = std::max(widest, last - first);
+        // Never sooner than the bytes take: the request and the first reply byte, then all.
         EXPECT_GE(first - sent, std::chrono::microseconds(WireTimeMicros(9, kBaud) - 1000));
         EXPECT_GE(last - sent,
                   std::chrono::microseconds(WireTimeMicros(request.size() + kReply, kBaud)));
     }
-    EXPECT_LT(fewestAtFirst, kReply) << "the first byte came with the last";
+    EXPECT_GE(widest, halfTheReply) << "the first byte came with the last";
 }
 
 TEST(SimFramer, CutsTheStreamIntoFrames) {

@@ -55,6 +55,10 @@ void ScriptedLine::ExpectFailingRead(const Bytes& request, const Bytes& partialR
 OpenResult ScriptedLine::Open(const std::string& device) {
     events_.push_back("open " + device);
     device_ = device;
+    if (gone_) {
+        open_ = false;
+        return {OpenError::NotFound, "No such file or directory"};
+    }
     open_ = openResult_.Ok();
     return openResult_;
 }

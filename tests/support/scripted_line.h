@@ -36,11 +36,15 @@ public:
 
     void FailOpen(OpenError error, const std::string& reason) { openResult_ = {error, reason}; }
     void FailConfigure(const std::string& reason) { configureFailure_ = reason; }
-    // The adapter goes away: the line reports itself closed until it is opened again.
+    // The adapter goes away: the line reports itself closed, and the device cannot be opened
+    // until the adapter is back.
     void Disconnect() {
         open_ = false;
+        gone_ = true;
         events_.push_back("disconnect");
     }
+    // The adapter is back under its name.
+    void Reconnect() { gone_ = false; }
     // Adds an entry of the test's own (a wait on the clock, say) to the event log.
     void Note(const std::string& event) { events_.push_back(event); }
 
@@ -72,6 +76,7 @@ private:
     Bytes pending_;
     bool pendingReadFails_ = false;
     bool open_ = false;
+    bool gone_ = false;
     OpenResult openResult_;
     std::string configureFailure_;
     std::string device_;
