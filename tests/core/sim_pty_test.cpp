@@ -216,8 +216,9 @@ TEST(SimPtyWire, ReplyTricklesInAtTheBaudRate) {
     const auto halfTheReply = std::chrono::microseconds(WireTimeMicros(kReply - 1, kBaud) / 2);
     std::chrono::steady_clock::duration widest{};
     for (int attempt = 0; attempt < 3 && widest < halfTheReply; ++attempt) {
-        ASSERT_TRUE(port.Send(request));
+        // Taken before the write: the simulator cannot see the request any sooner.
         const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(port.Send(request));
         int available = 0;
         for (int wait = 0; wait < 10000 && available == 0; ++wait) {
             ::ioctl(port.Fd(), FIONREAD, &available);
