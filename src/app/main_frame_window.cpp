@@ -107,6 +107,9 @@ namespace {
 constexpr const char* kWindowSection = "Window";
 constexpr const char* kGeometryKey = "Geometry";
 constexpr const char* kStateKey = "State";
+constexpr const char* kSearchSection = "Search";
+constexpr const char* kSearchFirstKey = "First";
+constexpr const char* kSearchLastKey = "Last";
 
 QByteArray StoredBytes(SettingsStore& settings, const char* name) {
     return QByteArray::fromBase64(
@@ -244,7 +247,14 @@ void CMainFrame::WireDialogs() {
     dialogs.chooseInstruments = [this](QWidget* parent, InstrRecords& records) {
         CInstrToViewPropSheet sheet(comm_, parent);
         sheet.Records() = records;
-        if (sheet.exec() != QDialog::Accepted)
+        CInstrToViewSelection& selection = sheet.Selection();
+        selection.searchFirst = settings_.GetInt(kSearchSection, kSearchFirstKey, kFirstAddress);
+        selection.searchLast = settings_.GetInt(kSearchSection, kSearchLastKey, kLastAddress);
+        const int result = sheet.exec();
+        // The search range is kept however the sheet closes.
+        settings_.SetInt(kSearchSection, kSearchFirstKey, selection.searchFirst);
+        settings_.SetInt(kSearchSection, kSearchLastKey, selection.searchLast);
+        if (result != QDialog::Accepted)
             return false;
         records = sheet.Records();
         return true;

@@ -33,6 +33,8 @@ inline constexpr int kAddressField = 1000;
 inline constexpr int kFoundField = 1010;
 inline constexpr int kSearchButton = 1045;
 inline constexpr int kSearchAddressField = 1158;
+inline constexpr int kSearchFirst = 1161; // the search range, first and last address
+inline constexpr int kSearchLast = 1162;
 
 // Set-up file viewer.
 inline constexpr int kFilePath = 1002;

@@ -10,7 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pondix {
 namespace {
@@ -58,22 +61,55 @@ CInstrToViewPropPage4::CInstrToViewPropPage4(CSerialComm& comm, CInstrToViewSele
         SetControlId(new QLineEdit(QString::number(numberFound_), this), ctl::kFoundField);
     foundField_->setReadOnly(true);
     connect(search, &QPushButton::clicked, this, &CInstrToViewPropPage4::OnSearch);
+    // The search can be kept to a part of the line.
+    const auto addressBox = [this](int id) {
+        auto* box = SetControlId(new QSpinBox(this), id);
+        box->setRange(kFirstAddress, kLastAddress);
+        return box;
+    };
+    firstField_ = addressBox(ctl::kSearchFirst);
+    lastField_ = addressBox(ctl::kSearchLast);
+    auto* range = new QHBoxLayout;
+    range->addWidget(new QLabel(QStringLiteral("Addresses from"), this));
+    range->addWidget(firstField_);
+    range->addWidget(new QLabel(QStringLiteral("to"), this));
+    range->addWidget(lastField_);
+    range->addStretch(1);
 
     auto* row = new QHBoxLayout;
     row->addWidget(foundField_);
     row->addWidget(new QLabel(QStringLiteral("connected instruments found."), this));
     row->addStretch(1);
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(range);
     layout->addWidget(search, 0, Qt::AlignLeft);
     layout->addLayout(row);
     layout->addStretch(1);
 }
 
+void CInstrToViewPropPage4::OnSetActive() {
+    firstField_->setValue(selection_.searchFirst);
+    lastField_->setValue(selection_.searchLast);
+}
+
+bool CInstrToViewPropPage4::OnKillActive() {
+    selection_.searchFirst = firstField_->value();
+    selection_.searchLast = lastField_->value();
+    return true;
+}
+
 void CInstrToViewPropPage4::OnSearch() {
-    CInstrumentSearchDialog search(comm_, this);
+    // Given upside down, the two ends are taken the right way round.
+    const int first = std::min(firstField_->value(), lastField_->value());
+    const int last = std::max(firstField_->value(), lastField_->value());
+    firstField_->setValue(first);
+    lastField_->setValue(last);
+    selection_.searchFirst = first;
+    selection_.searchLast = last;
+    CInstrumentSearchDialog search(comm_, this, first, last);
     if (search.exec() == QDialog::Accepted) {
         numberFound_ = search.Search().NumberFound();
-        selection_.TakeSearchResult(search.Search().Records());
+        selection_.TakeSearchResult(search.Search().Records(), first, last);
     } else {
         numberFound_ = 0;
     }

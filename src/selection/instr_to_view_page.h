@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QSpinBox;
 
 namespace pondix {
 
@@ -44,11 +45,15 @@ public:
     // "&Search": a search that ends with OK (finished or stopped) replaces the selection with
     // the addresses found; a cancelled one leaves it as it was and counts 0.
     void OnSearch();
+    void OnSetActive() override;
+    bool OnKillActive() override;
 
 private:
     CSerialComm& comm_;
     CInstrToViewSelection& selection_;
     QLineEdit* foundField_ = nullptr;
+    QSpinBox* firstField_ = nullptr;
+    QSpinBox* lastField_ = nullptr;
     int numberFound_ = 0;
 };
 

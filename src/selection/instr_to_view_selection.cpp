@@ -1,5 +1,7 @@
 #include "selection/instr_to_view_selection.h"
 
+#include <algorithm>
+
 namespace pondix {
 namespace {
 
@@ -49,8 +51,10 @@ void CInstrToViewSelection::StoreFlags() {
         records[static_cast<std::size_t>(address)].selected = Flag(address) ? 1 : 0;
 }
 
-void CInstrToViewSelection::TakeSearchResult(const InstrRecords& found) {
-    for (int address = kFirstAddress; address <= kLastAddress; ++address)
+void CInstrToViewSelection::TakeSearchResult(const InstrRecords& found, int first, int last) {
+    StoreFlags(); // what is ticked outside the range stays ticked
+    for (int address = std::max(first, kFirstAddress); address <= std::min(last, kLastAddress);
+         ++address)
         records[static_cast<std::size_t>(address)] = found[static_cast<std::size_t>(address)];
     LoadFlags();
 }

@@ -30,14 +30,18 @@ public:
 
     // Filled by the caller before the sheet runs.
     InstrRecords records{};
+    // The addresses a search asks; kept by the caller between runs.
+    int searchFirst = kFirstAddress;
+    int searchLast = kLastAddress;
 
     // The records' selected flags into the page flags (when the sheet opens).
     void LoadFlags();
     // The page flags into the records' selected flags (after OK).
     void StoreFlags();
-    // A finished or stopped search replaces every record, and the flags follow the addresses
-    // found: the previous selection is gone.
-    void TakeSearchResult(const InstrRecords& found);
+    // A finished or stopped search replaces the records of its range, and the flags follow the
+    // addresses found: the previous selection inside the range is gone, outside it stays.
+    void TakeSearchResult(const InstrRecords& found, int first = kFirstAddress,
+                          int last = kLastAddress);
 
     bool Flag(int address) const;
     void SetFlag(int address, bool on);

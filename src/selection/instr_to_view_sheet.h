@@ -20,6 +20,7 @@ public:
     // The caller fills the records before the sheet runs; after OK their selected flags hold the
     // chosen set. Cancel leaves them as they were filled.
     InstrRecords& Records() { return selection_.records; }
+    CInstrToViewSelection& Selection() { return selection_; }
 
     // Pages 0-2 hold the check boxes.
     CInstrToViewAddressPage* AddressPage(int page) const;

@@ -16,7 +16,14 @@ constexpr int kOtherAddressRetries = 0;
 
 } // namespace
 
-CInstrumentSearch::CInstrumentSearch(CSerialComm& comm) : comm_(comm) {}
+CInstrumentSearch::CInstrumentSearch(CSerialComm& comm, int first, int last) : comm_(comm) {
+    if (first >= kFirstAddress && last <= kLastAddress && first <= last) {
+        first_ = first;
+        last_ = last;
+    }
+    address_ = first_;
+    lastAsked_ = first_;
+}
 
 std::string CInstrumentSearch::Caption() const {
     return "Instrument search";

@@ -1,6 +1,7 @@
 #pragma once
-// The line search: every address from 1 to 247 is asked once, in ascending order, one address per
-// tick of the search window's timer, and the addresses that answer are marked selected. No message
+// The line search: every address of its range (1 to 247 unless the user narrowed it) is asked
+// once, in ascending order, one address per tick of the search window's timer, and the addresses
+// that answer are marked selected. No message
 // is ever shown: an address that does not answer is simply not found. It runs as a procedure:
 // Stop keeps what was found so far, Cancel throws it away.
 #include "instrument/instr_to_view_record.h"
@@ -18,7 +19,9 @@ inline constexpr int kSearchFoundFieldId = 1010;
 
 class CInstrumentSearch : public CProcedure {
 public:
-    explicit CInstrumentSearch(CSerialComm& comm);
+    // A range outside 1-247 or upside down is taken as the whole line.
+    explicit CInstrumentSearch(CSerialComm& comm, int first = kFirstAddress,
+                               int last = kLastAddress);
 
     std::string Caption() const override;
     std::string Message() const override;
@@ -32,9 +35,11 @@ public:
 
     // Asks the current address and moves on to the next; false once every address was asked.
     bool Tick();
-    bool Done() const { return address_ > kLastAddress; }
+    bool Done() const { return address_ > last_; }
 
-    // The address the next tick asks (1 to 248; 248 once done).
+    int First() const { return first_; }
+    int Last() const { return last_; }
+    // The address the next tick asks (one past the range once done).
     int Address() const { return address_; }
     int NumberFound() const { return numberFound_; }
     // Selected flags mark the addresses that answered so far.
@@ -42,6 +47,8 @@ public:
 
 private:
     CSerialComm& comm_;
+    int first_ = kFirstAddress;
+    int last_ = kLastAddress;
     InstrRecords records_{};
     int numberFound_ = 0;
     int address_ = kFirstAddress;

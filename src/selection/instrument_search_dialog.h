@@ -12,8 +12,9 @@ class CInstrumentSearchDialog : public CProcedureDialog {
 public:
     static constexpr int kTickMs = kSearchTickMs;
 
-    explicit CInstrumentSearchDialog(CSerialComm& comm, QWidget* parent = nullptr)
-        : CProcedureDialog(std::make_unique<CInstrumentSearch>(comm), parent) {}
+    explicit CInstrumentSearchDialog(CSerialComm& comm, QWidget* parent = nullptr,
+                                     int first = kFirstAddress, int last = kLastAddress)
+        : CProcedureDialog(std::make_unique<CInstrumentSearch>(comm, first, last), parent) {}
 
     const CInstrumentSearch& Search() const {
         return static_cast<const CInstrumentSearch&>(Procedure());

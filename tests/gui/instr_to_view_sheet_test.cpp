@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -106,6 +107,27 @@ TEST_F(InstrToViewSheetTest, SearchTicksExactlyTheInstrumentsFound) {
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_EQ(SelectedRecords(), (std::set<int>{3, 17}));
     EXPECT_TRUE(prompter.Prompts().empty());
+}
+
+// A search kept to addresses 10-20 asks only those, ticks 17 but not 3, and leaves the ticks
+// outside the range as they were.
+TEST_F(InstrToViewSheetTest, RangeSearchAsksAndTicksOnlyInsideTheRange) {
+    Open({1, 99});
+    ShowPage(3);
+    FindControl<QSpinBox>(sheet.SearchPage(), ctl::kSearchLast)->setValue(20);
+    FindControl<QSpinBox>(sheet.SearchPage(), ctl::kSearchFirst)->setValue(10);
+    ClickSearch();
+    EXPECT_EQ(FoundShown(), "1");
+    EXPECT_EQ(Ticked(), (std::set<int>{1, 17, 99}));
+    std::set<int> asked;
+    for (const auto& exchange : line.Exchanges())
+        asked.insert(exchange.request[0]);
+    EXPECT_EQ(*asked.begin(), 10);
+    EXPECT_EQ(*asked.rbegin(), 20);
+    EXPECT_EQ(asked.size(), 11U);
+    EXPECT_EQ(sheet.Selection().searchFirst, 10);
+    EXPECT_EQ(sheet.Selection().searchLast, 20);
+    ClickOk();
 }
 
 TEST_F(InstrToViewSheetTest, SearchAsksEveryAddressOnceButRetriesTheFirst) {
