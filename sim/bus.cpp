@@ -91,6 +91,23 @@ void Bus::SetClock(std::function<std::int64_t()> nowMs) {
     timeStarted_ = false;
 }
 
+void Bus::CutLine(int afterRequests, int requestCount) {
+    std::lock_guard lock(mutex_);
+    cutAfter_ = std::max(0, afterRequests);
+    cutRemaining_ = requestCount;
+}
+
+void Bus::MendLine() {
+    std::lock_guard lock(mutex_);
+    cutAfter_ = -1;
+    cutRemaining_ = 0;
+}
+
+int Bus::LostRequests() const {
+    std::lock_guard lock(mutex_);
+    return lost_;
+}
+
 std::uint64_t Bus::RequestsAnswered() const {
     std::lock_guard lock(mutex_);
     return answered_;
@@ -164,6 +181,14 @@ Reply Bus::Handle(const std::uint8_t* frame, std::size_t length) {
     if (frame == nullptr || length < 4 || !ModbusCrcMatches(frame, length))
         return {};
     LetTimePass();
+    if (cutAfter_ > 0) {
+        --cutAfter_;
+    } else if (cutAfter_ == 0 && cutRemaining_ != 0) {
+        ++lost_;
+        if (cutRemaining_ > 0 && --cutRemaining_ == 0)
+            cutAfter_ = -1;
+        return {};
+    }
     const int address = frame[0];
     if (address == kBroadcastAddress) {
         for (const auto& [each, instrument] : instruments_) {

@@ -83,6 +83,15 @@ public:
     void ClearFaults();
     int PendingFaults() const; // replies still to be disturbed
 
+    // The line is cut after the next afterRequests requests (frames of any address): the
+    // requestCount requests after them reach no instrument and get no reply, then the line is
+    // whole again. kForever keeps it cut until MendLine.
+    static constexpr int kForever = -1;
+    void CutLine(int afterRequests, int requestCount = kForever);
+    void MendLine();
+    // Requests lost to a cut so far.
+    int LostRequests() const;
+
     // Where the instruments' time comes from (milliseconds, monotonic); the steady clock unless
     // a test supplies its own.
     void SetClock(std::function<std::int64_t()> nowMs);
@@ -113,6 +122,9 @@ private:
     std::int64_t lastMs_ = 0;
     bool timeStarted_ = false;
     std::uint64_t answered_ = 0;
+    int cutAfter_ = -1; // requests until the cut; -1: no cut planned
+    int cutRemaining_ = 0;
+    int lost_ = 0;
 };
 
 } // namespace pondix::sim

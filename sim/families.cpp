@@ -204,8 +204,9 @@ StandardInstrument::StandardInstrument(const TypeProfile& profile, int address)
     specialOffset_ = profile.specialSetupOffset;
     if (profile.normalSetupCount > 0) {
         DefineArea(reg::kFirstNormalSetup, 2 * profile.normalSetupCount, true);
-        for (const int coil : {command::kEnterRemoteSetup, command::kSaveAndExitSetup,
-                               command::kExitSetupWithoutSave})
+        for (const int coil :
+             {command::kEnterRemoteSetup, command::kEnterRemoteRestore, command::kSaveAndExitSetup,
+              command::kExitSetupWithoutSave, command::kCheckSetup})
             DefineCommand(coil);
     }
     if (profile.levelEntry)
@@ -305,8 +306,9 @@ std::uint16_t StandardInstrument::Status() const {
 std::uint16_t StandardInstrument::OnCommand(int coil, bool on) {
     if (!on)
         return 0; // a command coil acts when forced on; off is taken and changes nothing
-    if (coil == command::kEnterRemoteSetup || coil == command::kSaveAndExitSetup ||
-        coil == command::kExitSetupWithoutSave)
+    if (coil == command::kEnterRemoteSetup || coil == command::kEnterRemoteRestore ||
+        coil == command::kSaveAndExitSetup || coil == command::kExitSetupWithoutSave ||
+        coil == command::kCheckSetup)
         return SetupCommand(coil);
     if (coil == command::kStart) {
         if (state_ != state::kWaitForStart)
@@ -444,6 +446,11 @@ void StandardInstrument::RefuseSave(std::uint16_t code) {
     saveRefusal_ = code;
 }
 
+void StandardInstrument::SetCheckResult(std::uint16_t code) {
+    std::lock_guard lock(mutex_);
+    checkResult_ = code;
+}
+
 bool StandardInstrument::InRemoteSetup() const {
     std::lock_guard lock(mutex_);
     return state_ == state::kRemoteSetup;
@@ -454,6 +461,11 @@ std::vector<std::pair<int, int>> StandardInstrument::SetupRanges() const {
             {FirstSpecialSetup(), 2 * static_cast<int>(specials_.size())},
             {firstBatch_, 2 * batchCount_},
             {firstString_, kSetupStringRegisters * stringCount_}};
+}
+
+bool StandardInstrument::InSetupMode() const {
+    std::lock_guard lock(mutex_);
+    return state_ == state::kRemoteSetup || state_ == state::kRemoteRestore;
 }
 
 std::vector<std::uint16_t> StandardInstrument::SetupRegisters() const {
@@ -474,21 +486,28 @@ void StandardInstrument::RestoreSetupRegisters(const std::vector<std::uint16_t>&
     OnSetupChanged();
 }
 
-// Remote set-up mode: entered from waiting for start, normal and error state (and again while in
-// it); the values written meanwhile are taken at once, a save keeps them, an exit without saving
-// gives the set-up back as it was when the mode was entered.
+// Remote set-up mode (coil 100) and remote restore state (coil 101): entered from waiting for
+// start, normal and error state (set-up mode again while in it); the values written meanwhile are
+// taken at once as a working copy, a save keeps them, an exit without saving gives the set-up back
+// as it was when the mode was entered. The check of a restored set-up (coil 105) is taken in the
+// restore state only.
 std::uint16_t StandardInstrument::SetupCommand(int coil) {
-    if (coil == command::kEnterRemoteSetup) {
-        if (state_ == state::kRemoteSetup)
+    const bool inMode = state_ == state::kRemoteSetup || state_ == state::kRemoteRestore;
+    if (coil == command::kEnterRemoteSetup || coil == command::kEnterRemoteRestore) {
+        const std::uint16_t target =
+            coil == command::kEnterRemoteSetup ? state::kRemoteSetup : state::kRemoteRestore;
+        if (state_ == target && target == state::kRemoteSetup)
             return 0;
         if (state_ != state::kWaitForStart && state_ != state::kNormal && state_ != state::kError)
             return command_error::kEnterSetupNotAllowed;
         savedSetup_ = SetupRegisters();
         stateBeforeSetup_ = state_;
-        state_ = state::kRemoteSetup;
+        state_ = target;
         return 0;
     }
-    if (state_ != state::kRemoteSetup)
+    if (coil == command::kCheckSetup)
+        return state_ != state::kRemoteRestore ? command_error::kWrongState : checkResult_;
+    if (!inMode)
         return command_error::kExitSetupNotAllowed;
     if (coil == command::kSaveAndExitSetup) {
         if (saveRefusal_ != 0)
@@ -655,7 +674,9 @@ double WeighingInstrument::SignalNow() const {
 // Writes to the inputs are refused; a second calibration point must have a larger signal than
 // the first.
 std::uint16_t WeighingInstrument::CheckWrite(int reg, int count, const std::uint16_t* values) {
-    if (const CalibrationSlots* slots = Calibration()) {
+    // A restore stores the calibration as the file has it: no point is measured.
+    const CalibrationSlots* slots = state_ == state::kRemoteRestore ? nullptr : Calibration();
+    if (slots != nullptr) {
         if (reg < reg::kTestRelay1 && reg + count > reg::kDigitalInput1)
             return command_error::kIllegalStartAddress;
         if (Touches(reg, count, SlotRegister(slots->point2Value)) &&
@@ -791,7 +812,8 @@ void WeighingInstrument::OnAdvance(std::int64_t elapsedMs) {
 
 std::uint16_t WeighingInstrument::OnCommand(int coil, bool on) {
     if (coil == command::kStart || coil == command::kEnterRemoteSetup ||
-        coil == command::kSaveAndExitSetup || coil == command::kExitSetupWithoutSave || !on) {
+        coil == command::kEnterRemoteRestore || coil == command::kSaveAndExitSetup ||
+        coil == command::kExitSetupWithoutSave || coil == command::kCheckSetup || !on) {
         const std::uint16_t refusal = StandardInstrument::OnCommand(coil, on);
         if (state_ != state::kRemoteSetup)
             shunt_ = false;
@@ -862,7 +884,8 @@ std::uint16_t WeighingInstrument::SwitchToNet() {
 // how the simulated weight is shown.
 void WeighingInstrument::OnWritten(int reg, int count) {
     StandardInstrument::OnWritten(reg, count);
-    if (const CalibrationSlots* slots = Calibration()) {
+    const CalibrationSlots* slots = state_ == state::kRemoteRestore ? nullptr : Calibration();
+    if (slots != nullptr) {
         for (const auto& [value, signal] : {std::pair{slots->point1Value, slots->point1Signal},
                                             std::pair{slots->point2Value, slots->point2Signal}}) {
             if (Touches(reg, count, SlotRegister(value))) {

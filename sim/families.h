@@ -43,7 +43,7 @@ inline constexpr int kSetupGroups = 40370;  // 15 floats
 inline constexpr int kProgramBlock = 42998; // 23 registers
 inline constexpr int kProgramBlockCount = 23;
 inline constexpr int kProgramText = 43001; // 4 registers, 8 characters
-inline constexpr int kFirstNormalSetup = 41001;
+inline constexpr int kFirstNormalSetup = 41000;
 // Diagnostics of the ORV and ZUN: digital inputs 1 and 2 (read only), the relay tests (0 off,
 // 1 on) and the analogue output test (forced while not 0), one float each.
 inline constexpr int kDigitalInput1 = 41360;
@@ -73,6 +73,7 @@ inline constexpr std::uint16_t kWaitForStart = 1;
 inline constexpr std::uint16_t kNormal = 2;
 inline constexpr std::uint16_t kLocalSetup = 3;
 inline constexpr std::uint16_t kRemoteSetup = 4;
+inline constexpr std::uint16_t kRemoteRestore = 5;
 inline constexpr std::uint16_t kError = 6;
 inline constexpr std::uint16_t kBoot = 99;
 } // namespace state
@@ -92,8 +93,10 @@ inline constexpr int kShuntOff = 11; // the calibration resistor
 inline constexpr int kShuntOn = 12;
 inline constexpr int kStart = 16;
 inline constexpr int kEnterRemoteSetup = 100;
+inline constexpr int kEnterRemoteRestore = 101;
 inline constexpr int kSaveAndExitSetup = 102;
 inline constexpr int kExitSetupWithoutSave = 103;
+inline constexpr int kCheckSetup = 105; // check a restored set-up
 } // namespace command
 
 // Where an instrument describes its special parameters: 16 registers at the parameter's value
@@ -185,7 +188,13 @@ public:
     void AnnounceSetup(float version, int normalCount);
     // While set, a save (coil 102) is refused with this command error code; 0 lifts it.
     void RefuseSave(std::uint16_t code);
+    // The outcome of the check of a restored set-up (coil 105): 0 takes it, any other code
+    // refuses it with that command error (166: some parameters were set to their defaults).
+    void SetCheckResult(std::uint16_t code);
     bool InRemoteSetup() const;
+    // Remote set-up (coil 100) or remote restore (coil 101): the set-up written meanwhile is a
+    // working copy that a save (102) keeps and an exit without saving (103) gives back.
+    bool InSetupMode() const;
 
 protected:
     std::uint16_t OnCommand(int coil, bool on) override;
@@ -235,6 +244,7 @@ private:
     std::vector<std::uint16_t> savedSetup_;
     std::uint16_t stateBeforeSetup_ = state::kNormal;
     std::uint16_t saveRefusal_ = 0;
+    std::uint16_t checkResult_ = 0;
 };
 
 // The weighing families (ORV, ZUN, MIV, PEL).

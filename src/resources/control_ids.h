@@ -43,6 +43,12 @@ inline constexpr int kSelectFile = 1017;
 inline constexpr int kUserText = 1058;
 inline constexpr int kListing = 1060;
 
+// Backup and restore (and kSelectFile, kUserText).
+inline constexpr int kBackupPath = 1018;
+inline constexpr int kRestorePath = 1019;
+inline constexpr int kStartBackup = 1059;
+inline constexpr int kStartRestore = 1061;
+
 // Software upgrade (and kSelectFile).
 inline constexpr int kSoftwarePath = 1062;
 inline constexpr int kSoftwareInfo = 1160;

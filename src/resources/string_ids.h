@@ -70,4 +70,29 @@ inline constexpr int kDefaultSetUpFailed = 10817;     // "Default set-up operati
 inline constexpr int kInstrumentType = 11000;         // "Instrument type:"
 inline constexpr int kBootLoaderKeysMissing = 60100;  // the keys missing from the settings
 
+// Backup and restore.
+inline constexpr int kBackupSucceeded = 10505;       // "Backup operation successful !"
+inline constexpr int kBackupFailed = 10506;          // "Backup operation failed !"
+inline constexpr int kRestoreFailed = 10510;         // "Restore operation failed !"
+inline constexpr int kPreviousSetUpBack = 10511;     // "(Previous set-up will be reconstructed)"
+inline constexpr int kRestoreSucceeded = 10512;      // "Restore operation successful !"
+inline constexpr int kRestoreWithWarnings = 10513;   // "Restore operation compleated with ..."
+inline constexpr int kParametersInFile = 10515;      // "No. of parameters in file :"
+inline constexpr int kParametersInInstr = 10516;     // "No. of parameters in instr :"
+inline constexpr int kRestoredParameters = 10517;    // "No. of restored parameters:"
+inline constexpr int kSomeSetToDefault = 10518;      // "NOTE! Some parameters is set to ..."
+inline constexpr int kRestoreQuestion = 10520;       // "You are about to load new set-up ..."
+inline constexpr int kNotValidSetUpFile = 10630;     // "Selected file is not a valid set-up file"
+inline constexpr int kSetUpVersionMismatch = 10636;  // "Set-up version in the file do not ..."
+inline constexpr int kSetUpFileMismatch = 10637;     // "Set-up file do not match the ..."
+inline constexpr int kWrongState = 10674;            // "Instrument in wrong state"
+inline constexpr int kInstrumentAddress = 12050;     // "Instrument address:"
+inline constexpr int kPelNotImplemented = 61100;     // "PEL 3 not implemented yet !!!"
+inline constexpr int kNotUsedLabel = 61101;          // "Not used:"
+inline constexpr int kUserTextBracket = 61102;       // a line of user text begins with "["
+inline constexpr int kStringNotStorable = 61103;     // a text parameter holds a tab or line end
+inline constexpr int kRestoreStateNotLeft = 61104;   // coil 103 was not confirmed
+inline constexpr int kCommParametersChange = 61105;  // "The set-up in the file changes ..."
+inline constexpr int kCommParametersQuestion = 61106; // "After the restore ... continue ?"
+
 } // namespace pondix::str

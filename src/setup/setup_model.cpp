@@ -276,6 +276,11 @@ void CSetUpModel::SetSpecialText(int slot, const SpecialParamText& text) {
         specials_[static_cast<std::size_t>(slot - family_.firstSpecialSlot)] = text;
 }
 
+bool CSetUpModel::IsPasswordSlot(int slot) const {
+    return std::find(family_.passwordSlots.begin(), family_.passwordSlots.end(), slot) !=
+           family_.passwordSlots.end();
+}
+
 int CSetUpModel::GetSlotRegister(int slot) const {
     if (IsSpecialSlot(slot))
         return GetFirstSpecialReg() + 2 * (slot - family_.firstSpecialSlot);

@@ -248,6 +248,8 @@ public:
     int GetSlotRegister(int slot) const;
     const SpecialParamText& GetSpecialText(int slot) const;
     void SetSpecialText(int slot, const SpecialParamText& text);
+    // A password or code: listings outside the set-up pages show it masked.
+    bool IsPasswordSlot(int slot) const;
 
 private:
     // A slot of the value or batch group: its row, its value and where its rules' sources lie.

@@ -1,6 +1,8 @@
 #include "windows/live_instrument_window.h"
 
 #include "comm/serial_comm.h"
+#include "files/backup_instr_dialog.h"
+#include "files/restore_instr_dialog.h"
 #include "instrument/instrument_ops.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
@@ -152,9 +154,21 @@ void CLiveInstrumentWindow::RunSetUpSheet(bool edit, const std::function<void()>
     RunWithPollSuspended(edit ? 0 : kLivePollMs, runSheet);
 }
 
-void CLiveInstrumentWindow::OpenBackup() {}
+void CLiveInstrumentWindow::OpenBackup() {
+    RunWithPollSuspended(kLivePollMs, [this] {
+        CBackupInstr dialog(Comm(), this);
+        dialog.SetInstrument(Address(), WindowTypeIndex());
+        dialog.exec();
+    });
+}
 
-void CLiveInstrumentWindow::OpenRestore() {}
+void CLiveInstrumentWindow::OpenRestore() {
+    RunWithPollSuspended(kLivePollMs, [this] {
+        CRestoreInstr dialog(Comm(), this);
+        dialog.SetInstrument(Address(), WindowTypeIndex());
+        dialog.exec();
+    });
+}
 
 OwnerHandle CLiveInstrumentWindow::Owner() {
     return ToOwnerHandle(this);

@@ -83,11 +83,11 @@ protected:
     // A new address or type: the caption changes.
     virtual void UpdateCaption() = 0;
 
-    // Where the dialogs of the set-up, backup and restore buttons are opened. They open nothing
-    // until those dialogs are part of the program. Each then runs its dialog for this window's
-    // address and WindowTypeIndex() inside RunWithPollSuspended: the set-up sheet after its own
-    // opening steps (question, state check), restarting after 200 ms when shown and 0 ms when
-    // edited; backup and restore restarting after 200 ms.
+    // Where the dialogs of the set-up, backup and restore buttons are opened, each for this
+    // window's address and WindowTypeIndex() inside RunWithPollSuspended: the set-up sheet (a
+    // family's own) after its opening steps (question, state check), restarting after 200 ms
+    // when shown and 0 ms when edited; backup and restore (the same for every family) restarting
+    // after 200 ms.
     virtual void OpenSetUp(bool edit);
     virtual void OpenBackup();
     virtual void OpenRestore();

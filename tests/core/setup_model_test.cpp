@@ -90,13 +90,13 @@ TEST_F(SetUpModelTest, FullOrvReadTakesTwoRequestsAndOnePerSpecialText) {
     orv->ClearLog();
 
     ASSERT_EQ(model.ReadSetup(false, true, kNoOwner), 1);
-    EXPECT_EQ(ReadsOf(*orv), (Reads{{41001, 92}, {41133, 20}}));
+    EXPECT_EQ(ReadsOf(*orv), (Reads{{41000, 92}, {41132, 20}}));
     orv->ClearLog();
 
     ASSERT_EQ(model.ReadSetup(true, true, kNoOwner), 1);
-    Reads expected{{41001, 92}, {41133, 20}};
+    Reads expected{{41000, 92}, {41132, 20}};
     for (int k = 0; k < 10; ++k)
-        expected.emplace_back(41133 + 1000 + 2 * k, 16);
+        expected.emplace_back(41132 + 1000 + 2 * k, 16);
     EXPECT_EQ(ReadsOf(*orv), expected);
     EXPECT_EQ(model.GetLabel(75), "Special 9");
     EXPECT_EQ(model.GetUnit(75), "kg");
@@ -112,7 +112,7 @@ TEST_F(SetUpModelTest, NoSpecialsMeansNoSpecialAndNoTextRequest) {
     ASSERT_EQ(model.GetSpecialCount(), 0);
     orv->ClearLog();
     ASSERT_EQ(model.ReadSetup(true, true, kNoOwner), 1);
-    EXPECT_EQ(ReadsOf(*orv), (Reads{{41001, 92}}));
+    EXPECT_EQ(ReadsOf(*orv), (Reads{{41000, 92}}));
     EXPECT_EQ(model.GetValue(66), 9999999.0F);
 }
 
@@ -131,9 +131,9 @@ TEST_F(SetUpModelTest, SpecialSlotsTakeTheirTextsAndRegisterFromTheSpecialGroup)
     EXPECT_EQ(model.GetDecimals(66), 1);
     EXPECT_EQ(model.GetValueText(66), "12.5");
     EXPECT_EQ(model.GetValueText(67), "200");
-    EXPECT_EQ(model.GetSlotRegister(66), 41401);
-    EXPECT_EQ(model.GetSlotRegister(67), 41403);
-    EXPECT_EQ(model.GetSlotRegister(25), 41051);
+    EXPECT_EQ(model.GetSlotRegister(66), 41400);
+    EXPECT_EQ(model.GetSlotRegister(67), 41402);
+    EXPECT_EQ(model.GetSlotRegister(25), 41050);
 }
 
 TEST_F(SetUpModelTest, TextBlockWithoutZeroByteEndsAtItsLastByte) {
@@ -178,7 +178,7 @@ TEST_F(SetUpModelTest, LargeNormalGroupIsReadInChunksOfFifty) {
     ASSERT_EQ(model.Init(3, "", kNoOwner), 1);
     miv->ClearLog();
     ASSERT_EQ(model.ReadSetup(true, true, kNoOwner), 1);
-    EXPECT_EQ(ReadsOf(*miv), (Reads{{41001, 100}, {41101, 100}, {41201, 40}}));
+    EXPECT_EQ(ReadsOf(*miv), (Reads{{41000, 100}, {41100, 100}, {41200, 40}}));
     EXPECT_EQ(model.GetValue(120), 999.0F) << "beyond the group: still cleared";
 }
 
@@ -285,7 +285,7 @@ TEST_F(SetUpModelTest, StatesThatAllowShowingAndEditing) {
 // Coil 100 taken, then the first read fails: the instrument is told to leave remote set-up mode.
 TEST_F(SetUpModelTest, FailedFirstReadInEditModeLeavesRemoteSetUp) {
     auto orv = Place("orv3", 1);
-    orv->RefuseReads(41001, sim::kSlaveDeviceFailure);
+    orv->RefuseReads(41000, sim::kSlaveDeviceFailure);
     COrvSetup model(comm);
     EXPECT_FALSE(OpenSetUpSession(model, comm, 1, true, kNoOwner));
     EXPECT_EQ(CoilsOf(*orv), (std::vector<int>{100, 103}));
@@ -297,7 +297,7 @@ TEST_F(SetUpModelTest, FailedFirstReadInEditModeLeavesRemoteSetUp) {
 // 130 and 131, and values out of range refused with their command error.
 TEST_F(SetUpModelTest, RemoteSetUpKeepsOrDropsTheWorkingCopy) {
     auto orv = Place("orv3", 1);
-    const int address = 41001 + 2 * orv_slot::kInstrumentAddress;
+    const int address = 41000 + 2 * orv_slot::kInstrumentAddress;
     COrvSetup model(comm);
     ASSERT_TRUE(OpenSetUpSession(model, comm, 1, true, kNoOwner));
     EXPECT_TRUE(orv->InRemoteSetup());

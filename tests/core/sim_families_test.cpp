@@ -41,14 +41,14 @@ TEST(SimFamilies, EveryTypeIdentifiesItselfAsTheMasterReadsIt) {
         EXPECT_EQ(id[4], static_cast<float>(instrument->SerialNumber()));
         const auto g = Floats(groups);
         const bool setup = profile.normalSetupCount > 0;
-        EXPECT_EQ(g[5], setup ? 41001.0F : 0.0F) << "first normal set-up register";
+        EXPECT_EQ(g[5], setup ? 41000.0F : 0.0F) << "first normal set-up register";
         EXPECT_EQ(g[6], static_cast<float>(profile.normalSetupCount));
         EXPECT_EQ(g[12], setup ? 1.0F : 0.0F) << "set-up version";
         if (setup) {
             // The whole normal set-up can be read where the identification says it is.
-            EXPECT_TRUE(Read(bus, 7, 41001, std::min(100, 2 * profile.normalSetupCount)).Ok());
-            EXPECT_TRUE(Read(bus, 7, 41001 + 2 * profile.normalSetupCount - 2, 2).Ok());
-            EXPECT_EQ(Read(bus, 7, 41001 + 2 * profile.normalSetupCount, 2).exception, 2);
+            EXPECT_TRUE(Read(bus, 7, 41000, std::min(100, 2 * profile.normalSetupCount)).Ok());
+            EXPECT_TRUE(Read(bus, 7, 41000 + 2 * profile.normalSetupCount - 2, 2).Ok());
+            EXPECT_EQ(Read(bus, 7, 41000 + 2 * profile.normalSetupCount, 2).exception, 2);
         }
 
         // The main list's poll, and the serial number in the live block.
@@ -194,13 +194,13 @@ TEST_F(SimOrv, LevelEntryIsCheckedAndShownInTheLiveBlock) {
 
 TEST_F(SimOrv, SetupChoicesRefuseNumbersTheyDoNotOffer) {
     // Slot 0 (level 1 source) chooses from 4 texts; slot 1 (level 1 value) is a number.
-    EXPECT_TRUE(WriteFloat(bus, 1, 41001, 3.0F).Ok());
-    EXPECT_EQ(WriteFloat(bus, 1, 41001, 4.0F).exception, 3);
+    EXPECT_TRUE(WriteFloat(bus, 1, 41000, 3.0F).Ok());
+    EXPECT_EQ(WriteFloat(bus, 1, 41000, 4.0F).exception, 3);
     EXPECT_EQ(orv->CommandError(), 106);
-    EXPECT_EQ(WriteFloat(bus, 1, 41001, -1.0F).exception, 3);
-    EXPECT_TRUE(WriteFloat(bus, 1, 41003, 12345.5F).Ok());
-    EXPECT_EQ(Floats(Read(bus, 1, 41001, 4)), (std::vector<float>{3.0F, 12345.5F}));
-    EXPECT_EQ(Floats(Read(bus, 1, 41001 + 2 * 25, 2)), std::vector<float>{1.0F}) << "address";
+    EXPECT_EQ(WriteFloat(bus, 1, 41000, -1.0F).exception, 3);
+    EXPECT_TRUE(WriteFloat(bus, 1, 41002, 12345.5F).Ok());
+    EXPECT_EQ(Floats(Read(bus, 1, 41000, 4)), (std::vector<float>{3.0F, 12345.5F}));
+    EXPECT_EQ(Floats(Read(bus, 1, 41000 + 2 * 25, 2)), std::vector<float>{1.0F}) << "address";
 }
 
 TEST_F(SimOrv, StartCommandLeavesWaitForStartOnly) {
@@ -282,7 +282,7 @@ TEST(SimIoModule, AnswersTheMainListWithoutAWeight) {
         EXPECT_EQ(live.registers[At(r)], 0) << r;
     EXPECT_EQ(WriteFloat(bus, 10, 40234, 1.0F).exception, 2) << "no levels";
     EXPECT_EQ(Command(bus, 10, 7).exception, 2) << "no operator keys";
-    EXPECT_EQ(Read(bus, 10, 41001, 2).exception, 2) << "no set-up";
+    EXPECT_EQ(Read(bus, 10, 41000, 2).exception, 2) << "no set-up";
     // The scratch registers take any value in any format.
     EXPECT_TRUE(wire::Write(bus, 10, 49001, {0xFFFF, 0xFFFF, 0x0002}).Ok());
     EXPECT_EQ(Read(bus, 10, 49001, 3).registers, (std::vector<std::uint16_t>{0xFFFF, 0xFFFF, 2}));

@@ -65,7 +65,7 @@ TEST_F(SimWithMaster, EveryTypeIsIdentified) {
         if (c.typeIndex != 0) {
             EXPECT_EQ(info.serialNumber, static_cast<float>(instrument->SerialNumber()));
             const bool hasSetup = instrument->Profile().normalSetupCount > 0;
-            EXPECT_EQ(info.firstNormalSetUpReg, hasSetup ? 41001 : 0);
+            EXPECT_EQ(info.firstNormalSetUpReg, hasSetup ? 41000 : 0);
             EXPECT_EQ(info.numberOfNormalSetUp, instrument->Profile().normalSetupCount);
             EXPECT_EQ(info.setUpVersion, hasSetup ? 1 : 0);
         }
@@ -104,7 +104,7 @@ TEST_F(SimWithMaster, RefusalsAreExplainedFromTheCommandError) {
         {"Underrange entry (Err. 102)",
          [&] { return WriteFloatValue(comm, 4, 40236, -900.0F, 0, kNoOwner); }},
         {"Choice not available (Err. 106)",
-         [&] { return WriteFloatValue(comm, 1, 41001, 7.0F, 0, kNoOwner); }},
+         [&] { return WriteFloatValue(comm, 1, 41000, 7.0F, 0, kNoOwner); }},
         {"Unstable weight (Err. 120)",
          [&] { return SendCommand(comm, 4, command::kTare, true, "", "", kNoOwner); }},
     };

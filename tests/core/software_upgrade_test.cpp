@@ -315,7 +315,7 @@ TEST_F(SoftwareUpgradeTest, DefaultSetUpGoesWhereTheTypeTakesIt) {
 }
 
 TEST_F(SoftwareUpgradeTest, DefaultSetUpRestoresTheDeliveredSetUp) {
-    const int capacity = 41001 + 2 * 29;
+    const int capacity = 41000 + 2 * 29;
     ASSERT_NE(orv->Float(capacity), 123.0F);
     orv->SetFloat(capacity, 123.0F);
     prompter.ExpectQuestion(PromptAnswer::Yes);

@@ -94,9 +94,9 @@ TEST_F(ZunSetUpTest, ReadsFiftyThenThreeFloatsAndTheSpecialsAndRefusesOthers) {
     std::vector<std::pair<int, int>> reads;
     for (const auto& read : zun->Reads())
         reads.emplace_back(read.reg, read.count);
-    const int firstSpecial = 41001 + 146;
-    EXPECT_EQ(reads, (std::vector<std::pair<int, int>>{{41001, 100},
-                                                       {41101, 6},
+    const int firstSpecial = 41000 + 146;
+    EXPECT_EQ(reads, (std::vector<std::pair<int, int>>{{41000, 100},
+                                                       {41100, 6},
                                                        {firstSpecial, 4},
                                                        {firstSpecial + 1000, 16},
                                                        {firstSpecial + 1002, 16}}));

@@ -18,7 +18,7 @@
 namespace pondix {
 namespace {
 
-constexpr int kFirstNormal = 41001;
+constexpr int kFirstNormal = 41000;
 constexpr int SlotRegister(int slot) {
     return kFirstNormal + 2 * slot;
 }

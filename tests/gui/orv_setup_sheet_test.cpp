@@ -133,12 +133,12 @@ TEST_F(OrvSetUpSheetTest, ShowModeRereadsEverySecondAndShowsDashesAfterASilence)
         CSetUpPropPage* level = Page(sheet, kLevelPage);
         EXPECT_TRUE(level->IsRefreshing());
         orv->ClearLog();
-        orv->SetFloat(41001 + 2 * 1, 321.0F);
+        orv->SetFloat(41000 + 2 * 1, 321.0F);
         EXPECT_TRUE(QTest::qWaitFor([&] { return Text(level, 1008) == "321.0"; }, 1500));
         const auto reads = orv->Reads();
         ASSERT_GE(reads.size(), 2U);
-        EXPECT_EQ(std::make_pair(reads[0].reg, reads[0].count), std::make_pair(41001, 92));
-        EXPECT_EQ(std::make_pair(reads[1].reg, reads[1].count), std::make_pair(41133, 6));
+        EXPECT_EQ(std::make_pair(reads[0].reg, reads[0].count), std::make_pair(41000, 92));
+        EXPECT_EQ(std::make_pair(reads[1].reg, reads[1].count), std::make_pair(41132, 6));
 
         bus.SetSilent(1, true);
         EXPECT_TRUE(QTest::qWaitFor([&] { return Text(level, 1008) == kDashes; }, 1500));
@@ -211,7 +211,7 @@ TEST_F(OrvSetUpSheetTest, ChoiceEntryWritesTheSlotAndTheRulesFollow) {
         Button(level, 1025)->click();
         const auto writes = orv->Writes();
         ASSERT_EQ(writes.size(), 1U);
-        EXPECT_EQ(writes[0].reg, 41009);
+        EXPECT_EQ(writes[0].reg, 41008);
         EXPECT_TRUE(writes[0].accepted);
         EXPECT_EQ(orv->Reads().size(), 2U) << "one complete read: the normal and special groups";
         EXPECT_EQ(Text(level, 1029), QStringLiteral("Not in use"));
@@ -222,7 +222,7 @@ TEST_F(OrvSetUpSheetTest, ChoiceEntryWritesTheSlotAndTheRulesFollow) {
         sheet->OkButton()->click();
     });
     EXPECT_EQ(Coils(1), std::vector<int>{102});
-    EXPECT_EQ(orv->Float(41009), 0.0F);
+    EXPECT_EQ(orv->Float(41008), 0.0F);
 }
 
 // The special group of this instrument does not lie at first normal + 2 x slot: the value goes
@@ -230,7 +230,7 @@ TEST_F(OrvSetUpSheetTest, ChoiceEntryWritesTheSlotAndTheRulesFollow) {
 TEST_F(OrvSetUpSheetTest, SpecialEntryWritesWhereTheValueWasRead) {
     auto orv = Place("orv3", 1);
     orv->SetSpecialGroup(400, {{"Flow", "t/h", 1, 12.5F, 0.0F, 100.0F}});
-    const float atNormalPlus132 = orv->Float(41001 + 132);
+    const float atNormalPlus132 = orv->Float(41000 + 132);
     RunSheet(1, 1, true, [&](COrvSetUpPropSheet* sheet) {
         sheet->SetActivePage(6);
         CSetUpPropPage* special = Page(sheet, kSpecialPage);
@@ -249,7 +249,7 @@ TEST_F(OrvSetUpSheetTest, SpecialEntryWritesWhereTheValueWasRead) {
         sheet->OkButton()->click();
     });
     EXPECT_EQ(orv->Float(41401), 42.0F);
-    EXPECT_EQ(orv->Float(41001 + 132), atNormalPlus132) << "first normal + 2 x 66 is not touched";
+    EXPECT_EQ(orv->Float(41000 + 132), atNormalPlus132) << "first normal + 2 x 66 is not touched";
 }
 
 // The window's buttons: its poll waits while the sheet is open and comes at once after an edit.

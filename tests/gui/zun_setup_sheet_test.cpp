@@ -17,7 +17,7 @@
 namespace pondix {
 namespace {
 
-constexpr int kFirstNormal = 41001;
+constexpr int kFirstNormal = 41000;
 constexpr int kSpecialTab = 7;
 
 class ZunSetUpSheetTest : public test::SetUpSheetFixture {};

@@ -1,0 +1,335 @@
+#include "files/restore.h"
+
+#include "comm/serial_comm.h"
+#include "files/setup_file_families.h"
+#include "instrument/instrument_ops.h"
+#include "instrument/instrument_types.h"
+#include "instrument/registers.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
+#include "setup/setup_model.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace pondix {
+namespace {
+
+constexpr int kEnterRestoreCommand = 101;
+constexpr int kSaveAndExitCommand = 102;
+constexpr int kExitWithoutSaveCommand = 103;
+constexpr int kCheckSetUpCommand = 105;
+constexpr int kWriteRetries = 3;
+constexpr int kTextRegisters = 6;
+// The command error of a check that set some parameters to their defaults.
+constexpr std::uint16_t kSetToDefaults = 166;
+
+std::string Counted(int id, int n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%4d", n);
+    return LoadString(id) + number;
+}
+
+bool AskYes(Prompter& prompter, OwnerHandle owner, const std::string& text) {
+    return prompter.Ask({owner, text, PromptIcon::Warning, PromptButtons::YesNo,
+                         PromptCaption::PlatformDefault}) == PromptAnswer::Yes;
+}
+
+// The questions of a file that does not match the instrument in version or program; false when
+// the user said No.
+bool VersionsAccepted(Prompter& prompter, OwnerHandle owner, const CInstrumentInfo& f,
+                      const CInstrumentInfo& i) {
+    if (f.setUpVersion != i.setUpVersion)
+        return AskYes(prompter, owner, LoadString(str::kSetUpVersionMismatch));
+    const bool mismatch = f.numberOfSpecialSetUp > 0
+                              ? i.numberOfSpecialSetUp <= 0 || f.programNumber != i.programNumber ||
+                                    f.programVersion != i.programVersion
+                              : i.numberOfSpecialSetUp > 0;
+    return !mismatch || AskYes(prompter, owner, LoadString(str::kSetUpFileMismatch));
+}
+
+const RestoreValue* FindValue(const std::vector<RestoreValue>& values, int reg) {
+    for (const RestoreValue& value : values) {
+        if (value.reg == static_cast<unsigned>(reg))
+            return &value;
+    }
+    return nullptr;
+}
+
+// Restoring another instrument's file can move this one off the line: the communication
+// parameters the file changes are named and the user asked. 1 to go on, 0 for No, -1 when the
+// present values could not be read (reported).
+int CommParametersAccepted(CSerialComm& comm, const SetUpFileFamily& family, int address,
+                           const CInstrumentInfo& instr, const RestoreFileData& data,
+                           OwnerHandle owner) {
+    const std::unique_ptr<CSetUpModel> texts = family.makeModel(comm);
+    std::string changes;
+    for (const int slot : family.commSlots) {
+        if (slot >= instr.numberOfNormalSetUp)
+            continue;
+        const int reg = instr.firstNormalSetUpReg + 2 * slot;
+        const RestoreValue* wanted = FindValue(data.values, reg);
+        if (wanted == nullptr)
+            continue;
+        float present = 0.0F;
+        const ModbusResult result =
+            comm.ReadFloats(address, reg, 1, Exchange::Interactive(owner, kWriteRetries), &present);
+        if (result != kModbusOk) {
+            ReportModbusFailure(comm, result, true, owner);
+            return -1;
+        }
+        if (present == wanted->value)
+            continue;
+        texts->SetValue(slot, present);
+        const std::string before = texts->GetValueText(slot);
+        texts->SetValue(slot, wanted->value);
+        changes += "\n   " + texts->GetLabel(slot) + " " + before + " -> " +
+                   texts->GetValueText(slot);
+    }
+    if (changes.empty())
+        return 1;
+    const std::string text = LoadString(str::kCommParametersChange) + "\n" + changes + "\n\n" +
+                             LoadString(str::kCommParametersQuestion);
+    return comm.GetPrompter().Ask({owner, text, PromptIcon::Warning, PromptButtons::YesNo,
+                                   PromptCaption::PlatformDefault}) == PromptAnswer::Yes
+               ? 1
+               : 0;
+}
+
+} // namespace
+
+std::string RestoreCaption(int typeIndex, int address) {
+    const SetUpFileFamily* family = FindSetUpFileFamily(typeIndex);
+    return (family != nullptr ? LoadString(family->restoreCaptionId) : std::string("???????")) +
+           " " + std::to_string(address);
+}
+
+bool ReadRestoreFile(CSetUpFile& file, const CInstrumentInfo& instr, OwnerHandle owner,
+                     RestoreFileData& data) {
+    Prompter& prompter = file.GetPrompter();
+    const std::string f = LoadString(str::kRestoreFailed);
+    data = RestoreFileData{};
+    if (file.OpenForRead(owner, true) != SetUpFileResult::Ok) {
+        prompter.ShowError(owner, f);
+        return false;
+    }
+    auto notValid = [&] {
+        file.Close();
+        prompter.ShowError(owner, f + "\n" + LoadString(str::kNotValidSetUpFile));
+        return false;
+    };
+    if (file.Validate(false, owner) != SetUpFileResult::Ok ||
+        data.info.ReadFromSetUpFile(file, false, owner) != 0 ||
+        file.FindSection(kSectionSetUp, owner) != SetUpFileResult::Ok)
+        return notValid();
+    for (;;) {
+        RestoreValue value;
+        const SetUpFileResult result = file.ReadValueLine(owner, value.reg, value.value);
+        if (result == SetUpFileResult::EndOfSection)
+            break;
+        if (result != SetUpFileResult::Ok || data.values.size() >= kRestoreMaxValues ||
+            value.reg % 2 != 0 || value.reg < static_cast<unsigned>(kRestoreFirstValueReg) ||
+            value.reg > static_cast<unsigned>(kRestoreLastValueReg))
+            return notValid();
+        data.values.push_back(value);
+    }
+    const SetUpFileResult strings = file.FindSection(kSectionStrSetUp, owner);
+    if (strings == SetUpFileResult::SectionNotFound) {
+        file.Close();
+        return true;
+    }
+    if (strings != SetUpFileResult::Ok)
+        return notValid();
+    // A text line must name a text parameter of the connected instrument's string group.
+    const long long first = instr.firstStringSetUpReg;
+    const long long last = first + kTextRegisters * (instr.numberOfStringSetUp - 1LL);
+    for (;;) {
+        RestoreText text;
+        const SetUpFileResult result = file.ReadStringLine(owner, text.reg, text.text);
+        if (result == SetUpFileResult::EndOfSection)
+            break;
+        const long long reg = text.reg;
+        if (result != SetUpFileResult::Ok || data.texts.size() >= kRestoreMaxTexts ||
+            reg < first || reg > last || (reg - first) % kTextRegisters != 0)
+            return notValid();
+        data.texts.push_back(std::move(text));
+    }
+    file.Close();
+    return true;
+}
+
+bool WriteValueRange(CSerialComm& comm, int address, const std::vector<RestoreValue>& values,
+                     int low, int high, OwnerHandle owner, int& written) {
+    written = 0;
+    std::vector<float> block;
+    int start = 0;
+    auto writeBlock = [&] {
+        if (block.empty())
+            return true;
+        const ModbusResult result =
+            comm.WriteFloats(address, start, static_cast<int>(block.size()),
+                             Exchange::Interactive(owner, kWriteRetries), block.data());
+        if (result != kModbusOk) {
+            ReportModbusFailure(comm, result, true, owner);
+            return false;
+        }
+        written += static_cast<int>(block.size());
+        block.clear();
+        return true;
+    };
+    // Entries outside the range leave an open run open.
+    for (const RestoreValue& value : values) {
+        const auto reg = static_cast<long long>(value.reg);
+        if (reg < low || reg > high)
+            continue;
+        if (!block.empty() && reg != start + 2LL * static_cast<long long>(block.size())) {
+            if (!writeBlock())
+                return false;
+        }
+        if (block.empty())
+            start = static_cast<int>(reg);
+        block.push_back(value.value);
+        if (static_cast<int>(block.size()) == kMaxFloatCount && !writeBlock())
+            return false;
+    }
+    return writeBlock();
+}
+
+RestoreOutcome RunRestore(CSerialComm& comm, CSetUpFile& file, int typeIndex, int address,
+                          OwnerHandle owner, RestoreReport* report) {
+    Prompter& prompter = comm.GetPrompter();
+    const SetUpFileFamily* family = FindSetUpFileFamily(typeIndex);
+    if (family == nullptr)
+        return RestoreOutcome::NotAFamily;
+    if (family->makeModel == nullptr) {
+        prompter.Ask({owner, LoadString(str::kPelNotImplemented), PromptIcon::None,
+                      PromptButtons::Ok, PromptCaption::PlatformDefault});
+        return RestoreOutcome::NotAFamily;
+    }
+    const std::string f = LoadString(str::kRestoreFailed);
+    auto fail = [&](const std::string& separator, int messageId) {
+        prompter.ShowError(owner, f + separator + LoadString(messageId));
+        return RestoreOutcome::Failed;
+    };
+
+    if (!file.IsFileSelected()) {
+        fail("\r\n", str::kNoFileSelected);
+        return RestoreOutcome::NoFile;
+    }
+    if (!AskYes(prompter, owner,
+                LoadString(str::kRestoreQuestion) + " " + std::to_string(address) + " ?"))
+        return RestoreOutcome::NotDone;
+    CInstrumentInfo instr;
+    if (instr.ReadFromInstrument(comm, address, owner) == 0)
+        return fail("\r\n", str::kCommunicationError);
+    if (instr.typeIndex != typeIndex)
+        return fail("\n", family->wrongInstrumentId);
+
+    RestoreFileData data;
+    if (!ReadRestoreFile(file, instr, owner, data))
+        return RestoreOutcome::Failed;
+    if (data.info.typeIndex != typeIndex) {
+        if (family->askedFileType == 0 || data.info.typeIndex != family->askedFileType)
+            return fail("\n", family->wrongFileId);
+        if (!AskYes(prompter, owner, LoadString(family->askedFileQuestionId)))
+            return RestoreOutcome::NotDone;
+    }
+    if (!VersionsAccepted(prompter, owner, data.info, instr))
+        return RestoreOutcome::NotDone;
+    switch (CommParametersAccepted(comm, *family, address, instr, data, owner)) {
+    case 0:
+        return RestoreOutcome::NotDone;
+    case -1:
+        return fail("\n", str::kCommunicationError);
+    default:
+        break;
+    }
+
+    if (!SendCommand(comm, address, kEnterRestoreCommand, true, f + "\n",
+                     f + "\n" + LoadString(str::kCommunicationError), owner)) {
+        // The answer may have been lost after the instrument took the command: one that did
+        // enter the restore state is told to leave it.
+        std::uint16_t state = 0;
+        if (comm.ReadRegisters(address, reg::kState, 1, Exchange::Silent(kWriteRetries), &state) ==
+                kModbusOk &&
+            state == kStateRemoteRestore)
+            (void)SendCommand(comm, address, kExitWithoutSaveCommand, false, "", "", owner);
+        return RestoreOutcome::Failed;
+    }
+    // After the restore state was entered every failure leaves it without saving; the message
+    // says the previous set-up is back only when the instrument took that command.
+    auto abort = [&] {
+        const bool left =
+            SendCommand(comm, address, kExitWithoutSaveCommand, false, "", "", owner);
+        prompter.ShowError(owner, f + "\n" +
+                                      LoadString(left ? str::kPreviousSetUpBack
+                                                      : str::kRestoreStateNotLeft));
+        return RestoreOutcome::Failed;
+    };
+
+    int restored = 0;
+    const struct {
+        int first;
+        int count;
+    } groups[] = {{instr.firstNormalSetUpReg, instr.numberOfNormalSetUp},
+                  {instr.firstSpecialSetUpReg, instr.numberOfSpecialSetUp},
+                  {instr.firstBatchSetUpReg, instr.numberOfBatchSetUp}};
+    for (const auto& group : groups) {
+        if (group.count <= 0)
+            continue;
+        int written = 0;
+        if (!WriteValueRange(comm, address, data.values, group.first,
+                             group.first + 2 * (group.count - 1), owner, written))
+            return abort();
+        restored += written;
+    }
+    if (instr.numberOfStringSetUp > 0) {
+        for (const RestoreText& text : data.texts) {
+            if (!WriteText(comm, address, static_cast<int>(text.reg), kTextRegisters, text.text,
+                           true, owner))
+                return abort();
+            ++restored;
+        }
+    }
+
+    bool defaults = false;
+    if (family->checksRestore) {
+        const ModbusResult result = comm.WriteCoil(address, kCheckSetUpCommand, true,
+                                                   Exchange::Interactive(owner, kWriteRetries));
+        if (result == kExceptionIllegalDataValue || result == kExceptionNegativeAcknowledge) {
+            std::uint16_t code = 0;
+            if (comm.ReadRegisters(address, reg::kCommandError, 1,
+                                   Exchange::Interactive(owner, kWriteRetries),
+                                   &code) != kModbusOk)
+                return abort();
+            defaults = code == kSetToDefaults;
+        } else if (result != kModbusOk) {
+            return abort();
+        }
+    }
+    if (!SendCommand(comm, address, kSaveAndExitCommand, true, f + "\n", "", owner))
+        return abort();
+
+    RestoreReport counts;
+    counts.inFile = data.ParametersInFile();
+    counts.inInstrument = instr.numberOfSpecialSetUp + instr.numberOfStringSetUp +
+                          instr.numberOfBatchSetUp + instr.numberOfNormalSetUp;
+    counts.restored = restored;
+    counts.defaults = defaults;
+    counts.warnings =
+        defaults || counts.inFile != counts.inInstrument || counts.inFile != counts.restored;
+    std::string text = LoadString(counts.warnings ? str::kRestoreWithWarnings
+                                                  : str::kRestoreSucceeded) +
+                       "\n\n" + Counted(str::kParametersInFile, counts.inFile) + "\n" +
+                       Counted(str::kParametersInInstr, counts.inInstrument) + "\n" +
+                       Counted(str::kRestoredParameters, counts.restored);
+    if (counts.warnings && counts.defaults)
+        text += "\n\n" + LoadString(str::kSomeSetToDefault);
+    prompter.Ask({owner, text, counts.warnings ? PromptIcon::Warning : PromptIcon::Information,
+                  PromptButtons::Ok, PromptCaption::PlatformDefault});
+    if (report != nullptr)
+        *report = counts;
+    return RestoreOutcome::Done;
+}
+
+} // namespace pondix
