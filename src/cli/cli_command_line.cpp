@@ -67,6 +67,8 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
         return inv.line.retries.has_value();
     } else if (name == "address") {
         inv.address = value;
+    } else if (name == "info") {
+        inv.info = value;
     } else if (name == "format") {
         inv.format = FindCliFormat(value);
         if (!inv.format) {
@@ -79,7 +81,7 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
 
 bool TakesValue(const std::string& name) {
     static const char* const kValued[] = {"port",    "baud",   "parity", "timeout",
-                                          "retries", "format", "address"};
+                                          "retries", "format", "address", "info"};
     return std::find(std::begin(kValued), std::end(kValued), name) != std::end(kValued);
 }
 
@@ -112,6 +114,10 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         }
         if (arg == "--trace") {
             inv.trace = true;
+            continue;
+        }
+        if (arg == "--all") {
+            inv.all = true;
             continue;
         }
         if (arg == "--echo") {

@@ -32,6 +32,9 @@ struct CliInvocation {
     bool yes = false;                   // --yes: the questions are answered Yes
     bool demoKeys = false;              // --demo-keys: the demonstration's boot loader keys
     bool trace = false;                 // every frame and transaction goes to standard error
+    // The backup's options.
+    std::optional<std::string> info; // --info TEXT: the optional information
+    bool all = false;                // --all: every instrument on the line
 };
 
 struct CliParseResult {

@@ -310,6 +310,8 @@ std::vector<CliCommand> MakeCommands() {
     };
     const std::vector<CliCommand> upgrade = UpgradeCliCommands();
     commands.insert(commands.end(), upgrade.begin(), upgrade.end());
+    const std::vector<CliCommand> files = SetUpFileCliCommands();
+    commands.insert(commands.end(), files.begin(), files.end());
     return commands;
 }
 
@@ -468,6 +470,8 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
     if ((inv.address || inv.yes || inv.demoKeys) && !command->asks)
         return UsageError(err,
                           std::string(command->name) + " takes no --address, --yes or --demo-keys");
+    if ((inv.info || inv.all) && std::string(command->name) != "backup")
+        return UsageError(err, std::string(command->name) + " takes no --info or --all");
 
     CliContext ctx{inv, services, out, err, nullptr};
     if (command->check) {

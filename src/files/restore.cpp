@@ -105,17 +105,18 @@ std::string RestoreCaption(int typeIndex, int address) {
 }
 
 bool ReadRestoreFile(CSetUpFile& file, const CInstrumentInfo& instr, OwnerHandle owner,
-                     RestoreFileData& data) {
+                     RestoreFileData& data, const std::string& failure) {
     Prompter& prompter = file.GetPrompter();
-    const std::string f = LoadString(str::kRestoreFailed);
     data = RestoreFileData{};
     if (file.OpenForRead(owner, true) != SetUpFileResult::Ok) {
-        prompter.ShowError(owner, f);
+        if (!failure.empty())
+            prompter.ShowError(owner, failure);
         return false;
     }
     auto notValid = [&] {
         file.Close();
-        prompter.ShowError(owner, f + "\n" + LoadString(str::kNotValidSetUpFile));
+        prompter.ShowError(owner, (failure.empty() ? "" : failure + "\n") +
+                                      LoadString(str::kNotValidSetUpFile));
         return false;
     };
     if (file.Validate(false, owner) != SetUpFileResult::Ok ||
@@ -226,7 +227,7 @@ RestoreOutcome RunRestore(CSerialComm& comm, CSetUpFile& file, int typeIndex, in
         return fail("\n", family->wrongInstrumentId);
 
     RestoreFileData data;
-    if (!ReadRestoreFile(file, instr, owner, data))
+    if (!ReadRestoreFile(file, instr, owner, data, f))
         return RestoreOutcome::Failed;
     if (data.info.typeIndex != typeIndex) {
         if (family->askedFileType == 0 || data.info.typeIndex != family->askedFileType)

@@ -61,9 +61,9 @@ std::string RestoreCaption(int typeIndex, int address);
 
 // Reads the file of file (selected) into data, checking every value and text line against the
 // instrument information instr (the text lines must lie in its string group). True on success;
-// otherwise "Restore operation failed !" and the reason have been shown.
+// otherwise failure (the restore's "Restore operation failed !") and the reason have been shown.
 bool ReadRestoreFile(CSetUpFile& file, const CInstrumentInfo& instr, OwnerHandle owner,
-                     RestoreFileData& data);
+                     RestoreFileData& data, const std::string& failure);
 
 // Writes the values of data whose registers lie from low to high in the fewest requests (runs of
 // consecutive registers, at most 50 floats each). False after the failure has been reported;

@@ -1,0 +1,182 @@
+// pondix-cli's set-up file commands: backup (one instrument, or every instrument on the line),
+// restore and diff. They run the same backup and restore as the program's dialogs.
+#include "cli/cli_command_table.h"
+#include "comm/serial_comm.h"
+#include "files/backup.h"
+#include "files/restore.h"
+#include "files/setup_file.h"
+#include "files/setup_file_diff.h"
+#include "files/setup_file_families.h"
+#include "instrument/instrument_ops.h"
+#include "instrument/instrument_types.h"
+#include "instrument/register_formats.h"
+#include "instrument/registers.h"
+#include "resources/string_table.h"
+
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+namespace pondix {
+namespace {
+
+constexpr int kFirstAddress = 1;
+constexpr int kLastAddress = 247;
+// diff: the parameters differ; trouble of any kind is 2, as for diff(1).
+constexpr int kCliDiffers = 1;
+constexpr int kCliTrouble = 2;
+
+std::optional<int> AddressOption(CliContext& ctx) {
+    if (!ctx.invocation.address) {
+        CliUsageError(ctx.err, ctx.invocation.command + " needs --address N");
+        return std::nullopt;
+    }
+    return CliAddress(ctx, *ctx.invocation.address);
+}
+
+// The type index the instrument reports; nullopt after the failure has been shown.
+std::optional<int> InstrumentType(CliContext& ctx, int address) {
+    const TypeIndexResult type = ReadTypeIndex(*ctx.comm, address, reg::kType, kNoOwner);
+    if (!type.ok)
+        return std::nullopt;
+    return type.typeIndex;
+}
+
+// The optional information of --info ("\n" in it starts a new line), or the one a dialog
+// proposes.
+std::string UserInfo(const CliContext& ctx, int typeIndex, int address) {
+    if (!ctx.invocation.info)
+        return ProposedUserInfo(typeIndex, address, std::time(nullptr));
+    std::string text = *ctx.invocation.info;
+    for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at))
+        text.replace(at, 2, "\n");
+    return text;
+}
+
+bool BackUp(CliContext& ctx, int typeIndex, int address, const std::string& path) {
+    CSetUpFile file(ctx.comm->GetPrompter());
+    file.SetFileName(path);
+    return RunBackup(*ctx.comm, file, typeIndex, address, UserInfo(ctx, typeIndex, address),
+                     kNoOwner) == BackupOutcome::Done;
+}
+
+// A file name of the instrument: type, address and serial number ("ORV3_1_12-01101.orv").
+std::string BackupFileName(int typeIndex, int address, const std::string& serial) {
+    std::string name;
+    for (const char c : TypeName(typeIndex) + "_" + std::to_string(address) + "_" + serial) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')
+            name.push_back(c);
+    }
+    return name + "." + LoadString(SetUpFileExtensionId(typeIndex));
+}
+
+int RunBackupAll(CliContext& ctx) {
+    const std::filesystem::path folder = ctx.invocation.args[0];
+    bool failed = false;
+    for (int address = kFirstAddress; address <= kLastAddress; ++address) {
+        std::uint16_t live[5] = {};
+        const ModbusResult found =
+            ctx.comm->ReadRegisters(address, reg::kType, reg::Offset(reg::kSerialLow) + 1,
+                                    Exchange::Silent(0, ctx.comm->PollTimeout()), live);
+        if (found == kNoPort || found == kTransmitError) {
+            ctx.comm->ShowCommError(found, "", false, kNoOwner);
+            return kCliFailed;
+        }
+        if (found != kModbusOk)
+            continue;
+        const int typeIndex = TypeIndex(live[0]);
+        const SetUpFileFamily* family = FindSetUpFileFamily(typeIndex);
+        ctx.out << address << " " << (typeIndex == kTypeUnknown ? "?" : TypeName(typeIndex))
+                << ": ";
+        if (family == nullptr || family->makeModel == nullptr) {
+            ctx.out << "skipped, no set-up backup for this type" << std::endl;
+            continue;
+        }
+        const std::string serial = SerialNumberText(live[reg::Offset(reg::kSerialHigh)],
+                                                    live[reg::Offset(reg::kSerialLow)]);
+        const std::string path =
+            (folder / BackupFileName(typeIndex, address, serial)).string();
+        const bool done = BackUp(ctx, typeIndex, address, path);
+        failed = failed || !done;
+        ctx.out << (done ? "backed up to " : "FAILED, ") << (done ? path : "see above")
+                << std::endl;
+    }
+    return failed ? kCliFailed : kCliOk;
+}
+
+int RunBackupCommand(CliContext& ctx) {
+    if (ctx.invocation.all) {
+        if (ctx.invocation.address)
+            return CliUsageError(ctx.err, "backup --all takes no --address");
+        return RunBackupAll(ctx);
+    }
+    const auto address = AddressOption(ctx);
+    if (!address)
+        return kCliUsage;
+    const auto type = InstrumentType(ctx, *address);
+    if (!type)
+        return kCliFailed;
+    return BackUp(ctx, *type, *address, ctx.invocation.args[0]) ? kCliOk : kCliFailed;
+}
+
+int RunRestoreCommand(CliContext& ctx) {
+    const auto address = AddressOption(ctx);
+    if (!address)
+        return kCliUsage;
+    const auto type = InstrumentType(ctx, *address);
+    if (!type)
+        return kCliFailed;
+    CSetUpFile file(ctx.comm->GetPrompter());
+    file.SetFileName(ctx.invocation.args[0]);
+    return RunRestore(*ctx.comm, file, *type, *address, kNoOwner) == RestoreOutcome::Done
+               ? kCliOk
+               : kCliFailed;
+}
+
+int RunDiffCommand(CliContext& ctx) {
+    const auto address = AddressOption(ctx);
+    if (!address)
+        return kCliUsage;
+    const auto type = InstrumentType(ctx, *address);
+    if (!type)
+        return kCliTrouble;
+    CSetUpFile file(ctx.comm->GetPrompter());
+    file.SetFileName(ctx.invocation.args[0]);
+    std::vector<SetUpDifference> differences;
+    if (!CompareSetUpFile(*ctx.comm, file, *type, *address, kNoOwner, differences))
+        return kCliTrouble;
+    for (const SetUpDifference& d : differences)
+        ctx.out << d.label << '\t' << d.fileText << '\t' << d.instrumentText << '\n';
+    ctx.out.flush();
+    return differences.empty() ? kCliOk : kCliDiffers;
+}
+
+} // namespace
+
+std::vector<CliCommand> SetUpFileCliCommands() {
+    return {
+        {"backup", "backup FILE --address N [--info TEXT] | backup --all DIR",
+         "save instruments' set-up to set-up files",
+         "Saves the set-up of the instrument at --address (1-247) to FILE, as the backup dialog\n"
+         "does; --info gives the optional information (\\n starts a new line, at most 8 lines),\n"
+         "otherwise it is the time, the instrument type and the address. With --all every\n"
+         "instrument that answers on the line is saved into the folder DIR, one file each named\n"
+         "by type, address and serial number, with a line of result per instrument; the status\n"
+         "is 1 if any of them failed.\n",
+         1, 1, true, false, RunBackupCommand, true},
+        {"restore", "restore FILE --address N [--yes]",
+         "load a set-up file into an instrument",
+         "Loads the set-up of FILE into the instrument at --address (1-247), as the restore\n"
+         "dialog does. Its questions are asked on the terminal; --yes answers them all Yes, and\n"
+         "without a terminal or --yes the command is refused.\n",
+         1, 1, true, false, RunRestoreCommand, true},
+        {"diff", "diff FILE --address N", "compare a set-up file with an instrument",
+         "Reads the set-up of the instrument at --address (1-247) and writes each parameter\n"
+         "whose value differs from FILE: label, value in the file and value in the instrument,\n"
+         "separated by tabs. Status 0 when they are equal, 1 when they differ, 2 on trouble.\n",
+         1, 1, true, false, RunDiffCommand, true},
+    };
+}
+
+} // namespace pondix

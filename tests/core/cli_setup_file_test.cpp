@@ -1,0 +1,106 @@
+// pondix-cli's backup, restore and diff on the simulated line: a whole demonstration line backed
+// up, a change found by diff and undone by restore, and a restore refused without a terminal.
+#include "cli/cli_commands.h"
+#include "cli/cli_prompter.h"
+#include "files/setup_file_listing.h"
+#include "setup/orv_setup.h"
+#include "setup_file_test_support.h"
+#include "sim_upgrade_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace pondix {
+namespace {
+
+class CliSetUpFiles : public test::SimUpgradeFixture {
+protected:
+    static constexpr const char* kPort = "/dev/ttySIM1";
+
+    void SetUp() override {
+        test::SimUpgradeFixture::SetUp();
+        ports.SetPorts({{kPort, "simulated"}});
+        settings.SetText(kCommSection, kComPortValue, kPort);
+    }
+
+    int Run(const std::vector<std::string>& args, std::istream* terminal = nullptr) {
+        out.str("");
+        err.str("");
+        services.terminal = terminal;
+        return RunCli(args, services, out, err);
+    }
+
+    test::TempDir dir;
+    std::ostringstream out;
+    std::ostringstream err;
+    StreamPrompter messages{err};
+    CliServices services{settings, ports, line, clock, messages};
+};
+
+TEST_F(CliSetUpFiles, BackupAllSavesEveryInstrumentThatHasASetUp) {
+    sim::AddDemoInstruments(bus);
+    EXPECT_EQ(Run({"backup", "--all", dir.Path().string()}), kCliOk) << err.str();
+    const std::string d = dir.Path().string() + "/";
+    // Named by type, address and serial number (the simulator's serial numbers).
+    EXPECT_EQ(out.str(), "1 ORV 3: backed up to " + d + "ORV3_1_120-0101.orv\n"
+                         "2 ORV 5P: backed up to " + d + "ORV5P_2_120-0302.orv\n"
+                         "3 MIV 3: skipped, no set-up backup for this type\n"
+                         "4 ZUN 3: backed up to " + d + "ZUN3_4_120-0404.zun\n"
+                             "5 PEL 3: skipped, no set-up backup for this type\n"
+                             "10 HOLM 3: skipped, no set-up backup for this type\n");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        std::string listing;
+        EXPECT_EQ(ListSetUpFile(entry.path().string(), messages, listing), SetUpFileResult::Ok)
+            << entry.path();
+        ++files;
+    }
+    EXPECT_EQ(files, 3);
+
+    // One instrument that cannot be backed up: its line says so and the status is 1.
+    bus.Get<sim::StandardInstrument>(4)->SetState(sim::state::kLocalSetup);
+    EXPECT_EQ(Run({"backup", "--all", dir.Path().string()}), kCliFailed);
+    EXPECT_NE(out.str().find("4 ZUN 3: FAILED, see above\n"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("Instrument in wrong state"), std::string::npos);
+}
+
+TEST_F(CliSetUpFiles, DiffFindsTheChangeAndRestoreUndoesIt) {
+    const auto orv = Place("orv3", 1);
+    const std::string path = dir.File("tank.orv");
+    ASSERT_EQ(Run({"backup", path, "--address", "1", "--info", "Tank 1\\nsilo B"}), kCliOk)
+        << err.str();
+    EXPECT_NE(test::ReadBytes(path).find("[USER_INFO]\r\nTank 1\r\nsilo B\r\n\r\n"),
+              std::string::npos);
+    EXPECT_EQ(Run({"diff", path, "--address", "1"}), kCliOk);
+    EXPECT_EQ(out.str(), "");
+
+    const int capacity = orv->FirstNormalSetup() + 2 * orv_slot::kCapacity;
+    const float before = orv->Float(capacity);
+    orv->SetFloat(capacity, 2500.0F);
+    EXPECT_EQ(Run({"diff", path, "--address", "1"}), 1);
+    EXPECT_EQ(out.str(), "Capacity:\t1000.0\t2500.0\n");
+
+    // Without a terminal the restore's question is refused and nothing is written.
+    orv->ClearLog();
+    EXPECT_EQ(Run({"restore", path, "--address", "1"}), kCliUsage);
+    EXPECT_TRUE(orv->Writes().empty());
+    EXPECT_EQ(orv->Float(capacity), 2500.0F);
+
+    std::istringstream yes("y\n");
+    EXPECT_EQ(Run({"restore", path, "--address", "1"}, &yes), kCliOk) << err.str();
+    EXPECT_EQ(orv->Float(capacity), before);
+    EXPECT_NE(err.str().find("Restore operation successful !"), std::string::npos) << err.str();
+    orv->SetFloat(capacity, 2500.0F);
+    EXPECT_EQ(Run({"restore", path, "--address", "1", "--yes"}), kCliOk) << err.str();
+    EXPECT_EQ(orv->Float(capacity), before);
+    EXPECT_EQ(Run({"diff", path, "--address", "1"}), kCliOk);
+
+    EXPECT_EQ(Run({"restore", path}), kCliUsage);
+    EXPECT_NE(err.str().find("restore needs --address N"), std::string::npos);
+    EXPECT_EQ(Run({"read", "1", "40001", "1", "--info", "x"}), kCliUsage);
+}
+
+} // namespace
+} // namespace pondix
