@@ -27,12 +27,23 @@ constexpr int kLastAddress = 247;
 constexpr int kCliDiffers = 1;
 constexpr int kCliTrouble = 2;
 
-std::optional<int> AddressOption(CliContext& ctx) {
-    if (!ctx.invocation.address) {
-        CliUsageError(ctx.err, ctx.invocation.command + " needs --address N");
-        return std::nullopt;
-    }
-    return CliAddress(ctx, *ctx.invocation.address);
+// The address of --address, checked before the line is opened.
+int CheckAddressOption(CliContext& ctx) {
+    if (!ctx.invocation.address)
+        return CliUsageError(ctx.err, ctx.invocation.command + " needs --address N");
+    const auto address = CliAddress(ctx, "--address", *ctx.invocation.address);
+    if (!address)
+        return kCliUsage;
+    ctx.arguments.address = *address;
+    return kCliOk;
+}
+
+int CheckBackup(CliContext& ctx) {
+    if (!ctx.invocation.all)
+        return CheckAddressOption(ctx);
+    if (ctx.invocation.address)
+        return CliUsageError(ctx.err, "backup --all takes no --address");
+    return kCliOk;
 }
 
 // The type index the instrument reports; nullopt after the failure has been shown.
@@ -106,24 +117,17 @@ int RunBackupAll(CliContext& ctx) {
 }
 
 int RunBackupCommand(CliContext& ctx) {
-    if (ctx.invocation.all) {
-        if (ctx.invocation.address)
-            return CliUsageError(ctx.err, "backup --all takes no --address");
+    if (ctx.invocation.all)
         return RunBackupAll(ctx);
-    }
-    const auto address = AddressOption(ctx);
-    if (!address)
-        return kCliUsage;
-    const auto type = InstrumentType(ctx, *address);
+    const int address = ctx.arguments.address;
+    const auto type = InstrumentType(ctx, address);
     if (!type)
         return kCliFailed;
-    return BackUp(ctx, *type, *address, ctx.invocation.args[0]) ? kCliOk : kCliFailed;
+    return BackUp(ctx, *type, address, ctx.invocation.args[0]) ? kCliOk : kCliFailed;
 }
 
 int RunRestoreCommand(CliContext& ctx) {
-    const auto address = AddressOption(ctx);
-    if (!address)
-        return kCliUsage;
+    const auto address = std::optional<int>(ctx.arguments.address);
     const auto type = InstrumentType(ctx, *address);
     if (!type)
         return kCliFailed;
@@ -135,9 +139,7 @@ int RunRestoreCommand(CliContext& ctx) {
 }
 
 int RunDiffCommand(CliContext& ctx) {
-    const auto address = AddressOption(ctx);
-    if (!address)
-        return kCliUsage;
+    const auto address = std::optional<int>(ctx.arguments.address);
     const auto type = InstrumentType(ctx, *address);
     if (!type)
         return kCliTrouble;
@@ -164,18 +166,18 @@ std::vector<CliCommand> SetUpFileCliCommands() {
          "instrument that answers on the line is saved into the folder DIR, one file each named\n"
          "by type, address and serial number, with a line of result per instrument; the status\n"
          "is 1 if any of them failed.\n",
-         1, 1, true, false, RunBackupCommand, true},
+         1, 1, true, false, CheckBackup, RunBackupCommand, true},
         {"restore", "restore FILE --address N [--yes]",
          "load a set-up file into an instrument",
          "Loads the set-up of FILE into the instrument at --address (1-247), as the restore\n"
          "dialog does. Its questions are asked on the terminal; --yes answers them all Yes, and\n"
          "without a terminal or --yes the command is refused.\n",
-         1, 1, true, false, RunRestoreCommand, true},
+         1, 1, true, false, CheckAddressOption, RunRestoreCommand, true},
         {"diff", "diff FILE --address N", "compare a set-up file with an instrument",
          "Reads the set-up of the instrument at --address (1-247) and writes each parameter\n"
          "whose value differs from FILE: label, value in the file and value in the instrument,\n"
          "separated by tabs. Status 0 when they are equal, 1 when they differ, 2 on trouble.\n",
-         1, 1, true, false, RunDiffCommand, true},
+         1, 1, true, false, CheckAddressOption, RunDiffCommand, true},
     };
 }
 

@@ -75,8 +75,12 @@ std::vector<std::string> InstrIdLines(const CInstrumentInfo& info) {
     return lines;
 }
 
-// The SET_UP lines: normal, special and (where the family has it) batch group; or the label of a
-// text parameter that cannot be stored in failedString.
+// A text parameter is written as it is; one holding a tab or a line end would be misread.
+bool StorableString(const std::string& text) {
+    return text.find_first_of("\t\r\n") == std::string::npos;
+}
+
+// The SET_UP lines: normal, special and (where the family has it) batch group.
 std::vector<std::string> SetUpLines(const CSetUpModel& model, const SetUpFileFamily& family) {
     std::vector<std::string> lines;
     const CInstrumentInfo info = model.GetInstrumentInfo();
@@ -94,7 +98,34 @@ std::vector<std::string> SetUpLines(const CSetUpModel& model, const SetUpFileFam
     for (int k = 0; k < info.numberOfSpecialSetUp; ++k)
         lines.push_back(
             valueLine(info.firstSpecialSetUpReg + 2 * k, model.GetFirstSpecialSlot() + k));
+    if (!family.batchAndStrings)
+        return lines;
+    for (int k = 0; k < info.numberOfBatchSetUp; ++k) {
+        const int slot = model.GetFirstBatchSlot() + k;
+        lines.push_back(CSetUpFile::FormatValueLine(
+            info.firstBatchSetUpReg + 2 * k, model.GetBatchValue(slot),
+            FileSafe(model.GetBatchLabel(slot, true)), model.GetBatchValueText(slot),
+            FileSafe(model.GetBatchUnit(slot))));
+    }
     return lines;
+}
+
+// The STR_SET_UP lines; false with the label of a text that a file cannot keep.
+bool StringLines(const CSetUpModel& model, std::vector<std::string>& lines,
+                 std::string& refusedLabel) {
+    const CInstrumentInfo info = model.GetInstrumentInfo();
+    for (int k = 0; k < info.numberOfStringSetUp; ++k) {
+        const int slot = model.GetFirstStringSlot() + k;
+        const std::string label = FileSafe(model.GetStringLabel(slot));
+        const std::string text = model.GetStringValue(slot);
+        if (!StorableString(text)) {
+            refusedLabel = label;
+            return false;
+        }
+        lines.push_back(
+            CSetUpFile::FormatStringLine(info.firstStringSetUpReg + 6 * k, text, label));
+    }
+    return true;
 }
 
 std::string WithLineEnds(const std::vector<std::string>& lines) {
@@ -194,6 +225,10 @@ BackupOutcome RunBackup(CSerialComm& comm, CSetUpFile& file, int typeIndex, int 
     if (model->ReadSetup(true, true, owner) == 0)
         return fail(str::kCommunicationError);
     const std::vector<std::string> setUpLines = SetUpLines(*model, *family);
+    std::vector<std::string> stringLines;
+    std::string refusedLabel;
+    if (family->batchAndStrings && !StringLines(*model, stringLines, refusedLabel))
+        return fail(str::kStringNotStorable, " " + refusedLabel);
 
     if (file.CreateForWrite(owner) != SetUpFileResult::Ok) {
         prompter.ShowError(owner, LoadString(str::kBackupFailed));
@@ -209,6 +244,7 @@ BackupOutcome RunBackup(CSerialComm& comm, CSetUpFile& file, int typeIndex, int 
         section(kSectionInstrId, WithLineEnds(InstrIdLines(model->GetInstrumentInfo()))) &&
         section(kSectionUserInfo, WithLineEnds(userLines)) &&
         section(kSectionSetUp, WithLineEnds(setUpLines)) &&
+        (!family->batchAndStrings || section(kSectionStrSetUp, WithLineEnds(stringLines))) &&
         section(kSectionFileOk, SetUpFileTimeStamp(std::time(nullptr)) + kLineEnd);
     file.Close();
     if (!written) {

@@ -11,6 +11,7 @@
 #include "setup/orv_setup.h"
 #include "setup/zun_setup.h"
 #include "setup_file_test_support.h"
+#include "sim/miv_instrument.h"
 #include "sim_line_fixture.h"
 
 #include <gtest/gtest.h>
@@ -59,18 +60,38 @@ protected:
         file.SetFileName(path);
         return RunRestore(comm, file, typeIndex, address, kNoOwner, report);
     }
+    std::shared_ptr<sim::StandardInstrument> PlaceAny(const char* key, int address) {
+        if (std::string(key) == "miv3")
+            return bus.Add(address, sim::MakeMivInstrument(address));
+        return Place(key, address);
+    }
     // Every set-up parameter of the simulated instrument, by register, as the instrument
-    // announces its groups.
+    // announces its groups: the floats of the value groups, each register of the text group.
     static Floats SetUp(const sim::StandardInstrument& instrument) {
         Floats values;
-        const int normal = static_cast<int>(instrument.Float(40382));
-        const int special = static_cast<int>(instrument.Float(40386));
-        for (int k = 0; k < normal; ++k)
-            values[instrument.FirstNormalSetup() + 2 * k] =
-                instrument.Float(instrument.FirstNormalSetup() + 2 * k);
-        for (int k = 0; k < special; ++k)
-            values[instrument.FirstSpecialSetup() + 2 * k] =
-                instrument.Float(instrument.FirstSpecialSetup() + 2 * k);
+        const auto group = [&](int firstReg, int countReg) {
+            const auto first = static_cast<int>(instrument.Float(firstReg));
+            for (int k = 0; k < static_cast<int>(instrument.Float(countReg)); ++k)
+                values[first + 2 * k] = instrument.Float(first + 2 * k);
+        };
+        group(40380, 40382);
+        group(40384, 40386);
+        group(40372, 40374);
+        // A text as its characters: the padding after them (blanks or zeros) is no part of it.
+        const auto firstString = static_cast<int>(instrument.Float(40376));
+        for (int k = 0; k < static_cast<int>(instrument.Float(40378)); ++k) {
+            std::string text;
+            for (int r = 0; r < 6; ++r) {
+                const std::uint16_t word = instrument.Register(firstString + 6 * k + r);
+                text += {static_cast<char>(word >> 8), static_cast<char>(word & 0xFF)};
+            }
+            text.erase(text.find_last_not_of(std::string(" \0", 2)) + 1);
+            text.resize(12, '\0');
+            for (int r = 0; r < 6; ++r)
+                values[firstString + 6 * k + r] =
+                    static_cast<float>(static_cast<unsigned char>(text[2 * r]) << 8 |
+                                       static_cast<unsigned char>(text[2 * r + 1]));
+        }
         return values;
     }
     static std::vector<int> AcceptedCoils(const sim::Instrument& instrument) {
@@ -131,7 +152,7 @@ class RoundTripTest : public BackupRestoreTest,
 
 TEST_P(RoundTripTest, RestoresEveryRegisterOfTheBackup) {
     const RoundTripRow& row = GetParam();
-    const auto inst = Place(row.key, 1);
+    const auto inst = PlaceAny(row.key, 1);
     const std::string path = dir.File("unit.set");
     const Floats original = SetUp(*inst);
     ASSERT_GT(original.size(), 40U);
@@ -153,6 +174,12 @@ TEST_P(RoundTripTest, RestoresEveryRegisterOfTheBackup) {
     inst->SetFloat(last, original.at(last) + 3.0F);
     if (original.count(inst->FirstSpecialSetup()) != 0)
         inst->SetFloat(inst->FirstSpecialSetup(), original.at(inst->FirstSpecialSetup()) + 1.5F);
+    if (row.typeIndex == kTypeMiv3) {
+        // A batch parameter and the first text parameter too.
+        const auto firstBatch = static_cast<int>(inst->Float(40372));
+        inst->SetFloat(firstBatch + 2, original.at(firstBatch + 2) + 1.0F);
+        inst->SetRegister(44600, 0x5859);
+    }
     inst->ClearLog();
 
     prompter.ExpectQuestion(PromptAnswer::Yes);
@@ -167,7 +194,8 @@ TEST_P(RoundTripTest, RestoresEveryRegisterOfTheBackup) {
         row.checks ? std::vector<int>{101, 105, 102} : std::vector<int>{101, 102};
     EXPECT_EQ(AcceptedCoils(*inst), coils);
     EXPECT_EQ(inst->CoilWrites().size(), coils.size());
-    EXPECT_EQ(report.inFile, static_cast<int>(original.size()));
+    const int strings = static_cast<int>(inst->Float(40378));
+    EXPECT_EQ(report.inFile, static_cast<int>(original.size()) - 5 * strings);
     EXPECT_EQ(report.restored, report.inFile);
     EXPECT_FALSE(report.warnings);
     ASSERT_FALSE(prompter.Prompts().empty());
@@ -178,7 +206,8 @@ TEST_P(RoundTripTest, RestoresEveryRegisterOfTheBackup) {
 INSTANTIATE_TEST_SUITE_P(Families, RoundTripTest,
                          ::testing::Values(RoundTripRow{"orv3", kTypeOrv3, false, -1},
                                            RoundTripRow{"orv5p", kTypeOrv5P, false, 10},
-                                           RoundTripRow{"zun3", kTypeZun3, true, -1}),
+                                           RoundTripRow{"zun3", kTypeZun3, true, -1},
+                                           RoundTripRow{"miv3", kTypeMiv3, true, -1}),
                          [](const auto& p) { return std::string(p.param.key); });
 
 // ---- Backup
@@ -271,6 +300,38 @@ TEST_F(BackupRestoreTest, BackupRefusesBeforeWritingAnything) {
     EXPECT_EQ(prompter.Prompts()[0].text, "PEL 3 not implemented yet !!!");
     EXPECT_EQ(prompter.Prompts()[0].icon, PromptIcon::None);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(BackupRestoreTest, MivTextsThatAFileCannotKeepAndFilesWithoutTexts) {
+    const auto miv = PlaceAny("miv3", 3);
+    const std::string path = dir.File("m.miv");
+    ASSERT_EQ(Backup(kTypeMiv3, 3, path), BackupOutcome::Done);
+    const std::string bytes = ReadBytes(path);
+    EXPECT_NE(bytes.find("[STR_SET_UP]\r\n44600\tFilling\t"), std::string::npos);
+    const std::string strings = Section(bytes, "STR_SET_UP");
+    EXPECT_EQ(std::count(strings.begin(), strings.end(), '\n'), 16);
+
+    // A text holding a tab would be misread by every reader: the backup fails and writes nothing.
+    miv->SetRegister(44606, static_cast<std::uint16_t>('D' << 8 | '\t'));
+    const std::string tabbed = dir.File("t.miv");
+    EXPECT_EQ(Backup(kTypeMiv3, 3, tabbed), BackupOutcome::Failed);
+    ASSERT_FALSE(TakeTexts().empty());
+    EXPECT_FALSE(std::filesystem::exists(tabbed));
+
+    // Without its text section the file restores the values, with warnings; the texts stay.
+    ReplaceSection(path, "STR_SET_UP", "");
+    std::string noStrings = ReadBytes(path);
+    noStrings.erase(noStrings.find("[STR_SET_UP]"), std::string("[STR_SET_UP]\r\n[End]\r\n").size());
+    WriteBytes(path, noStrings);
+    TakeTexts();
+    prompter.ExpectQuestion(PromptAnswer::Yes);
+    RestoreReport report;
+    EXPECT_EQ(Restore(kTypeMiv3, 3, path, &report), RestoreOutcome::Done);
+    EXPECT_TRUE(report.warnings);
+    EXPECT_EQ(report.inInstrument - report.inFile, 16);
+    EXPECT_EQ(report.restored, report.inFile);
+    EXPECT_EQ(prompter.Prompts().back().icon, PromptIcon::Warning);
+    EXPECT_EQ(miv->Register(44606), static_cast<std::uint16_t>('D' << 8 | '\t'));
 }
 
 // ---- Restore: questions. Whatever the question, No sends nothing after the identification.

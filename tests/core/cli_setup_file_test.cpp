@@ -46,7 +46,7 @@ TEST_F(CliSetUpFiles, BackupAllSavesEveryInstrumentThatHasASetUp) {
     // Named by type, address and serial number (the simulator's serial numbers).
     EXPECT_EQ(out.str(), "1 ORV 3: backed up to " + d + "ORV3_1_120-0101.orv\n"
                          "2 ORV 5P: backed up to " + d + "ORV5P_2_120-0302.orv\n"
-                         "3 MIV 3: skipped, no set-up backup for this type\n"
+                         "3 MIV 3: backed up to " + d + "MIV3_3_120-0303.miv\n"
                          "4 ZUN 3: backed up to " + d + "ZUN3_4_120-0404.zun\n"
                              "5 PEL 3: skipped, no set-up backup for this type\n"
                              "10 HOLM 3: skipped, no set-up backup for this type\n");
@@ -57,7 +57,7 @@ TEST_F(CliSetUpFiles, BackupAllSavesEveryInstrumentThatHasASetUp) {
             << entry.path();
         ++files;
     }
-    EXPECT_EQ(files, 3);
+    EXPECT_EQ(files, 4);
 
     // One instrument that cannot be backed up: its line says so and the status is 1.
     bus.Get<sim::StandardInstrument>(4)->SetState(sim::state::kLocalSetup);

@@ -20,9 +20,9 @@ namespace {
 using Reads = std::vector<std::pair<int, int>>; // first register, register count
 
 constexpr int kAddress = 3;
-constexpr int kFirstNormal = 41001;
+constexpr int kFirstNormal = 41000;
 constexpr int kFirstSpecial = kFirstNormal + 338; // the simulated MIV's layout
-constexpr int kFirstBatch = 41401;
+constexpr int kFirstBatch = 41400;
 
 class MivSetupTest : public test::SimLineFixture {
 protected:
@@ -52,10 +52,10 @@ protected:
 
 // The requests of each group, as the instrument saw them.
 Reads NormalReads() {
-    return {{41001, 100}, {41101, 100}, {41201, 100}, {41301, 18}};
+    return {{41000, 100}, {41100, 100}, {41200, 100}, {41300, 18}};
 }
 Reads BatchReads() {
-    return {{41401, 100}, {41501, 100}, {41601, 100}, {41701, 8}};
+    return {{41400, 100}, {41500, 100}, {41600, 100}, {41700, 8}};
 }
 Reads Joined(std::initializer_list<Reads> parts) {
     Reads all;
@@ -165,11 +165,11 @@ TEST_F(MivSetupTest, FailedRequestEndsTheReadAndKeepsWhatCameBefore) {
     auto miv = PlaceMiv();
     CMivSetup model(comm);
     ASSERT_EQ(model.Init(kAddress, "", kNoOwner), 1);
-    miv->RefuseReads(41501, sim::kSlaveDeviceFailure);
+    miv->RefuseReads(41500, sim::kSlaveDeviceFailure);
     miv->ClearLog();
     EXPECT_EQ(model.ReadAll(true, kNoOwner), 0);
     EXPECT_EQ(prompter.Prompts().size(), 1U);
-    const Reads expected = Joined({NormalReads(), {{41401, 100}, {41501, 100}}});
+    const Reads expected = Joined({NormalReads(), {{41400, 100}, {41500, 100}}});
     EXPECT_EQ(ReadsOf(*miv), expected) << "the refused request is not repeated";
     EXPECT_EQ(model.GetValueText(miv_slot::kInstrumentAddress), "3");
     EXPECT_EQ(model.GetBatchValue(miv_batch::Slot(1, 7)), 1.0F) << "first batch chunk";
@@ -217,7 +217,7 @@ TEST_F(MivSetupTest, InitRefusesWhatTheMivModelCannotHold) {
          notCompatible},
         {"21 special", "miv3",
          [](sim::StandardInstrument& i) { i.SetSpecialGroup(338, Specials(21)); }, notCompatible},
-        {"155 batch", "miv3", [](sim::StandardInstrument& i) { i.SetBatchGroup(41401, 155); },
+        {"155 batch", "miv3", [](sim::StandardInstrument& i) { i.SetBatchGroup(41400, 155); },
          notCompatible},
         {"21 strings", "miv3",
          [](sim::StandardInstrument& i) { i.SetStringGroup(44500, Strings(21)); }, notCompatible},

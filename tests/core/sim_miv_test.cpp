@@ -95,24 +95,24 @@ TEST_F(SimMiv, SetpointsNameFlagsAndOptions) {
 TEST_F(SimMiv, SetUpGroupsLieWhereTheIdentificationSaysTheyAre) {
     const auto g = Floats(Read(bus, kAddress, 40370, 30));
     ASSERT_EQ(g.size(), 15U);
-    EXPECT_EQ(g[1], 41401.0F) << "first batch";
+    EXPECT_EQ(g[1], 41400.0F) << "first batch";
     EXPECT_EQ(g[2], 154.0F);
     EXPECT_EQ(g[3], 44600.0F) << "first string";
     EXPECT_EQ(g[4], 16.0F);
-    EXPECT_EQ(g[5], 41001.0F) << "first normal";
+    EXPECT_EQ(g[5], 41000.0F) << "first normal";
     EXPECT_EQ(g[6], 159.0F);
-    EXPECT_EQ(g[7], 41001.0F + 338.0F) << "first special";
+    EXPECT_EQ(g[7], 41000.0F + 338.0F) << "first special";
     EXPECT_EQ(g[8], 2.0F);
     // Each group ends where it says (the strings run up to the name at 44696).
     EXPECT_TRUE(Read(bus, kAddress, 44600, 16 * 6).Ok());
-    const int ends[][2] = {{41001, 159 * 2}, {41339, 2 * 2}, {41401, 154 * 2}};
+    const int ends[][2] = {{41000, 159 * 2}, {41338, 2 * 2}, {41400, 154 * 2}};
     for (const auto& [first, size] : ends) {
         SCOPED_TRACE(first);
         EXPECT_TRUE(Read(bus, kAddress, first + size - 1, 1).Ok());
         EXPECT_EQ(Read(bus, kAddress, first + size, 1).exception, 2);
     }
     // The special texts: label, unit and decimals of parameter 1 at first special + 1002.
-    const auto text = Read(bus, kAddress, 41339 + 1002, 16);
+    const auto text = Read(bus, kAddress, 41338 + 1002, 16);
     ASSERT_TRUE(text.Ok());
     EXPECT_EQ(text.registers[0], 0x5461) << "Ta";
     EXPECT_EQ(text.registers[9], 0x6B67) << "kg from byte 18";
@@ -129,22 +129,22 @@ TEST_F(SimMiv, SetUpGroupsLieWhereTheIdentificationSaysTheyAre) {
 TEST_F(SimMiv, SetUpWritesAreCheckedAndAnExitGivesAllGroupsBack) {
     miv->SetState(state::kNormal);
     ASSERT_TRUE(wire::Command(bus, kAddress, 100).Ok());
-    const int activityType2 = 41401 + 2 * (4 + 25);
+    const int activityType2 = 41400 + 2 * (4 + 25);
     EXPECT_TRUE(WriteFloat(bus, kAddress, activityType2, 10.0F).Ok());
     EXPECT_EQ(WriteFloat(bus, kAddress, activityType2, 11.0F).exception, 3);
     EXPECT_EQ(miv->CommandError(), command_error::kChoiceNotAvailable);
-    EXPECT_EQ(WriteFloat(bus, kAddress, 41001 + 2 * 14, 23.0F).exception, 3) << "unit 23";
-    EXPECT_TRUE(WriteFloat(bus, kAddress, 41001 + 2 * 62, 11.0F).Ok()) << "COM2 baud rate 11";
-    EXPECT_EQ(WriteFloat(bus, kAddress, 41001 + 2 * 59, 11.0F).exception, 3) << "COM1";
+    EXPECT_EQ(WriteFloat(bus, kAddress, 41000 + 2 * 14, 23.0F).exception, 3) << "unit 23";
+    EXPECT_TRUE(WriteFloat(bus, kAddress, 41000 + 2 * 62, 11.0F).Ok()) << "COM2 baud rate 11";
+    EXPECT_EQ(WriteFloat(bus, kAddress, 41000 + 2 * 59, 11.0F).exception, 3) << "COM1";
     EXPECT_TRUE(wire::Write(bus, kAddress, 44600 + 6, {0x4142, 0, 0, 0, 0, 0}).Ok());
     EXPECT_EQ(miv->SetupString(1), "AB");
-    EXPECT_TRUE(WriteFloat(bus, kAddress, 41339 + 2, 75.0F).Ok()) << "special parameter 2";
+    EXPECT_TRUE(WriteFloat(bus, kAddress, 41338 + 2, 75.0F).Ok()) << "special parameter 2";
 
     ASSERT_TRUE(wire::Command(bus, kAddress, 103).Ok());
     EXPECT_EQ(miv->Float(activityType2), 0.0F);
     EXPECT_EQ(miv->SetupString(1), "Dosing");
-    EXPECT_EQ(miv->Float(41339 + 2), 50.0F);
-    EXPECT_EQ(miv->Float(41001 + 2 * 62), 0.0F);
+    EXPECT_EQ(miv->Float(41338 + 2), 50.0F);
+    EXPECT_EQ(miv->Float(41000 + 2 * 62), 0.0F);
 }
 
 TEST_F(SimMiv, BatchSetUpModeAndCalibrationStatus) {

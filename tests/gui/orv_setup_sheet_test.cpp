@@ -243,12 +243,12 @@ TEST_F(OrvSetUpSheetTest, SpecialEntryWritesWhereTheValueWasRead) {
         Button(special, 1128)->click();
         const auto writes = orv->Writes();
         ASSERT_EQ(writes.size(), 1U);
-        EXPECT_EQ(writes[0].reg, 41401);
+        EXPECT_EQ(writes[0].reg, 41400);
         EXPECT_EQ(Text(special, 1126), QStringLiteral("42.0"));
         prompter.ExpectQuestion(PromptAnswer::Yes);
         sheet->OkButton()->click();
     });
-    EXPECT_EQ(orv->Float(41401), 42.0F);
+    EXPECT_EQ(orv->Float(41400), 42.0F);
     EXPECT_EQ(orv->Float(41000 + 132), atNormalPlus132) << "first normal + 2 x 66 is not touched";
 }
 
