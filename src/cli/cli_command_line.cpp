@@ -80,7 +80,7 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
 }
 
 bool TakesValue(const std::string& name) {
-    static const char* const kValued[] = {"port",    "baud",   "parity", "timeout",
+    static const char* const kValued[] = {"port",    "baud",   "parity",  "timeout",
                                           "retries", "format", "address", "info"};
     return std::find(std::begin(kValued), std::end(kValued), name) != std::end(kValued);
 }

@@ -106,8 +106,7 @@ int RunBackupAll(CliContext& ctx) {
         }
         const std::string serial = SerialNumberText(live[reg::Offset(reg::kSerialHigh)],
                                                     live[reg::Offset(reg::kSerialLow)]);
-        const std::string path =
-            (folder / BackupFileName(typeIndex, address, serial)).string();
+        const std::string path = (folder / BackupFileName(typeIndex, address, serial)).string();
         const bool done = BackUp(ctx, typeIndex, address, path);
         failed = failed || !done;
         ctx.out << (done ? "backed up to " : "FAILED, ") << (done ? path : "see above")
@@ -167,8 +166,7 @@ std::vector<CliCommand> SetUpFileCliCommands() {
          "by type, address and serial number, with a line of result per instrument; the status\n"
          "is 1 if any of them failed.\n",
          1, 1, true, false, CheckBackup, RunBackupCommand, true},
-        {"restore", "restore FILE --address N [--yes]",
-         "load a set-up file into an instrument",
+        {"restore", "restore FILE --address N [--yes]", "load a set-up file into an instrument",
          "Loads the set-up of FILE into the instrument at --address (1-247), as the restore\n"
          "dialog does. Its questions are asked on the terminal; --yes answers them all Yes, and\n"
          "without a terminal or --yes the command is refused.\n",

@@ -69,8 +69,8 @@ std::vector<std::string> InstrIdLines(const CInstrumentInfo& info) {
             value = static_cast<float>(n);
             text = Decimal(n);
         }
-        lines.push_back(CSetUpFile::FormatValueLine(field.reg, value, LoadString(kIdentLabelIds[i]),
-                                                    text, ""));
+        lines.push_back(
+            CSetUpFile::FormatValueLine(field.reg, value, LoadString(kIdentLabelIds[i]), text, ""));
     }
     return lines;
 }
@@ -94,7 +94,8 @@ std::vector<std::string> SetUpLines(const CSetUpModel& model, const SetUpFileFam
                                            FileSafe(model.GetUnit(slot)));
     };
     for (int k = 0; k < info.numberOfNormalSetUp; ++k)
-        lines.push_back(valueLine(info.firstNormalSetUpReg + 2 * k, model.GetFirstNormalSlot() + k));
+        lines.push_back(
+            valueLine(info.firstNormalSetUpReg + 2 * k, model.GetFirstNormalSlot() + k));
     for (int k = 0; k < info.numberOfSpecialSetUp; ++k)
         lines.push_back(
             valueLine(info.firstSpecialSetUpReg + 2 * k, model.GetFirstSpecialSlot() + k));

@@ -78,7 +78,8 @@ void CBackupInstr::OnSelectFile() {
         return;
     file_.SetFileName(chosen);
     // A new file starts a new text: the time, the instrument type and the address.
-    QString info = QString::fromStdString(ProposedUserInfo(typeIndex_, address_, std::time(nullptr)));
+    QString info =
+        QString::fromStdString(ProposedUserInfo(typeIndex_, address_, std::time(nullptr)));
     info.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     userEdit_->setPlainText(info);
     pathEdit_->setText(QString::fromStdString(chosen));

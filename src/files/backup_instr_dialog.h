@@ -36,10 +36,10 @@ private:
     int address_ = 0;
     int typeIndex_ = 0;
 
-    QLineEdit* pathEdit_ = nullptr;      // 1018
+    QLineEdit* pathEdit_ = nullptr;       // 1018
     QPushButton* selectButton_ = nullptr; // 1017
-    QPlainTextEdit* userEdit_ = nullptr; // 1058
-    QPushButton* startButton_ = nullptr; // 1059
+    QPlainTextEdit* userEdit_ = nullptr;  // 1058
+    QPushButton* startButton_ = nullptr;  // 1059
     QPushButton* cancelButton_ = nullptr; // 2
 };
 

@@ -83,8 +83,8 @@ int CommParametersAccepted(CSerialComm& comm, const SetUpFileFamily& family, int
         texts->SetValue(slot, present);
         const std::string before = texts->GetValueText(slot);
         texts->SetValue(slot, wanted->value);
-        changes += "\n   " + texts->GetLabel(slot) + " " + before + " -> " +
-                   texts->GetValueText(slot);
+        changes +=
+            "\n   " + texts->GetLabel(slot) + " " + before + " -> " + texts->GetValueText(slot);
     }
     if (changes.empty())
         return 1;
@@ -150,8 +150,8 @@ bool ReadRestoreFile(CSetUpFile& file, const CInstrumentInfo& instr, OwnerHandle
         if (result == SetUpFileResult::EndOfSection)
             break;
         const long long reg = text.reg;
-        if (result != SetUpFileResult::Ok || data.texts.size() >= kRestoreMaxTexts ||
-            reg < first || reg > last || (reg - first) % kTextRegisters != 0)
+        if (result != SetUpFileResult::Ok || data.texts.size() >= kRestoreMaxTexts || reg < first ||
+            reg > last || (reg - first) % kTextRegisters != 0)
             return notValid();
         data.texts.push_back(std::move(text));
     }
@@ -260,11 +260,10 @@ RestoreOutcome RunRestore(CSerialComm& comm, CSetUpFile& file, int typeIndex, in
     // After the restore state was entered every failure leaves it without saving; the message
     // says the previous set-up is back only when the instrument took that command.
     auto abort = [&] {
-        const bool left =
-            SendCommand(comm, address, kExitWithoutSaveCommand, false, "", "", owner);
-        prompter.ShowError(owner, f + "\n" +
-                                      LoadString(left ? str::kPreviousSetUpBack
-                                                      : str::kRestoreStateNotLeft));
+        const bool left = SendCommand(comm, address, kExitWithoutSaveCommand, false, "", "", owner);
+        prompter.ShowError(
+            owner,
+            f + "\n" + LoadString(left ? str::kPreviousSetUpBack : str::kRestoreStateNotLeft));
         return RestoreOutcome::Failed;
     };
 
@@ -300,8 +299,7 @@ RestoreOutcome RunRestore(CSerialComm& comm, CSetUpFile& file, int typeIndex, in
         if (result == kExceptionIllegalDataValue || result == kExceptionNegativeAcknowledge) {
             std::uint16_t code = 0;
             if (comm.ReadRegisters(address, reg::kCommandError, 1,
-                                   Exchange::Interactive(owner, kWriteRetries),
-                                   &code) != kModbusOk)
+                                   Exchange::Interactive(owner, kWriteRetries), &code) != kModbusOk)
                 return abort();
             defaults = code == kSetToDefaults;
         } else if (result != kModbusOk) {
@@ -319,11 +317,11 @@ RestoreOutcome RunRestore(CSerialComm& comm, CSetUpFile& file, int typeIndex, in
     counts.defaults = defaults;
     counts.warnings =
         defaults || counts.inFile != counts.inInstrument || counts.inFile != counts.restored;
-    std::string text = LoadString(counts.warnings ? str::kRestoreWithWarnings
-                                                  : str::kRestoreSucceeded) +
-                       "\n\n" + Counted(str::kParametersInFile, counts.inFile) + "\n" +
-                       Counted(str::kParametersInInstr, counts.inInstrument) + "\n" +
-                       Counted(str::kRestoredParameters, counts.restored);
+    std::string text =
+        LoadString(counts.warnings ? str::kRestoreWithWarnings : str::kRestoreSucceeded) + "\n\n" +
+        Counted(str::kParametersInFile, counts.inFile) + "\n" +
+        Counted(str::kParametersInInstr, counts.inInstrument) + "\n" +
+        Counted(str::kRestoredParameters, counts.restored);
     if (counts.warnings && counts.defaults)
         text += "\n\n" + LoadString(str::kSomeSetToDefault);
     prompter.Ask({owner, text, counts.warnings ? PromptIcon::Warning : PromptIcon::Information,

@@ -51,8 +51,10 @@ bool CompareSetUpFile(CSerialComm& comm, CSetUpFile& file, int typeIndex, int ad
         return false;
     auto slotOf = [&](unsigned reg) {
         const long long r = reg;
-        if (r >= info.firstNormalSetUpReg && r < info.firstNormalSetUpReg + 2LL * info.numberOfNormalSetUp)
-            return instrument->GetFirstNormalSlot() + static_cast<int>((r - info.firstNormalSetUpReg) / 2);
+        if (r >= info.firstNormalSetUpReg &&
+            r < info.firstNormalSetUpReg + 2LL * info.numberOfNormalSetUp)
+            return instrument->GetFirstNormalSlot() +
+                   static_cast<int>((r - info.firstNormalSetUpReg) / 2);
         if (r >= info.firstSpecialSetUpReg &&
             r < info.firstSpecialSetUpReg + 2LL * info.numberOfSpecialSetUp)
             return instrument->GetFirstSpecialSlot() +

@@ -15,8 +15,8 @@ template <class Model> std::unique_ptr<CSetUpModel> Make(CSerialComm& comm) {
 const std::vector<int> kOrvCommSlots = {orv_slot::kSerialPortMode, orv_slot::kBaudRate,
                                         orv_slot::kDataFormat, orv_slot::kInstrumentAddress};
 // The MIV's address and its four ports' mode, baud rate and data format.
-const std::vector<int> kMivCommSlots = {miv_slot::kInstrumentAddress, 58, 59, 60, 61, 62, 63,
-                                        64, 65, 66, 68, 69, 70};
+const std::vector<int> kMivCommSlots = {
+    miv_slot::kInstrumentAddress, 58, 59, 60, 61, 62, 63, 64, 65, 66, 68, 69, 70};
 const std::vector<int> kZunCommSlots = {zun_slot::kSerialPortMode, zun_slot::kBaudRate,
                                         zun_slot::kDataFormat, zun_slot::kInstrumentAddress,
                                         zun_slot::kProfibusAddress};

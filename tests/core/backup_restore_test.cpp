@@ -272,7 +272,8 @@ TEST_F(BackupRestoreTest, BackupFileHoldsTheSectionsAsWritten) {
     const std::string setUp = Section(bytes, "SET_UP");
     EXPECT_EQ(std::count(setUp.begin(), setUp.end(), '\n'), 47);
     // The password keeps its value (restore needs it) and shows it masked.
-    const std::string password = SetUpLine(bytes, orv->FirstNormalSetup() + 2 * orv_slot::kPassword);
+    const std::string password =
+        SetUpLine(bytes, orv->FirstNormalSetup() + 2 * orv_slot::kPassword);
     EXPECT_NE(password.find("\t42.000000\t"), std::string::npos) << password;
     EXPECT_NE(password.find("\t**** "), std::string::npos) << password;
     EXPECT_EQ(password.find("0042"), std::string::npos) << password;
@@ -291,8 +292,8 @@ TEST_F(BackupRestoreTest, BackupRefusesBeforeWritingAnything) {
 
     const std::string path = dir.File("x.orv");
     EXPECT_EQ(Backup(kTypeOrv3, 1, path, "ok\n[USER_INFO]"), BackupOutcome::BadUserText);
-    EXPECT_EQ(TakeTexts(), std::vector<std::string>{kBackupFailedP +
-                                                    LoadString(str::kUserTextBracket)});
+    EXPECT_EQ(TakeTexts(),
+              std::vector<std::string>{kBackupFailedP + LoadString(str::kUserTextBracket)});
     EXPECT_FALSE(std::filesystem::exists(path));
 
     EXPECT_EQ(Backup(kTypePel3, 5, path), BackupOutcome::NotImplemented);
@@ -321,7 +322,8 @@ TEST_F(BackupRestoreTest, MivTextsThatAFileCannotKeepAndFilesWithoutTexts) {
     // Without its text section the file restores the values, with warnings; the texts stay.
     ReplaceSection(path, "STR_SET_UP", "");
     std::string noStrings = ReadBytes(path);
-    noStrings.erase(noStrings.find("[STR_SET_UP]"), std::string("[STR_SET_UP]\r\n[End]\r\n").size());
+    noStrings.erase(noStrings.find("[STR_SET_UP]"),
+                    std::string("[STR_SET_UP]\r\n[End]\r\n").size());
     WriteBytes(path, noStrings);
     TakeTexts();
     prompter.ExpectQuestion(PromptAnswer::Yes);
@@ -349,25 +351,45 @@ TEST_F(BackupRestoreTest, NoToAnyQuestionSendsNothing) {
     const std::string q10520 = LoadString(str::kRestoreQuestion) + " 1 ?";
     const std::vector<Row> rows = {
         {"first question", "orv3", kTypeOrv3, "orv3", kTypeOrv3, {}, {q10520}},
-        {"ORV 3 file into an ORV 5P", "orv3", kTypeOrv3, "orv5p", kTypeOrv5P, {},
+        {"ORV 3 file into an ORV 5P",
+         "orv3",
+         kTypeOrv3,
+         "orv5p",
+         kTypeOrv5P,
+         {},
          {q10520, LoadString(10697)}},
-        {"set-up version", "orv3", kTypeOrv3, "orv3", kTypeOrv3,
+        {"set-up version",
+         "orv3",
+         kTypeOrv3,
+         "orv3",
+         kTypeOrv3,
          [](sim::StandardInstrument& i, const std::string&) { i.AnnounceSetup(99.0F, 46); },
          {q10520, LoadString(str::kSetUpVersionMismatch)}},
-        {"file with specials, instrument without", "orv3", kTypeOrv3, "orv3", kTypeOrv3,
+        {"file with specials, instrument without",
+         "orv3",
+         kTypeOrv3,
+         "orv3",
+         kTypeOrv3,
          [](sim::StandardInstrument& i, const std::string&) { i.SetSpecialGroup(132, {}); },
          {q10520, LoadString(str::kSetUpFileMismatch)}},
-        {"program version with specials", "orv3", kTypeOrv3, "orv3", kTypeOrv3,
+        {"program version with specials",
+         "orv3",
+         kTypeOrv3,
+         "orv3",
+         kTypeOrv3,
          [](sim::StandardInstrument&, const std::string& path) {
              ReplaceValue(path, 40204, "1.080000");
          },
          {q10520, LoadString(str::kSetUpFileMismatch)}},
-        {"communication parameters", "orv3", kTypeOrv3, "orv3", kTypeOrv3,
+        {"communication parameters",
+         "orv3",
+         kTypeOrv3,
+         "orv3",
+         kTypeOrv3,
          [](sim::StandardInstrument& i, const std::string&) {
              i.SetFloat(i.FirstNormalSetup() + 2 * orv_slot::kInstrumentAddress, 7.0F);
          },
-         {q10520, LoadString(str::kCommParametersChange) +
-                      "\n\n   Instrument address: 7 -> 1\n\n" +
+         {q10520, LoadString(str::kCommParametersChange) + "\n\n   Instrument address: 7 -> 1\n\n" +
                       LoadString(str::kCommParametersQuestion)}},
     };
     for (const Row& row : rows) {
@@ -497,7 +519,8 @@ TEST_F(BackupRestoreTest, ValuesGoOutInTheFewestRequests) {
         return std::make_pair(requests, written);
     };
     using R = std::vector<std::pair<int, int>>;
-    EXPECT_EQ(run({41000, 41002, 41006}, 41000, 41798), std::make_pair(R{{41000, 2}, {41006, 1}}, 3));
+    EXPECT_EQ(run({41000, 41002, 41006}, 41000, 41798),
+              std::make_pair(R{{41000, 2}, {41006, 1}}, 3));
     std::vector<int> run120;
     for (int k = 0; k < 120; ++k)
         run120.push_back(41000 + 2 * k);
@@ -576,8 +599,11 @@ TEST_F(BackupRestoreTest, LineCutAtAnyStepLeavesTheSetUpAsItWas) {
         {"at the special group", 10, 4, back, {101, 103}},
         {"at coil 105", 11, 4, back, {101, 103}},
         {"at coil 102", 12, 4, back, {101, 105, 103}},
-        {"at coil 102, the line stays cut", 12, sim::Bus::kForever,
-         kRestoreFailedF + LoadString(str::kRestoreStateNotLeft), {101, 105}},
+        {"at coil 102, the line stays cut",
+         12,
+         sim::Bus::kForever,
+         kRestoreFailedF + LoadString(str::kRestoreStateNotLeft),
+         {101, 105}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

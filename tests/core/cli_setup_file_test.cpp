@@ -44,10 +44,17 @@ TEST_F(CliSetUpFiles, BackupAllSavesEveryInstrumentThatHasASetUp) {
     EXPECT_EQ(Run({"backup", "--all", dir.Path().string()}), kCliOk) << err.str();
     const std::string d = dir.Path().string() + "/";
     // Named by type, address and serial number (the simulator's serial numbers).
-    EXPECT_EQ(out.str(), "1 ORV 3: backed up to " + d + "ORV3_1_120-0101.orv\n"
-                         "2 ORV 5P: backed up to " + d + "ORV5P_2_120-0302.orv\n"
-                         "3 MIV 3: backed up to " + d + "MIV3_3_120-0303.miv\n"
-                         "4 ZUN 3: backed up to " + d + "ZUN3_4_120-0404.zun\n"
+    EXPECT_EQ(out.str(), "1 ORV 3: backed up to " + d +
+                             "ORV3_1_120-0101.orv\n"
+                             "2 ORV 5P: backed up to " +
+                             d +
+                             "ORV5P_2_120-0302.orv\n"
+                             "3 MIV 3: backed up to " +
+                             d +
+                             "MIV3_3_120-0303.miv\n"
+                             "4 ZUN 3: backed up to " +
+                             d +
+                             "ZUN3_4_120-0404.zun\n"
                              "5 PEL 3: skipped, no set-up backup for this type\n"
                              "10 HOLM 3: skipped, no set-up backup for this type\n");
     int files = 0;

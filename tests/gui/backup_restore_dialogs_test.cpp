@@ -159,7 +159,8 @@ TEST_F(BackupRestoreDialogs, RestoreFromTheWindowGivesTheOldValueBack) {
         prompter.ExpectFileChoice(broken);
         select->click();
         EXPECT_EQ(TakeTexts(), std::vector<std::string>{"Selected file is not a valid set-up "
-                                                        "file\n(" + broken + ")"});
+                                                        "file\n(" +
+                                                        broken + ")"});
         EXPECT_TRUE(pathEdit->text().isEmpty());
 
         prompter.ExpectFileChoice(path);
