@@ -98,10 +98,11 @@ int RunBackupAll(CliContext& ctx) {
             continue;
         const int typeIndex = TypeIndex(live[0]);
         const SetUpFileFamily* family = FindSetUpFileFamily(typeIndex);
-        ctx.out << address << " " << (typeIndex == kTypeUnknown ? "?" : TypeName(typeIndex))
-                << ": ";
+        // The line of result goes out after the backup's own messages.
+        const std::string head = std::to_string(address) + " " +
+                                 (typeIndex == kTypeUnknown ? "?" : TypeName(typeIndex)) + ": ";
         if (family == nullptr || family->makeModel == nullptr) {
-            ctx.out << "skipped, no set-up backup for this type" << std::endl;
+            ctx.out << head << "skipped, no set-up backup for this type" << std::endl;
             continue;
         }
         const std::string serial = SerialNumberText(live[reg::Offset(reg::kSerialHigh)],
@@ -109,7 +110,7 @@ int RunBackupAll(CliContext& ctx) {
         const std::string path = (folder / BackupFileName(typeIndex, address, serial)).string();
         const bool done = BackUp(ctx, typeIndex, address, path);
         failed = failed || !done;
-        ctx.out << (done ? "backed up to " : "FAILED, ") << (done ? path : "see above")
+        ctx.out << head << (done ? "backed up to " + path : std::string("FAILED, see above"))
                 << std::endl;
     }
     return failed ? kCliFailed : kCliOk;

@@ -91,7 +91,7 @@ int CommParametersAccepted(CSerialComm& comm, const SetUpFileFamily& family, int
     const std::string text = LoadString(str::kCommParametersChange) + "\n" + changes + "\n\n" +
                              LoadString(str::kCommParametersQuestion);
     return comm.GetPrompter().Ask({owner, text, PromptIcon::Warning, PromptButtons::YesNo,
-                                   PromptCaption::PlatformDefault}) == PromptAnswer::Yes
+                                   PromptCaption::PlatformDefault, true}) == PromptAnswer::Yes
                ? 1
                : 0;
 }

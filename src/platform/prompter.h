@@ -21,6 +21,8 @@ struct Prompt {
     PromptIcon icon = PromptIcon::Error;
     PromptButtons buttons = PromptButtons::Ok;
     PromptCaption caption = PromptCaption::PlatformDefault;
+    // A question whose safe answer is No has No as its default button.
+    bool defaultNo = false;
 };
 
 struct FileChoice {

@@ -118,7 +118,8 @@ PromptAnswer QtPrompter::Ask(const Prompt& prompt) {
     QMessageBox box(ToQtIcon(prompt.icon), CaptionText(prompt.caption),
                     QString::fromStdString(prompt.text), set.qt, ToWidget(prompt.owner));
     box.setTextFormat(Qt::PlainText); // the system's texts are plain, '<' included
-    box.setDefaultButton(set.first);
+    box.setDefaultButton(prompt.defaultNo && (set.qt & QMessageBox::No) ? QMessageBox::No
+                                                                        : set.first);
     const ArrowCursorWhileAsking arrow;
     return ToAnswer(box.exec(), set);
 }

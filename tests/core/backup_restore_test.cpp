@@ -409,6 +409,9 @@ TEST_F(BackupRestoreTest, NoToAnyQuestionSendsNothing) {
             prompter.ExpectQuestion(PromptAnswer::Yes);
         prompter.ExpectQuestion(PromptAnswer::No);
         EXPECT_EQ(Restore(row.dialogType, 1, path), RestoreOutcome::NotDone);
+        EXPECT_EQ(prompter.Prompts().back().defaultNo,
+                  std::string(row.name) == "communication parameters")
+            << "only moving the instrument off the line defaults to No";
         EXPECT_EQ(TakeTexts(), row.questions);
         EXPECT_TRUE(inst->Writes().empty());
         EXPECT_TRUE(inst->CoilWrites().empty());

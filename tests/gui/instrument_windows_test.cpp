@@ -3,6 +3,8 @@
 // its instrument and finds it again without a word.
 #include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
+#include "files/backup_instr_dialog.h"
+#include "files/restore_instr_dialog.h"
 #include "fixed_port_lister.h"
 #include "instrument/instrument_types.h"
 #include "instrument/register_formats.h"
@@ -476,13 +478,22 @@ TEST_F(InstrumentWindowTest, DialogsOverTheWindowSuspendThePoll) {
     EXPECT_EQ(bus.RequestsAnswered(), answered);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.PollIntervalMs() == 200; }, kWaitMs));
 
-    // Backup and restore open nothing yet, and say nothing (the set-up buttons open the sheet,
-    // orv_setup_sheet_test).
-    for (const int id : {1011, 1012})
-        Click(&window, id);
+    // Backup and restore run their dialogs with the poll stopped and start it again after 200 ms
+    // (the set-up buttons open the sheet, orv_setup_sheet_test).
+    int dialogs = 0;
+    const auto whilePollStopped = [&](QDialog* dialog) {
+        ++dialogs;
+        EXPECT_FALSE(window.IsPolling());
+        dialog->reject();
+    };
+    test::OnNextModal<CBackupInstr>(whilePollStopped);
+    Click(&window, 1011);
+    test::OnNextModal<CRestoreInstr>(whilePollStopped);
+    Click(&window, 1012);
+    EXPECT_EQ(dialogs, 2);
     EXPECT_TRUE(prompter.Prompts().empty());
     EXPECT_TRUE(window.IsPolling());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(window.PollIntervalMs(), 200);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The MIV window with its levels and information dialogs, offscreen against the simulated line:
 // live values as they move, the operator keys, the conditions that blank and disable, the levels
 // entry and the rename, each with the window's poll running on underneath.
+#include "files/backup_instr_dialog.h"
+#include "files/restore_instr_dialog.h"
 #include "instrument/instrument_types.h"
 #include "instrument/register_formats.h"
 #include "modal_helper.h"
@@ -194,12 +196,28 @@ TEST_F(MivWindowTest, ConditionsBlankDisableAndSlowThePoll) {
     EXPECT_TRUE(prompter.Prompts().empty()) << "polling never raises a message";
 }
 
-TEST_F(MivWindowTest, SetUpBatchingBackupAndRestoreOpenNothingYet) {
+TEST_F(MivWindowTest, SetUpAndBatchingOpenNothingYet) {
     ShowWindow();
-    for (const int id : {1175, 1185, 1188, 1176, 1177})
+    for (const int id : {1175, 1185, 1188})
         Click(&window, id);
     EXPECT_TRUE(prompter.Prompts().empty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(window.IsPolling());
+}
+
+TEST_F(MivWindowTest, BackupAndRestoreOpenTheirDialogsForTheMiv) {
+    ShowWindow();
+    QStringList captions;
+    const auto caption = [&](QDialog* dialog) {
+        captions << dialog->windowTitle();
+        dialog->reject();
+    };
+    test::OnNextModal<CBackupInstr>(caption);
+    Click(&window, 1176);
+    test::OnNextModal<CRestoreInstr>(caption);
+    Click(&window, 1177);
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("MIV 3 backup, address 12"),
+                                     QStringLiteral("MIV 3 restore, address 12")}));
     EXPECT_TRUE(window.IsPolling());
 }
 
