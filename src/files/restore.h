@@ -8,6 +8,7 @@
 // prompter.
 #include "files/setup_file.h"
 #include "instrument/instrument_info.h"
+#include "instrument/registers.h"
 #include "platform/owner.h"
 
 #include <cstdint>
@@ -20,8 +21,8 @@ class CSerialComm;
 
 inline constexpr std::size_t kRestoreMaxValues = 500;
 inline constexpr std::size_t kRestoreMaxTexts = 50;
-inline constexpr int kRestoreFirstValueReg = 41000;
-inline constexpr int kRestoreLastValueReg = 41798;
+inline constexpr int kRestoreFirstValueReg = reg::kSetUpValuesFirst;
+inline constexpr int kRestoreLastValueReg = reg::kSetUpValuesLast;
 
 struct RestoreValue {
     unsigned reg = 0;

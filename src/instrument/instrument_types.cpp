@@ -1,6 +1,7 @@
 #include "instrument/instrument_types.h"
 
 #include "instrument/register_formats.h"
+#include "instrument/registers.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 
@@ -111,7 +112,7 @@ std::string CommandErrorText(std::uint16_t code) {
         return LoadString(kCommandBaseId + code);
     if (code == 179 || InRange(code, 187, 199))
         return LoadString(kExitNotAllowedId) + LoadString(kCommandBaseId + code);
-    if (InRange(code, 41000, 41798)) {
+    if (InRange(code, reg::kSetUpValuesFirst, reg::kSetUpValuesLast)) {
         char number[16];
         std::snprintf(number, sizeof number, "%6d", static_cast<int>(code));
         return LoadString(kExitNotAllowedId) + LoadString(kValueOutOfRangeId) + number;

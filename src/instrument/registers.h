@@ -85,6 +85,12 @@ inline constexpr int kTestAnalogue = 41368;
 inline constexpr int kCalibrationLiveCount = 30;
 inline constexpr int kShuntLiveCount = 29;
 
+// The set-up value area: every numeric set-up parameter of every family lies in it, one float at
+// an even register. A command error code in this range names the register whose value was out
+// of range.
+inline constexpr int kSetUpValuesFirst = 41000;
+inline constexpr int kSetUpValuesLast = 41798;
+
 // The MIV beyond the common live block.
 namespace miv {
 inline constexpr int kIoBusFaultyBit = 2; // of 40011
