@@ -1,0 +1,220 @@
+#include "setup/miv_batch_activity.h"
+
+#include "setup/miv_setup.h"
+#include "setup/setup_model.h"
+
+#include <cmath>
+
+namespace pondix {
+
+using E = ActivityEntry;
+
+// label, value, unit, ">>", entry: rows 1-20 of the batching activity dialog.
+const std::array<ActivityRowDef, kActivityRowCount> kActivityRows = {{
+    {1121, 1340, 0, 1348, E::Choice},    {1338, 1339, 0, 1347, E::Name},
+    {1122, 1341, 0, 1349, E::Choice},    {1123, 1342, 0, 1350, E::Choice},
+    {1124, 1026, 0, 1032, E::Choice},    {1125, 1027, 0, 1033, E::Choice},
+    {1336, 1343, 1345, 1351, E::Number}, {1282, 1287, 1291, 1294, E::Number},
+    {1283, 1288, 1292, 1295, E::Number}, {1284, 1289, 1297, 1296, E::Number},
+    {1285, 1299, 1300, 1298, E::Number}, {1302, 1303, 1304, 1301, E::Number},
+    {1306, 1307, 1308, 1305, E::Number}, {1310, 1311, 1312, 1309, E::Number},
+    {1328, 1329, 0, 1327, E::Choice},    {1325, 1326, 0, 1324, E::Choice},
+    {1322, 1323, 0, 1321, E::Choice},    {1319, 1320, 0, 1318, E::Choice},
+    {1337, 1344, 0, 1352, E::Choice},    {1333, 1334, 1335, 1332, E::Number},
+}};
+
+namespace {
+
+// The activity types and the parameter positions they lay out.
+enum ActivityType : long long {
+    kNotUsed = 0,
+    kWeighIn = 1,
+    kWeighOut = 2,
+    kDump = 3,
+    kFill = 4,
+    kTimer = 5,
+    kTimerWithOutput = 6,
+    kLatchOn = 7,
+    kLatchOff = 8,
+    kManual = 9,
+    kPulse = miv_batch::kPulseBatching,
+};
+enum Position : int {
+    kBatchingMode = 1,
+    kOutputNo = 2,
+    kCoarseOutputNo = 3,
+    kFineOutputNo = 4,
+    kFineOnDuringCoarse = 5,
+    kFineValue = miv_batch::kFineValue,
+    kMinusTolerance = 7,
+    kPlusTolerance = 8,
+    kInflightFactor = 9,
+    kInflightValue = miv_batch::kInflightValue,
+    kWaitTime = 11,
+    kPulsingTime = 12,
+    kTimeoutValue = 13,
+    kAcknowledgeType = 14,
+    kAcknowledgeInputNo = 15,
+    kLowLevel = miv_batch::kLowLevel,
+    kHighLevel = 17,
+    kOnDuringHalt = 18,
+    kPrintWeight = 19,
+    kEnterWeight = 20,
+    kPulseInputNo = 21,
+    kNoOfDecimals = miv_batch::kNoOfDecimals,
+    kUnit = miv_batch::kUnit,
+    kScaleFactor = miv_batch::kScaleFactor,
+};
+
+// A batch value as a selector: truncated, and a value that is no number selects nothing.
+long long BatchSelector(const CSetUpModel& model, int slot) {
+    const float value = model.GetBatchValue(slot);
+    if (!std::isfinite(value) || std::fabs(value) > 1.0e15F)
+        return -1'000'000'000'000'000LL;
+    return static_cast<long long>(value);
+}
+
+std::string TrimmedName(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                             text.back() == '\n' || text.back() == '\0'))
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+ActivityLayout LayoutActivity(long long type, long long batchingMode, long long acknowledgeType) {
+    ActivityLayout layout;
+    layout.fill(kActivityRowUnused);
+    layout[0] = miv_batch::kActivityType;
+    if (type == kNotUsed)
+        return layout;
+    layout[1] = kActivityRowName;
+    const bool acknowledged = acknowledgeType != 0;
+    // Rows by their number (3-20).
+    const auto put = [&layout](int row, int position) { layout[row - 1] = position; };
+    // The acknowledge type on row n and, when it asks for one, its input on the row below.
+    const auto acknowledge = [&](int row) {
+        put(row, kAcknowledgeType);
+        if (acknowledged)
+            put(row + 1, kAcknowledgeInputNo);
+    };
+    switch (type) {
+    case kWeighIn:
+    case kWeighOut:
+    case kPulse:
+        put(3, kBatchingMode);
+        if (batchingMode != 0) {
+            put(4, kCoarseOutputNo);
+            put(5, kFineOutputNo);
+            put(6, kFineOnDuringCoarse);
+            put(7, kFineValue);
+        } else {
+            put(4, kOutputNo);
+        }
+        put(8, kMinusTolerance);
+        put(9, kPlusTolerance);
+        put(10, kInflightFactor);
+        put(11, kInflightValue);
+        put(12, kWaitTime);
+        put(13, kPulsingTime);
+        put(14, kTimeoutValue);
+        acknowledge(15);
+        if (type == kPulse) {
+            put(17, kPulseInputNo);
+            put(18, kNoOfDecimals);
+            put(19, kUnit);
+            put(20, kScaleFactor);
+        }
+        break;
+    case kDump:
+        put(3, kOutputNo);
+        put(7, kLowLevel);
+        put(8, kWaitTime);
+        put(9, kTimeoutValue);
+        acknowledge(15);
+        break;
+    case kFill:
+        put(3, kOutputNo);
+        put(7, kLowLevel);
+        put(8, kHighLevel);
+        put(9, kWaitTime);
+        put(10, kTimeoutValue);
+        acknowledge(15);
+        break;
+    case kTimer:
+        acknowledge(3);
+        break;
+    case kTimerWithOutput:
+    case kLatchOff:
+        put(3, kOutputNo);
+        acknowledge(4);
+        break;
+    case kLatchOn:
+        put(3, kOutputNo);
+        put(4, kOnDuringHalt);
+        acknowledge(5);
+        break;
+    case kManual:
+        put(3, kPrintWeight);
+        put(4, kEnterWeight);
+        break;
+    default: // a type this program does not know lays out nothing more
+        break;
+    }
+    return layout;
+}
+
+ActivityView ComputeActivityView(const CSetUpModel& model, int activity) {
+    const int base = miv_batch::Slot(activity, 0);
+    const ActivityLayout layout = LayoutActivity(
+        BatchSelector(model, base + miv_batch::kActivityType),
+        BatchSelector(model, base + kBatchingMode), BatchSelector(model, base + kAcknowledgeType));
+    ActivityView view;
+    for (int row = 0; row < kActivityRowCount; ++row) {
+        const int position = layout[static_cast<std::size_t>(row)];
+        ActivityRowView& shown = view[static_cast<std::size_t>(row)];
+        if (position == kActivityRowUnused)
+            continue;
+        shown.shown = true;
+        if (position == kActivityRowName) {
+            shown.stringSlot = activity - 1;
+            // "3: Activity name:" is shown as the text after its number.
+            const std::string label = model.GetStringLabel(shown.stringSlot);
+            const std::size_t colon = label.find(':');
+            shown.label = colon == std::string::npos ? label : label.substr(colon + 1);
+            shown.label.erase(0, shown.label.find_first_not_of(' '));
+            shown.value = TrimmedName(model.GetStringValue(shown.stringSlot));
+            continue;
+        }
+        shown.batchSlot = base + position;
+        shown.label = model.GetBatchLabel(shown.batchSlot, false);
+        shown.value = model.GetBatchValueText(shown.batchSlot);
+        if (kActivityRows[static_cast<std::size_t>(row)].unitId != 0)
+            shown.unit = model.GetBatchUnit(shown.batchSlot);
+    }
+    return view;
+}
+
+std::optional<bool> ReadShowStep(CSetUpModel& model, int& step, OwnerHandle owner) {
+    const int current = step;
+    step = step % 4 + 1;
+    switch (current) {
+    case 1:
+        return model.ReadNormal(false, owner) != 0;
+    case 2:
+        if (model.GetBatchCount() > 0)
+            return model.ReadBatch(false, false, owner) != 0;
+        return std::nullopt;
+    case 3:
+        if (model.GetSpecialCount() > 0)
+            return model.ReadSpecial(false, false, owner) != 0;
+        return std::nullopt;
+    default:
+        if (model.GetStringCount() > 0)
+            return model.ReadStrings(false, owner) != 0;
+        return std::nullopt;
+    }
+}
+
+} // namespace pondix

@@ -1,0 +1,59 @@
+#pragma once
+// One MIV batching activity on twenty rows: which of the activity's 25 parameters each row shows
+// follows from the activity type, the batching mode and the acknowledge type. The layout and the
+// texts of the rows are plain data here; the dialog only puts them into its controls.
+#include "platform/owner.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace pondix {
+
+class CSetUpModel;
+
+inline constexpr int kActivityRowCount = 20;
+// What a row shows besides an activity parameter (0-24).
+inline constexpr int kActivityRowUnused = -1;
+inline constexpr int kActivityRowName = -2; // the activity's name, a text parameter
+
+// What the ">>" of a row opens.
+enum class ActivityEntry { Choice, Number, Name };
+
+// A row of the dialog: its controls (0 when it has none) and its entry.
+struct ActivityRowDef {
+    int labelId;
+    int valueId;
+    int unitId;
+    int buttonId;
+    ActivityEntry entry;
+};
+extern const std::array<ActivityRowDef, kActivityRowCount> kActivityRows;
+
+using ActivityLayout = std::array<int, kActivityRowCount>;
+
+// The parameter position each row shows (kActivityRowUnused, or kActivityRowName on row 2) for
+// an activity of this type, batching mode (0 one phase, otherwise fine and coarse) and
+// acknowledge type (0 no test).
+ActivityLayout LayoutActivity(long long type, long long batchingMode, long long acknowledgeType);
+
+struct ActivityRowView {
+    bool shown = false;  // value and ">>"; a hidden row has empty texts
+    int batchSlot = -1;  // the batch slot a parameter row writes
+    int stringSlot = -1; // the text slot the name row writes
+    std::string label;   // without the activity prefix
+    std::string value;
+    std::string unit;
+};
+using ActivityView = std::array<ActivityRowView, kActivityRowCount>;
+
+// The rows of activity k (1-6) as the model holds them.
+ActivityView ComputeActivityView(const CSetUpModel& model, int activity);
+
+// The show-mode cycle of the set-up: one group per step (normal, batch without the texts,
+// special without the texts, the text parameters), step 1-4 advancing after each call. A step
+// whose group the instrument does not have reads nothing and gives no result; otherwise the
+// result says whether the read succeeded.
+std::optional<bool> ReadShowStep(CSetUpModel& model, int& step, OwnerHandle owner);
+
+} // namespace pondix

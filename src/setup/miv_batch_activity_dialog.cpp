@@ -1,0 +1,175 @@
+#include "setup/miv_batch_activity_dialog.h"
+
+#include "comm/serial_comm.h"
+#include "platform/qt_control_ids.h"
+#include "platform/qt_owner.h"
+#include "resources/control_ids.h"
+#include "setup/choice_setup_dialog.h"
+#include "setup/float_value_to_instr_dialog.h"
+#include "setup/setup_model.h"
+#include "setup/setup_page_rows.h"
+#include "setup/setup_session.h"
+#include "setup/string_data_to_instr_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pondix {
+namespace {
+constexpr int kValueWidthChars = 20;
+} // namespace
+
+CMivSetUpBatchActivityDialog::CMivSetUpBatchActivityDialog(CSerialComm& comm, CSetUpModel& model,
+                                                           int activity, bool editMode,
+                                                           QWidget* parent)
+    : QDialog(parent), comm_(comm), model_(model), activity_(activity), editMode_(editMode),
+      timer_(new QTimer(this)) {
+    setObjectName(QStringLiteral("CMivSetUpBatchActivityDialog"));
+    setWindowTitle(QStringLiteral("Batching activity no %1").arg(activity));
+    connect(timer_, &QTimer::timeout, this, &CMivSetUpBatchActivityDialog::OnTimer);
+
+    auto* grid = new QGridLayout;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const ActivityRowDef& def = kActivityRows[i];
+        RowControls& controls = rows_[i];
+        const int line = static_cast<int>(i);
+        controls.label = SetControlId(new QLabel(this), def.labelId);
+        controls.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        controls.value = SetControlId(new QLineEdit(this), def.valueId);
+        controls.value->setReadOnly(true);
+        controls.value->setFocusPolicy(Qt::ClickFocus);
+        controls.value->setMinimumWidth(controls.value->fontMetrics().averageCharWidth() *
+                                        kValueWidthChars);
+        grid->addWidget(controls.label, line, 0);
+        grid->addWidget(controls.value, line, 1);
+        if (def.unitId != 0) {
+            controls.unit = SetControlId(new QLabel(this), def.unitId);
+            grid->addWidget(controls.unit, line, 2);
+        }
+        controls.button = SetControlId(new QPushButton(QStringLiteral(">>"), this), def.buttonId);
+        controls.button->setAutoDefault(false);
+        controls.button->setMaximumWidth(
+            controls.button->fontMetrics().horizontalAdvance(QStringLiteral(">>>>>")));
+        grid->addWidget(controls.button, line, 3);
+        connect(controls.button, &QPushButton::clicked, this, [this, i] { OnButton(i); });
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(2, fontMetrics().horizontalAdvance(QStringLiteral("mV/V  ")));
+
+    auto* buttons = new QDialogButtonBox(this);
+    auto* ok = SetControlId(buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole),
+                            ctl::kOk);
+    ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(buttons);
+}
+
+void CMivSetUpBatchActivityDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (editMode_) {
+        Refresh(false, false);
+        return;
+    }
+    bool lineOk = false;
+    {
+        const auto wait = comm_.GetPrompter().WaitCursor();
+        lineOk = TestSetUpLine(comm_, model_.GetAddress(), ToOwnerHandle(this));
+    }
+    Refresh(false, !lineOk);
+    timer_->start(kShowModeRefreshMs);
+}
+
+void CMivSetUpBatchActivityDialog::done(int result) {
+    timer_->stop();
+    QDialog::done(result);
+}
+
+bool CMivSetUpBatchActivityDialog::IsRefreshing() const {
+    return timer_->isActive();
+}
+
+void CMivSetUpBatchActivityDialog::OnTimer() {
+    timer_->stop();
+    if (const auto ok = ReadShowStep(model_, showStep_, ToOwnerHandle(this)))
+        Refresh(false, !*ok);
+    timer_->start(kShowModeRefreshMs);
+}
+
+void CMivSetUpBatchActivityDialog::Refresh(bool reread, bool dashes) {
+    if (reread) {
+        const auto wait = comm_.GetPrompter().WaitCursor();
+        model_.ReadBatch(false, true, ToOwnerHandle(this));
+    }
+    if (dashes) {
+        for (const RowControls& controls : rows_)
+            controls.value->setText(QString::fromLatin1(kSetUpDashes));
+        return;
+    }
+    view_ = ComputeActivityView(model_, activity_);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const RowControls& controls = rows_[i];
+        const ActivityRowView& shown = view_[i];
+        controls.label->setText(QString::fromStdString(shown.label));
+        controls.value->setText(QString::fromStdString(shown.value));
+        controls.value->setVisible(shown.shown);
+        if (controls.unit != nullptr)
+            controls.unit->setText(QString::fromStdString(shown.unit));
+        controls.button->setVisible(shown.shown && editMode_);
+    }
+}
+
+void CMivSetUpBatchActivityDialog::OnButton(std::size_t index) {
+    const ActivityRowView& shown = view_[index];
+    if (!editMode_ || !shown.shown)
+        return;
+    const int address = model_.GetAddress();
+    int result = QDialog::Rejected;
+    switch (kActivityRows[index].entry) {
+    case ActivityEntry::Choice: {
+        CChoiceSetUp choice(comm_, this);
+        choice.Init(address, model_.GetBatchSlotRegister(shown.batchSlot),
+                    model_.GetBatchLabel(shown.batchSlot, true),
+                    model_.GetBatchChoiceFirst(shown.batchSlot),
+                    model_.GetBatchChoiceLast(shown.batchSlot),
+                    ChoiceIndex(model_.GetBatchValue(shown.batchSlot)), std::string());
+        result = choice.exec();
+        break;
+    }
+    case ActivityEntry::Number: {
+        CFloatValueToInstr number(comm_, this);
+        number.Init(address, model_.GetBatchSlotRegister(shown.batchSlot),
+                    model_.GetBatchLabel(shown.batchSlot, true),
+                    model_.GetBatchValueText(shown.batchSlot), 0);
+        result = number.exec();
+        break;
+    }
+    case ActivityEntry::Name: {
+        CStringDataToInstr name(comm_, this);
+        name.Init(address, model_.GetStringSlotRegister(shown.stringSlot),
+                  model_.GetStringLabel(shown.stringSlot), shown.value, kStringRegisters);
+        if (name.exec() != QDialog::Accepted)
+            return;
+        {
+            const auto wait = comm_.GetPrompter().WaitCursor();
+            model_.ReadStrings(true, ToOwnerHandle(this));
+        }
+        Refresh(false, false);
+        return;
+    }
+    }
+    if (result == QDialog::Accepted)
+        Refresh(true, false);
+}
+
+} // namespace pondix

@@ -1,0 +1,61 @@
+#pragma once
+// CMivSetUpBatchActivityDialog: one batching activity of a MIV on twenty rows laid out by its
+// type. In edit mode a ">>" writes the row's parameter and the layout follows the new value at
+// once; in show mode the set-up is re-read one group per tick.
+#include "setup/miv_batch_activity.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace pondix {
+
+class CSerialComm;
+class CSetUpModel;
+
+class CMivSetUpBatchActivityDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kDialogId = 186;
+    static constexpr int kShowModeRefreshMs = 500;
+
+    // activity 1-6; model is the sheet's MIV set-up, read before the dialog runs.
+    CMivSetUpBatchActivityDialog(CSerialComm& comm, CSetUpModel& model, int activity, bool editMode,
+                                 QWidget* parent = nullptr);
+
+    // The rows' values become dashes (failed read), or show the model after re-reading the
+    // activity's group first when asked.
+    void Refresh(bool reread, bool dashes);
+    // One step of the show-mode cycle.
+    void OnTimer();
+    bool IsRefreshing() const;
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct RowControls {
+        QLabel* label = nullptr;
+        QLineEdit* value = nullptr;
+        QLabel* unit = nullptr;
+        QPushButton* button = nullptr;
+    };
+    void OnButton(std::size_t row);
+
+    CSerialComm& comm_;
+    CSetUpModel& model_;
+    int activity_;
+    bool editMode_;
+    int showStep_ = 1;
+    bool shown_ = false;
+    QTimer* timer_ = nullptr;
+    std::array<RowControls, kActivityRowCount> rows_{};
+    ActivityView view_{};
+};
+
+} // namespace pondix
