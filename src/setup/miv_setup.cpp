@@ -13,7 +13,6 @@ constexpr std::int32_t kAnalogue1Unit = 19029;
 constexpr std::int32_t kAnalogue2Unit = 19030;
 constexpr std::int32_t kFineValueUnit = 19035;
 constexpr std::int32_t kInflightValueUnit = 19036;
-constexpr std::int32_t kNoUnit = 19100;
 // Unit texts.
 constexpr std::int32_t kMilliVoltPerVolt = 19102;
 constexpr std::int32_t kMilliseconds = 19105;
@@ -42,16 +41,9 @@ constexpr std::int32_t kUnitChoices = 14020;  // 14020-14042
 constexpr std::int32_t kResolutions = 14000;  // 14000-14014
 constexpr std::int32_t kNumbersFrom0 = 14120; // "0", "1", ...
 
-constexpr SetUpParamDescr Choice(std::int32_t label, std::int32_t first, std::int32_t last) {
-    return {label, kKindChoice, first, last, kNoUnit};
-}
-constexpr SetUpParamDescr Number(std::int32_t label, std::int32_t kind,
-                                 std::int32_t unit = kNoUnit) {
-    return {label, kind, 0, 0, unit};
-}
-constexpr SetUpParamDescr kUnused{0, kKindUnused, 0, 0, kNoUnit};
-constexpr SetUpParamDescr kSpecial{0, kKindSpecial, 0, 0, kNoUnit};
-constexpr SetUpParamDescr kEnd{0, kKindUnused, 0, 0, 0};
+using descr::Choice;
+using descr::kNoUnit;
+using descr::Number;
 
 constexpr std::array<SetUpParamDescr, kMivSlotCount + 1> MakeMainTable() {
     std::array<SetUpParamDescr, kMivSlotCount + 1> t{};
@@ -154,11 +146,7 @@ constexpr std::array<SetUpParamDescr, kMivSlotCount + 1> MakeMainTable() {
     t[miv_slot::kFlowRateResolution] = Choice(12201, kResolutions, kResolutions + 14);
     t[miv_slot::kFlowRateUnit] = Choice(12202, 14250, 14255);
     t[miv_slot::kDerivationTime] = Number(12203, 2, kSeconds);
-    for (int slot = kMivNormalSlotCount; slot < kMivFirstSpecialSlot; ++slot)
-        t[slot] = kUnused;
-    for (int slot = kMivFirstSpecialSlot; slot < kMivSlotCount; ++slot)
-        t[slot] = kSpecial;
-    t[kMivSlotCount] = kEnd;
+    descr::CloseTable(t, kMivNormalSlotCount, kMivFirstSpecialSlot);
     return t;
 }
 
@@ -199,7 +187,7 @@ constexpr std::array<SetUpParamDescr, kMivBatchSlotCount + 1> MakeBatchTable() {
         for (int j = 0; j < kMivActivityLength; ++j)
             t[miv_batch::Slot(k, j)] = activity[j];
     }
-    t[kMivBatchSlotCount] = kEnd;
+    descr::CloseTable(t, kMivBatchSlotCount, kMivBatchSlotCount);
     return t;
 }
 

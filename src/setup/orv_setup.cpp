@@ -11,7 +11,6 @@ constexpr std::int32_t kDisplayedUnit = 19000;
 constexpr std::int32_t kLevel1Unit = 19001;
 constexpr std::int32_t kLevel2Unit = 19002;
 constexpr std::int32_t kForcedOutputUnit = 19003;
-constexpr std::int32_t kNoUnit = 19100;
 constexpr std::int32_t kMilliVoltPerVolt = 19102;
 constexpr std::int32_t kMilliAmpere = 19103;
 constexpr std::int32_t kVolt = 19104;
@@ -19,17 +18,11 @@ constexpr std::int32_t kVolt = 19104;
 constexpr std::int32_t kKindLevel1 = 10;
 constexpr std::int32_t kKindLevel2 = 11;
 
-constexpr SetUpParamDescr Choice(std::int32_t label, std::int32_t first, std::int32_t last) {
-    return {label, kKindChoice, first, last, kNoUnit};
-}
-constexpr SetUpParamDescr Number(std::int32_t label, std::int32_t kind, std::int32_t unit) {
-    return {label, kind, 0, 0, unit};
-}
-constexpr SetUpParamDescr kUnused{0, kKindUnused, 0, 0, kNoUnit};
-constexpr SetUpParamDescr kSpecial{0, kKindSpecial, 0, 0, kNoUnit};
+using descr::Choice;
+using descr::kNoUnit;
+using descr::Number;
 
 constexpr std::array<SetUpParamDescr, kOrvSlotCount + 1> MakeTable() {
-    std::array<SetUpParamDescr, kOrvSlotCount + 1> table{};
     const SetUpParamDescr described[] = {
         Choice(12039, 14500, 14503),                       // 0 level 1 source
         Number(12041, kKindLevel1, kLevel1Unit),           // 1 level 1 value
@@ -78,15 +71,7 @@ constexpr std::array<SetUpParamDescr, kOrvSlotCount + 1> MakeTable() {
         Number(12068, kKindWeight, kDisplayedUnit),        // 44 set zero
         Number(12026, kKindWeightPlusOne, kDisplayedUnit), // 45 zero offset
     };
-    std::size_t slot = 0;
-    for (const SetUpParamDescr& row : described)
-        table[slot++] = row;
-    for (; slot < kOrvFirstSpecialSlot; ++slot)
-        table[slot] = kUnused;
-    for (; slot < kOrvSlotCount; ++slot)
-        table[slot] = kSpecial;
-    table[kOrvSlotCount] = {0, kKindUnused, 0, 0, 0};
-    return table;
+    return descr::TableInSlotOrder<kOrvSlotCount + 1>(described, kOrvFirstSpecialSlot);
 }
 
 } // namespace

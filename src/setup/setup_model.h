@@ -14,6 +14,7 @@
 #include "instrument/instrument_info.h"
 #include "platform/owner.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -39,6 +40,47 @@ struct SetUpParamDescr {
     std::int32_t lastChoiceId;  // kind 25: the text of the highest value
     std::int32_t unitCode;      // a unit text id, or one of the family's unit markers
 };
+
+// Building a family's descriptor table.
+namespace descr {
+// The unit marker "no unit" of every family's table.
+inline constexpr std::int32_t kNoUnit = 19100;
+
+constexpr SetUpParamDescr Choice(std::int32_t label, std::int32_t first, std::int32_t last) {
+    return {label, kKindChoice, first, last, kNoUnit};
+}
+constexpr SetUpParamDescr Number(std::int32_t label, std::int32_t kind,
+                                 std::int32_t unit = kNoUnit) {
+    return {label, kind, 0, 0, unit};
+}
+inline constexpr SetUpParamDescr kUnused{0, kKindUnused, 0, 0, kNoUnit};
+inline constexpr SetUpParamDescr kSpecial{0, kKindSpecial, 0, 0, kNoUnit};
+inline constexpr SetUpParamDescr kEnd{0, kKindUnused, 0, 0, 0};
+
+// Closes a table whose rows before firstUnused are described: the slots up to firstSpecial hold
+// no parameter, the slots from there to the last are special, and the last row ends the table.
+template <std::size_t N>
+constexpr void CloseTable(std::array<SetUpParamDescr, N>& table, std::size_t firstUnused,
+                          std::size_t firstSpecial) {
+    for (std::size_t slot = firstUnused; slot < firstSpecial; ++slot)
+        table[slot] = kUnused;
+    for (std::size_t slot = firstSpecial; slot + 1 < N; ++slot)
+        table[slot] = kSpecial;
+    table[N - 1] = kEnd;
+}
+
+// A table described in slot order from slot 0.
+template <std::size_t N, std::size_t Described>
+constexpr std::array<SetUpParamDescr, N>
+TableInSlotOrder(const SetUpParamDescr (&described)[Described], std::size_t firstSpecial) {
+    static_assert(Described < N);
+    std::array<SetUpParamDescr, N> table{};
+    for (std::size_t slot = 0; slot < Described; ++slot)
+        table[slot] = described[slot];
+    CloseTable(table, Described, firstSpecial);
+    return table;
+}
+} // namespace descr
 
 // The instrument's own description of one special parameter.
 struct SpecialParamText {

@@ -11,7 +11,6 @@ constexpr std::int32_t kDisplayedUnit = 19050;
 constexpr std::int32_t kLevel1Unit = 19051;
 constexpr std::int32_t kLevel2Unit = 19052;
 constexpr std::int32_t kForcedOutputUnit = 19053;
-constexpr std::int32_t kNoUnit = 19100;
 constexpr std::int32_t kMilliVoltPerVolt = 19102;
 constexpr std::int32_t kMilliAmpere = 19103;
 constexpr std::int32_t kVolt = 19104;
@@ -19,17 +18,11 @@ constexpr std::int32_t kVolt = 19104;
 constexpr std::int32_t kKindLevel1 = 10;
 constexpr std::int32_t kKindLevel2 = 11;
 
-constexpr SetUpParamDescr Choice(std::int32_t label, std::int32_t first, std::int32_t last) {
-    return {label, kKindChoice, first, last, kNoUnit};
-}
-constexpr SetUpParamDescr Number(std::int32_t label, std::int32_t kind, std::int32_t unit) {
-    return {label, kind, 0, 0, unit};
-}
-constexpr SetUpParamDescr kUnused{0, kKindUnused, 0, 0, kNoUnit};
-constexpr SetUpParamDescr kSpecial{0, kKindSpecial, 0, 0, kNoUnit};
+using descr::Choice;
+using descr::kNoUnit;
+using descr::Number;
 
 constexpr std::array<SetUpParamDescr, kZunSlotCount + 1> MakeTable() {
-    std::array<SetUpParamDescr, kZunSlotCount + 1> table{};
     const SetUpParamDescr described[] = {
         Choice(13100, 16051, 16058),                       // 0 supervision 1, source
         Choice(13101, 16130, 16132),                       // 1 supervision 1, mode
@@ -85,15 +78,7 @@ constexpr std::array<SetUpParamDescr, kZunSlotCount + 1> MakeTable() {
         Number(12068, kKindWeight, kDisplayedUnit),        // 51 set zero
         Number(12026, kKindWeightPlusOne, kDisplayedUnit), // 52 zero offset
     };
-    std::size_t slot = 0;
-    for (const SetUpParamDescr& row : described)
-        table[slot++] = row;
-    for (; slot < kZunFirstSpecialSlot; ++slot)
-        table[slot] = kUnused;
-    for (; slot < kZunSlotCount; ++slot)
-        table[slot] = kSpecial;
-    table[kZunSlotCount] = {0, kKindUnused, 0, 0, 0};
-    return table;
+    return descr::TableInSlotOrder<kZunSlotCount + 1>(described, kZunFirstSpecialSlot);
 }
 
 } // namespace
