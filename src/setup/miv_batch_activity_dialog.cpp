@@ -8,6 +8,7 @@
 #include "setup/float_value_to_instr_dialog.h"
 #include "setup/setup_model.h"
 #include "setup/setup_page_rows.h"
+#include "setup/setup_row_view.h"
 #include "setup/setup_session.h"
 #include "setup/string_data_to_instr_dialog.h"
 
@@ -20,10 +21,6 @@
 #include <QVBoxLayout>
 
 namespace pondix {
-namespace {
-constexpr int kValueWidthChars = 20;
-} // namespace
-
 CMivSetUpBatchActivityDialog::CMivSetUpBatchActivityDialog(CSerialComm& comm, CSetUpModel& model,
                                                            int activity, bool editMode,
                                                            QWidget* parent)
@@ -36,30 +33,11 @@ CMivSetUpBatchActivityDialog::CMivSetUpBatchActivityDialog(CSerialComm& comm, CS
     auto* grid = new QGridLayout;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const ActivityRowDef& def = kActivityRows[i];
-        RowControls& controls = rows_[i];
-        const int line = static_cast<int>(i);
-        controls.label = SetControlId(new QLabel(this), def.labelId);
-        controls.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        controls.value = SetControlId(new QLineEdit(this), def.valueId);
-        controls.value->setReadOnly(true);
-        controls.value->setFocusPolicy(Qt::ClickFocus);
-        controls.value->setMinimumWidth(controls.value->fontMetrics().averageCharWidth() *
-                                        kValueWidthChars);
-        grid->addWidget(controls.label, line, 0);
-        grid->addWidget(controls.value, line, 1);
-        if (def.unitId != 0) {
-            controls.unit = SetControlId(new QLabel(this), def.unitId);
-            grid->addWidget(controls.unit, line, 2);
-        }
-        controls.button = SetControlId(new QPushButton(QStringLiteral(">>"), this), def.buttonId);
-        controls.button->setAutoDefault(false);
-        controls.button->setMaximumWidth(
-            controls.button->fontMetrics().horizontalAdvance(QStringLiteral(">>>>>")));
-        grid->addWidget(controls.button, line, 3);
+        rows_[i] = AddSetUpRow(*this, *grid, def.labelId, def.valueId, def.unitId, def.buttonId);
+        const SetUpRowControls& controls = rows_[i];
         connect(controls.button, &QPushButton::clicked, this, [this, i] { OnButton(i); });
     }
-    grid->setColumnStretch(1, 1);
-    grid->setColumnMinimumWidth(2, fontMetrics().horizontalAdvance(QStringLiteral("mV/V  ")));
+    SetUpRowColumns(*this, *grid);
 
     auto* buttons = new QDialogButtonBox(this);
     auto* ok = SetControlId(buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole),
@@ -112,13 +90,13 @@ void CMivSetUpBatchActivityDialog::Refresh(bool reread, bool dashes) {
         model_.ReadBatch(false, true, ToOwnerHandle(this));
     }
     if (dashes) {
-        for (const RowControls& controls : rows_)
+        for (const SetUpRowControls& controls : rows_)
             controls.value->setText(QString::fromLatin1(kSetUpDashes));
         return;
     }
     view_ = ComputeActivityView(model_, activity_);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const RowControls& controls = rows_[i];
+        const SetUpRowControls& controls = rows_[i];
         const ActivityRowView& shown = view_[i];
         controls.label->setText(QString::fromStdString(shown.label));
         controls.value->setText(QString::fromStdString(shown.value));

@@ -3,6 +3,7 @@
 // type. In edit mode a ">>" writes the row's parameter and the layout follows the new value at
 // once; in show mode the set-up is re-read one group per tick.
 #include "setup/miv_batch_activity.h"
+#include "setup/setup_row_view.h"
 
 #include <QDialog>
 
@@ -39,12 +40,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    struct RowControls {
-        QLabel* label = nullptr;
-        QLineEdit* value = nullptr;
-        QLabel* unit = nullptr;
-        QPushButton* button = nullptr;
-    };
     void OnButton(std::size_t row);
 
     CSerialComm& comm_;
@@ -54,7 +49,7 @@ private:
     int showStep_ = 1;
     bool shown_ = false;
     QTimer* timer_ = nullptr;
-    std::array<RowControls, kActivityRowCount> rows_{};
+    std::array<SetUpRowControls, kActivityRowCount> rows_{};
     ActivityView view_{};
 };
 

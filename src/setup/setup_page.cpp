@@ -9,6 +9,7 @@
 #include "setup/analog_outp_adjust_dialog.h"
 #include "setup/choice_setup_dialog.h"
 #include "setup/float_value_to_instr_dialog.h"
+#include "setup/setup_row_view.h"
 #include "setup/setup_session.h"
 #include "setup/setup_sheet.h"
 
@@ -21,11 +22,6 @@
 #include <QVBoxLayout>
 
 namespace pondix {
-namespace {
-// Room for the longest choice texts ("Special indication" units are never shown).
-constexpr int kValueWidthChars = 20;
-} // namespace
-
 CSetUpPropPage::CSetUpPropPage(CSetUpPropSheet& sheet, const SetUpPageDef& page, QWidget* parent)
     : CPropertyPage(parent), sheet_(sheet), page_(page), timer_(new QTimer(this)) {
     setObjectName(QString::fromLatin1(page.className));
@@ -40,30 +36,10 @@ CSetUpPropPage::CSetUpPropPage(CSetUpPropSheet& sheet, const SetUpPageDef& page,
     for (std::size_t i = 0; i < page.rows.size(); ++i) {
         const PageRow& row = page.rows[i];
         QGridLayout* grid = i < split ? left : right;
-        const int line = grid->rowCount();
-        RowControls controls;
-        controls.label = SetControlId(new QLabel(this), row.labelId);
-        controls.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        controls.value = SetControlId(new QLineEdit(this), row.valueId);
-        controls.value->setReadOnly(true);
-        controls.value->setFocusPolicy(Qt::ClickFocus);
-        controls.value->setMinimumWidth(controls.value->fontMetrics().averageCharWidth() *
-                                        kValueWidthChars);
-        grid->addWidget(controls.label, line, 0);
-        grid->addWidget(controls.value, line, 1);
-        if (row.unitId != 0) {
-            controls.unit = SetControlId(new QLabel(this), row.unitId);
-            grid->addWidget(controls.unit, line, 2);
-        }
-        if (row.buttonId != 0) {
-            controls.button =
-                SetControlId(new QPushButton(QStringLiteral(">>"), this), row.buttonId);
-            controls.button->setAutoDefault(false);
-            controls.button->setMaximumWidth(
-                controls.button->fontMetrics().horizontalAdvance(QStringLiteral(">>>>>")));
-            grid->addWidget(controls.button, line, 3);
+        const SetUpRowControls controls =
+            AddSetUpRow(*this, *grid, row.labelId, row.valueId, row.unitId, row.buttonId);
+        if (controls.button != nullptr)
             connect(controls.button, &QPushButton::clicked, this, [this, i] { OnButton(i); });
-        }
         rows_.push_back(controls);
         if (page.calibration != nullptr && i + 1 == split) {
             // The live group heads the right half.
@@ -87,8 +63,7 @@ CSetUpPropPage::CSetUpPropPage(CSetUpPropSheet& sheet, const SetUpPageDef& page,
     }
     auto* halves = new QHBoxLayout;
     for (QGridLayout* grid : {left, right}) {
-        grid->setColumnStretch(1, 1);
-        grid->setColumnMinimumWidth(2, fontMetrics().horizontalAdvance(QStringLiteral("mV/V  ")));
+        SetUpRowColumns(*this, *grid);
         auto* column = new QVBoxLayout;
         column->addLayout(grid);
         column->addStretch();
@@ -211,7 +186,7 @@ void CSetUpPropPage::UpdatePage(bool reread, bool dashes) {
     view_ = ComputePageView(model, page_, sheet_.Context(), dashes);
     const PageView& view = view_;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const RowControls& controls = rows_[i];
+        const SetUpRowControls& controls = rows_[i];
         const RowView& shown = view.rows[i];
         controls.label->setVisible(shown.visible);
         controls.value->setVisible(shown.visible);

@@ -10,6 +10,7 @@
 // and ends every forcing when it is left.
 #include "setup/calibration_live.h"
 #include "setup/setup_page_rows.h"
+#include "setup/setup_row_view.h"
 #include "widgets/property_sheet.h"
 
 #include <QString>
@@ -46,12 +47,6 @@ public:
     int RefreshInterval() const;
 
 private:
-    struct RowControls {
-        QLabel* label = nullptr;
-        QLineEdit* value = nullptr;
-        QLabel* unit = nullptr;
-        QPushButton* button = nullptr;
-    };
     void OnInitDialog();
     void SetLabels();
     void OnButton(std::size_t row);
@@ -63,7 +58,7 @@ private:
     bool editMode_ = false;
     bool created_ = false;
     QTimer* timer_ = nullptr;
-    std::vector<RowControls> rows_;
+    std::vector<SetUpRowControls> rows_;
     PageView view_;
     // The calibration page's live group, and the gross weight text the Set zero row shows.
     QLineEdit* liveGross_ = nullptr;

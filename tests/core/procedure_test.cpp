@@ -7,8 +7,8 @@
 #include "procedure/procedure.h"
 #include "scripted_prompter.h"
 #include "selection/instrument_search.h"
-#include "sim/bus_line.h"
 #include "sim/families.h"
+#include "sim_line_fixture.h"
 #include "virtual_clock.h"
 
 #include <gtest/gtest.h>
@@ -20,24 +20,14 @@
 namespace pondix {
 namespace {
 
-class SearchProcedureTest : public ::testing::Test {
+class SearchProcedureTest : public test::SimLineFixture {
 protected:
     void SetUp() override {
         bus.Add(3, sim::MakeInstrument("orv3", 3));
         bus.Add(200, sim::MakeInstrument("zun3", 200));
-        setup.SetPortName("simulated line");
         setup.SetBaudChoice(kDefaultBaudChoice);
-        ASSERT_EQ(comm.OpenPort(), 1);
+        SimLineFixture::SetUp();
     }
-
-    sim::Bus bus;
-    sim::BusLine line{bus};
-    test::MemorySettings settings;
-    test::FixedPortLister ports;
-    test::VirtualClock clock;
-    test::ScriptedPrompter prompter;
-    CCommSetup setup{settings, ports};
-    CSerialComm comm{setup, line, clock, prompter};
 };
 
 TEST_F(SearchProcedureTest, RunsEveryAddressOnTheClockAndFindsWhatAnswers) {

@@ -12,8 +12,8 @@
 #include "scripted_prompter.h"
 #include "setup/orv_setup.h"
 #include "setup/setup_session.h"
-#include "sim/bus_line.h"
 #include "sim/families.h"
+#include "sim_line_fixture.h"
 #include "virtual_clock.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +27,8 @@ namespace {
 
 using Reads = std::vector<std::pair<int, int>>; // first register, register count
 
-class SetUpModelTest : public ::testing::Test {
+class SetUpModelTest : public test::SimLineFixture {
 protected:
-    void SetUp() override {
-        setup.SetPortName("simulated line");
-        ASSERT_EQ(comm.OpenPort(), 1);
-    }
     std::shared_ptr<sim::StandardInstrument> Place(const char* type, int address) {
         return bus.Add(address, sim::MakeInstrument(type, address));
     }
@@ -55,15 +51,6 @@ protected:
                 {"Special " + std::to_string(k), "kg", 1, static_cast<float>(k), 0.0F, 100.0F});
         return specials;
     }
-
-    sim::Bus bus;
-    sim::BusLine line{bus};
-    test::MemorySettings settings;
-    test::FixedPortLister ports;
-    test::VirtualClock clock;
-    test::ScriptedPrompter prompter;
-    CCommSetup setup{settings, ports};
-    CSerialComm comm{setup, line, clock, prompter};
 };
 
 TEST_F(SetUpModelTest, ClearedSlotsShowTheClearedValue) {

@@ -2,8 +2,8 @@
 // most recent of them, and the master reading back an echoing adapter.
 #include "comm/traffic_capture.h"
 #include "comm_fixture.h"
-#include "sim/bus_line.h"
 #include "sim/families.h"
+#include "sim_line_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -164,23 +164,13 @@ TEST(TrafficRing, SavedFileHoldsTheLines) {
 }
 
 // The master on the simulated line, whose adapter hands every request back before the reply.
-class EchoingLineTest : public ::testing::Test {
+class EchoingLineTest : public test::SimLineFixture {
 protected:
     void SetUp() override {
         sim::AddDemoInstruments(bus, {.orvWaitsForStart = true});
         line.SetEcho(true);
-        setup.SetPortName("simulated line");
-        ASSERT_EQ(comm.OpenPort(), 1);
+        SimLineFixture::SetUp();
     }
-
-    sim::Bus bus;
-    sim::BusLine line{bus};
-    test::MemorySettings settings;
-    test::FixedPortLister ports;
-    test::VirtualClock clock;
-    test::ScriptedPrompter prompter;
-    CCommSetup setup{settings, ports};
-    CSerialComm comm{setup, line, clock, prompter};
 };
 
 TEST_F(EchoingLineTest, WithTheOptionReadsWritesAndExceptionsComeThrough) {
