@@ -53,6 +53,8 @@ struct CliCommand {
     // Takes --address, --yes and --demo-keys; its questions are asked on the terminal, answered
     // Yes by --yes, and refused on a run without a terminal.
     bool asks = false;
+    // The status when the line cannot be opened (the reason has been shown).
+    int lineFailure = kCliFailed;
 };
 
 // The general misuse message ("pondix-cli: ...", then where to find the help); returns kCliUsage.

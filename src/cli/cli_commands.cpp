@@ -493,7 +493,7 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
         comm.SetTrafficListener(&trace);
     }
     if (comm.OpenPort() != 1)
-        return kCliFailed; // the reason has been shown
+        return command->lineFailure; // the reason has been shown
     ctx.comm = &comm;
     const int status = command->run(ctx);
     comm.SetTrafficListener(nullptr);

@@ -176,7 +176,7 @@ std::vector<CliCommand> SetUpFileCliCommands() {
          "Reads the set-up of the instrument at --address (1-247) and writes each parameter\n"
          "whose value differs from FILE: label, value in the file and value in the instrument,\n"
          "separated by tabs. Status 0 when they are equal, 1 when they differ, 2 on trouble.\n",
-         1, 1, true, false, CheckAddressOption, RunDiffCommand, true},
+         1, 1, true, false, CheckAddressOption, RunDiffCommand, true, kCliTrouble},
     };
 }
 

@@ -6,6 +6,7 @@
 #include "resources/string_table.h"
 #include "setup/setup_model.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +21,12 @@ float AsInFile(float value) {
     char text[64];
     std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
     return static_cast<float>(std::strtod(text, nullptr));
+}
+
+std::string WithoutTrailingBlanks(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
+        text.pop_back();
+    return text;
 }
 
 } // namespace
@@ -84,6 +91,48 @@ bool CompareSetUpFile(CSerialComm& comm, CSetUpFile& file, int typeIndex, int ad
                                masked ? kMaskedValue : filed->GetValueText(slot),
                                masked ? kMaskedValue : instrument->GetValueText(slot)});
     }
+
+    // The batch group (the MIV's activities), its labels with the activity number.
+    const int batchSlots = std::min(instrument->GetBatchCount(), instrument->GetBatchSlotCount());
+    for (int slot = 0; slot < batchSlots; ++slot)
+        filed->SetBatchValue(slot, instrument->GetBatchValue(slot));
+    std::vector<int> batchInFile;
+    for (const RestoreValue& value : data.values) {
+        const long long offset = static_cast<long long>(value.reg) - instrument->GetFirstBatchReg();
+        if (offset >= 0 && offset % 2 == 0 && offset / 2 < batchSlots) {
+            const int slot = static_cast<int>(offset / 2);
+            filed->SetBatchValue(slot, value.value);
+            batchInFile.push_back(slot);
+        }
+    }
+    std::sort(batchInFile.begin(), batchInFile.end());
+    batchInFile.erase(std::unique(batchInFile.begin(), batchInFile.end()), batchInFile.end());
+    for (const int slot : batchInFile) {
+        if (filed->GetBatchValue(slot) == AsInFile(instrument->GetBatchValue(slot)))
+            continue;
+        differences.push_back(
+            {instrument->GetBatchSlotRegister(slot), instrument->GetBatchLabel(slot, true),
+             filed->GetBatchValueText(slot), instrument->GetBatchValueText(slot)});
+    }
+
+    // The text parameters, compared without the blanks that pad them in the instrument.
+    const int stringSlots =
+        std::min(instrument->GetStringCount(), instrument->GetStringSlotCount());
+    for (const RestoreText& text : data.texts) {
+        const long long offset = static_cast<long long>(text.reg) - instrument->GetFirstStringReg();
+        if (offset < 0 || offset % kStringRegisters != 0 ||
+            offset / kStringRegisters >= stringSlots)
+            continue;
+        const int slot = static_cast<int>(offset / kStringRegisters);
+        const std::string inFile = WithoutTrailingBlanks(text.text);
+        const std::string inInstrument = WithoutTrailingBlanks(instrument->GetStringValue(slot));
+        if (inFile != inInstrument)
+            differences.push_back({static_cast<int>(text.reg), instrument->GetStringLabel(slot),
+                                   inFile, inInstrument});
+    }
+    std::stable_sort(
+        differences.begin(), differences.end(),
+        [](const SetUpDifference& a, const SetUpDifference& b) { return a.reg < b.reg; });
     return true;
 }
 

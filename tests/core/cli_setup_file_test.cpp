@@ -3,8 +3,10 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_prompter.h"
 #include "files/setup_file_listing.h"
+#include "setup/miv_setup.h"
 #include "setup/orv_setup.h"
 #include "setup_file_test_support.h"
+#include "sim/miv_instrument.h"
 #include "sim_upgrade_fixture.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +109,31 @@ TEST_F(CliSetUpFiles, DiffFindsTheChangeAndRestoreUndoesIt) {
     EXPECT_EQ(Run({"restore", path}), kCliUsage);
     EXPECT_NE(err.str().find("restore needs --address N"), std::string::npos);
     EXPECT_EQ(Run({"read", "1", "40001", "1", "--info", "x"}), kCliUsage);
+}
+
+// A MIV's activities and texts are compared too; a line that cannot be opened is trouble (2),
+// never "they differ".
+TEST_F(CliSetUpFiles, DiffComparesBatchValuesAndTextsAndLineTroubleIsTwo) {
+    const auto miv = bus.Add(3, sim::MakeMivInstrument(3));
+    std::vector<std::string> texts(sim::miv_reg::kStringSetupCount, "");
+    texts[0] = "Fill tank";
+    miv->SetStringGroup(sim::miv_reg::kFirstStringSetup, texts);
+    const int waitTime = sim::miv_reg::kFirstBatchSetup + 2 * miv_batch::Slot(2, 11);
+    miv->SetFloat(waitTime, 2.0F);
+    const std::string path = dir.File("line3.miv");
+    ASSERT_EQ(Run({"backup", path, "--address", "3"}), kCliOk) << err.str();
+    EXPECT_EQ(Run({"diff", path, "--address", "3"}), kCliOk) << out.str() << err.str();
+
+    miv->SetFloat(waitTime, 7.5F);
+    texts[0] = "Empty tank";
+    miv->SetStringGroup(sim::miv_reg::kFirstStringSetup, texts);
+    EXPECT_EQ(Run({"diff", path, "--address", "3"}), 1);
+    // Register order: the batch value (41400 + 2 x 40), then the first text (44600).
+    EXPECT_EQ(out.str(), "2:Wait time:\t2.0\t7.5\n1: Activity name:\tFill tank\tEmpty tank\n");
+
+    line.SetOpenFailure(OpenError::Other, "adapter gone");
+    EXPECT_EQ(Run({"diff", path, "--address", "3"}), 2);
+    line.SetOpenFailure(OpenError::None, "");
 }
 
 } // namespace
