@@ -374,6 +374,16 @@ std::optional<int> CliArgument(CliContext& ctx, const std::string& name, const s
     return Argument(ctx, name, text, min, max, condition);
 }
 
+int CheckAddressOption(CliContext& ctx) {
+    if (!ctx.invocation.address)
+        return CliUsageError(ctx.err, ctx.invocation.command + " needs --address N");
+    const auto address = CliAddress(ctx, "--address", *ctx.invocation.address);
+    if (!address)
+        return kCliUsage;
+    ctx.arguments.address = *address;
+    return kCliOk;
+}
+
 std::optional<int> CliAddress(CliContext& ctx, const std::string& name, const std::string& text) {
     return Argument(ctx, name, text, kFirstAddress, kLastAddress);
 }

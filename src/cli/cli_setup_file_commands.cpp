@@ -27,17 +27,6 @@ constexpr int kLastAddress = 247;
 constexpr int kCliDiffers = 1;
 constexpr int kCliTrouble = 2;
 
-// The address of --address, checked before the line is opened.
-int CheckAddressOption(CliContext& ctx) {
-    if (!ctx.invocation.address)
-        return CliUsageError(ctx.err, ctx.invocation.command + " needs --address N");
-    const auto address = CliAddress(ctx, "--address", *ctx.invocation.address);
-    if (!address)
-        return kCliUsage;
-    ctx.arguments.address = *address;
-    return kCliOk;
-}
-
 int CheckBackup(CliContext& ctx) {
     if (!ctx.invocation.all)
         return CheckAddressOption(ctx);

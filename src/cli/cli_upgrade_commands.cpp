@@ -69,17 +69,6 @@ private:
     bool barOpen_ = false;
 };
 
-// --address, checked before the line is opened; a missing or refused one ends the command.
-int CheckAddressOption(CliContext& ctx) {
-    if (!ctx.invocation.address)
-        return CliUsageError(ctx.err, ctx.invocation.command + " needs --address N");
-    const auto address = CliAddress(ctx, "--address", *ctx.invocation.address);
-    if (!address)
-        return kCliUsage;
-    ctx.arguments.address = *address;
-    return kCliOk;
-}
-
 std::unique_ptr<CSoftwareUpgrade> MakeUpgrade(CliContext& ctx, int address) {
     auto upgrade = std::make_unique<CSoftwareUpgrade>(*ctx.comm, ctx.services.settings);
     if (ctx.invocation.demoKeys)
