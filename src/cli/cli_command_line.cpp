@@ -69,6 +69,10 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
         inv.address = value;
     } else if (name == "info") {
         inv.info = value;
+    } else if (name == "interval") {
+        inv.interval = value;
+    } else if (name == "count") {
+        inv.count = value;
     } else if (name == "format") {
         inv.format = FindCliFormat(value);
         if (!inv.format) {
@@ -80,8 +84,8 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
 }
 
 bool TakesValue(const std::string& name) {
-    static const char* const kValued[] = {"port",    "baud",   "parity",  "timeout",
-                                          "retries", "format", "address", "info"};
+    static const char* const kValued[] = {"port",   "baud",    "parity", "timeout",  "retries",
+                                          "format", "address", "info",   "interval", "count"};
     return std::find(std::begin(kValued), std::end(kValued), name) != std::end(kValued);
 }
 

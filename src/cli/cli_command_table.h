@@ -25,6 +25,9 @@ struct CliArguments {
     bool on = false;
     std::vector<std::uint16_t> registers; // to write in a register format
     std::vector<float> floats;            // to write in a float format
+    std::vector<int> addresses;           // the instruments of the live log
+    int intervalMs = 0;
+    int rounds = 0; // 0: until stopped
 };
 
 // What a command gets to work with.
@@ -73,5 +76,7 @@ std::optional<int> CliAddress(CliContext& ctx, const std::string& name, const st
 std::vector<CliCommand> UpgradeCliCommands();
 // Backup, restore and comparison of set-up files (cli_setup_file_commands.cpp).
 std::vector<CliCommand> SetUpFileCliCommands();
+// log: the live values of instruments as CSV lines.
+std::vector<CliCommand> LogCliCommands();
 
 } // namespace pondix

@@ -311,7 +311,9 @@ std::vector<CliCommand> MakeCommands() {
     const std::vector<CliCommand> upgrade = UpgradeCliCommands();
     commands.insert(commands.end(), upgrade.begin(), upgrade.end());
     const std::vector<CliCommand> files = SetUpFileCliCommands();
+    const std::vector<CliCommand> log = LogCliCommands();
     commands.insert(commands.end(), files.begin(), files.end());
+    commands.insert(commands.end(), log.begin(), log.end());
     return commands;
 }
 
@@ -482,6 +484,8 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
                           std::string(command->name) + " takes no --address, --yes or --demo-keys");
     if ((inv.info || inv.all) && std::string(command->name) != "backup")
         return UsageError(err, std::string(command->name) + " takes no --info or --all");
+    if ((inv.interval || inv.count) && std::string(command->name) != "log")
+        return UsageError(err, std::string(command->name) + " takes no --interval or --count");
 
     CliContext ctx{inv, services, out, err, nullptr};
     if (command->check) {

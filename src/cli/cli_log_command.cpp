@@ -1,0 +1,134 @@
+// pondix-cli log: the live values of instruments as CSV lines on standard output, read as the
+// main list reads them (the list's block of the live registers, two retries, the short timeout),
+// one round of all the instruments every interval.
+#include "app/instr_list_polling.h"
+#include "cli/cli_command_table.h"
+#include "comm/serial_comm.h"
+#include "instrument/instrument_types.h"
+#include "instrument/registers.h"
+#include "trend/live_log.h"
+#include "windows/live_tick.h"
+
+#include <chrono>
+#include <string>
+
+namespace pondix {
+namespace {
+
+constexpr int kMinIntervalMs = 50;
+constexpr int kMaxIntervalMs = 3'600'000;
+constexpr int kDefaultIntervalMs = 1000;
+constexpr int kMaxRounds = 1'000'000'000;
+
+int CheckLog(CliContext& ctx) {
+    for (const std::string& text : ctx.invocation.args) {
+        const auto address = CliAddress(ctx, "ADDR", text);
+        if (!address)
+            return kCliUsage;
+        ctx.arguments.addresses.push_back(*address);
+    }
+    ctx.arguments.intervalMs = kDefaultIntervalMs;
+    if (ctx.invocation.interval) {
+        const auto interval = CliArgument(ctx, "--interval", *ctx.invocation.interval,
+                                          kMinIntervalMs, kMaxIntervalMs);
+        if (!interval)
+            return kCliUsage;
+        ctx.arguments.intervalMs = *interval;
+    }
+    if (ctx.invocation.count) {
+        const auto rounds = CliArgument(ctx, "--count", *ctx.invocation.count, 1, kMaxRounds);
+        if (!rounds)
+            return kCliUsage;
+        ctx.arguments.rounds = *rounds;
+    }
+    return kCliOk;
+}
+
+// How a row of the log judges an instrument of its type: the windows' rule of its family.
+LiveFamilyRule RuleOf(int typeIndex) {
+    switch (FamilyOf(typeIndex)) {
+    case Family::Orv:
+        return kOrvRule;
+    case Family::Zun:
+        return kZunRule;
+    default:
+        return {FamilyOf(typeIndex), kMivRule.wrongFamilyTextId, false};
+    }
+}
+
+// An instrument of the log, and as the list keeps it: one that did not answer is tried again only
+// every kSkipLimit rounds, with no retry.
+struct Watched {
+    int address;
+    bool silent = false;
+    int skipped = 0;
+};
+
+// The list's read of the instrument's live block, which carries its type as well.
+LiveLogRecord ReadRecord(CSerialComm& comm, Watched& watched) {
+    LiveLogRecord record;
+    record.address = watched.address;
+    LiveBlock block;
+    block.registers.assign(kPollRegisterCount, 0);
+    block.readOk = comm.ReadRegisters(watched.address, kPollFirstRegister, kPollRegisterCount,
+                                      Exchange::Silent(watched.silent ? 0 : 1, comm.PollTimeout()),
+                                      block.registers.data()) == kModbusOk;
+    watched.silent = !block.readOk;
+    record.time = std::chrono::system_clock::now();
+    const int typeIndex = block.readOk ? TypeIndex(block.At(reg::kType)) : 0;
+    if (block.readOk)
+        record.type = TypeName(typeIndex);
+    const LiveStatus status = ClassifyLiveBlock(block, RuleOf(typeIndex));
+    record.state = status.stateText;
+    record.status = status.statusText;
+    if (block.readOk && status.weightsValid && ShowsValue(typeIndex)) {
+        std::string value = ValueText(block.registers.data(), true);
+        value.erase(0, value.find_first_not_of(' '));
+        if (value != kNoValueText)
+            record.value = value;
+    }
+    return record;
+}
+
+int RunLog(CliContext& ctx) {
+    std::vector<Watched> instruments;
+    for (const int address : ctx.arguments.addresses)
+        instruments.push_back({address});
+    Clock& clock = ctx.comm->GetClock();
+    ctx.out << kLiveLogHeader << '\n';
+    ctx.out.flush();
+    for (int round = 0; ctx.arguments.rounds == 0 || round < ctx.arguments.rounds; ++round) {
+        const std::int64_t start = clock.NowMicros();
+        for (Watched& watched : instruments) {
+            if (watched.silent && ++watched.skipped < kSkipLimit)
+                continue;
+            watched.skipped = 0;
+            ctx.out << LiveLogLine(ReadRecord(*ctx.comm, watched)) << '\n';
+            ctx.out.flush();
+        }
+        if (ctx.arguments.rounds != 0 && round + 1 == ctx.arguments.rounds)
+            break;
+        const std::int64_t spentMs = (clock.NowMicros() - start) / 1000;
+        if (spentMs < ctx.arguments.intervalMs)
+            clock.SleepMs(static_cast<int>(ctx.arguments.intervalMs - spentMs));
+    }
+    return kCliOk;
+}
+
+} // namespace
+
+std::vector<CliCommand> LogCliCommands() {
+    return {
+        {"log", "log ADDR... [--interval MS] [--count N]", "log live values as CSV",
+         "Reads the live value, state and status of each instrument ADDR (1-247) as the main\n"
+         "list does (one that does not answer is tried again every tenth round), once every "
+         "--interval milliseconds (50-3600000, default 1000), and writes\n"
+         "one CSV line per instrument and round: ISO time, address, type, value, unit, state,\n"
+         "status, after a header line. --count ends after N rounds; without it the log runs\n"
+         "until it is stopped. The value is empty when the instrument gives none; the unit is\n"
+         "empty, as the live registers do not carry it.\n",
+         1, -1, true, false, CheckLog, RunLog},
+    };
+}
+
+} // namespace pondix

@@ -1,0 +1,160 @@
+// The numbers behind the trend and the live log: statistics against hand-computed values and a
+// million samples of a large mean with small noise, the shown texts a series takes, and the CSV
+// lines with the fields that need quoting.
+#include "trend/live_log.h"
+#include "trend/live_statistics.h"
+#include "trend/live_trend.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace pondix {
+namespace {
+
+TEST(LiveStatistics, HandComputedSeries) {
+    // 2 4 4 4 5 5 7 9: mean 5, squared deviations 32, sample variance 32/7.
+    const std::vector<double> values = {2, 4, 4, 4, 5, 5, 7, 9};
+    const SeriesStatistics s = ComputeStatistics(values);
+    EXPECT_EQ(s.count, 8U);
+    EXPECT_DOUBLE_EQ(s.minimum, 2.0);
+    EXPECT_DOUBLE_EQ(s.maximum, 9.0);
+    EXPECT_DOUBLE_EQ(s.mean, 5.0);
+    EXPECT_DOUBLE_EQ(s.standardDeviation, std::sqrt(32.0 / 7.0));
+    EXPECT_DOUBLE_EQ(s.PeakToPeak(), 7.0);
+
+    const std::vector<double> one = {3.5};
+    EXPECT_EQ(ComputeStatistics(one).standardDeviation, 0.0);
+    EXPECT_EQ(ComputeStatistics(one).PeakToPeak(), 0.0);
+    EXPECT_EQ(ComputeStatistics({}).count, 0U);
+
+    // A value that is no number is not counted.
+    const std::vector<double> withGap = {1.0, std::nan(""), 3.0};
+    EXPECT_EQ(ComputeStatistics(withGap).count, 2U);
+    EXPECT_DOUBLE_EQ(ComputeStatistics(withGap).mean, 2.0);
+
+    RunningStatistics running;
+    running.Add(10.0);
+    running.Reset();
+    running.Add(1.0);
+    EXPECT_DOUBLE_EQ(running.Result().mean, 1.0) << "reset forgets";
+}
+
+TEST(LiveStatistics, MillionSamplesOfALargeMeanKeepTheirSmallNoise) {
+    // 123456.7 +/- 0.05 alternating: mean 123456.7, sample deviation 0.05 * sqrt(n / (n - 1)).
+    // The sum of squares would lose every digit of the noise at this mean.
+    constexpr int n = 1'000'000;
+    RunningStatistics running;
+    for (int i = 0; i < n; ++i)
+        running.Add(123456.7 + (i % 2 == 0 ? 0.05 : -0.05));
+    const SeriesStatistics s = running.Result();
+    EXPECT_EQ(s.count, static_cast<std::size_t>(n));
+    EXPECT_NEAR(s.mean, 123456.7, 1e-7);
+    EXPECT_NEAR(s.standardDeviation, 0.05 * std::sqrt(n / (n - 1.0)), 1e-6)
+        << "exact to the displayed decimals and beyond";
+    EXPECT_NEAR(PeakToPeakDivisions(s, DivisionOfDecimals(2)), 10.0, 1e-6);
+}
+
+TEST(LiveStatistics, PeakToPeakInDisplayDivisions) {
+    const std::vector<double> values = {100.2, 100.5, 100.3};
+    const SeriesStatistics s = ComputeStatistics(values);
+    EXPECT_NEAR(PeakToPeakDivisions(s, DivisionOfDecimals(1)), 3.0, 1e-9);
+    EXPECT_NEAR(PeakToPeakDivisions(s, DivisionOfDecimals(0)), 0.3, 1e-9);
+    EXPECT_EQ(PeakToPeakDivisions(s, 0.0), 0.0);
+}
+
+TEST(LiveTrend, ShownTextsBecomeNumbersWithTheirDecimals) {
+    struct Case {
+        const char* text;
+        bool number;
+        double value;
+        int decimals;
+    };
+    // The window's own texts: weights, signals, dashes and overflow marks.
+    const Case cases[] = {
+        {"945.2", true, 945.2, 1},   {"-0.0012", true, -0.0012, 4},
+        {" 12 ", true, 12.0, 0},     {"+3.", true, 3.0, 0},
+        {"----------", false, 0, 0}, {"EEEEEE", false, 0, 0},
+        {"1e5", false, 0, 0},        {"", false, 0, 0},
+        {"1.2.3", false, 0, 0},      {"12 kg", false, 0, 0},
+        {"-", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ParseShownNumber(c.text);
+        ASSERT_EQ(parsed.has_value(), c.number) << "'" << c.text << "'";
+        if (parsed) {
+            EXPECT_DOUBLE_EQ(parsed->value, c.value) << c.text;
+            EXPECT_EQ(parsed->decimals, c.decimals) << c.text;
+        }
+    }
+}
+
+TEST(LiveTrend, GapsAreMarkedOnceAndOldPointsDropped) {
+    LiveTrend trend({TrendSeries("Weight", "kg"), TrendSeries("Input signal", "mV/V")});
+    trend.Add(0.0, {"1.0", "0.5000"});
+    trend.Add(0.2, {"----------", "0.5001"});
+    trend.Add(0.4, {"----------"}); // the signal is missing: a gap too
+    trend.Add(0.6, {"2.0", "0.5002"});
+    const TrendSeries& weight = trend.Series()[0];
+    ASSERT_EQ(weight.Points().size(), 3U);
+    EXPECT_TRUE(std::isnan(weight.Points()[1].value));
+    EXPECT_EQ(weight.StatisticsSince(0.0).count, 2U);
+    EXPECT_DOUBLE_EQ(weight.StatisticsSince(0.1).mean, 2.0) << "the span starts at 0.1 s";
+    EXPECT_EQ(trend.Series()[1].Decimals(), 4);
+    EXPECT_EQ(trend.Series()[1].Points().size(), 4U);
+
+    trend.Add(LiveTrend::kKeptSeconds + 0.5, {"3.0", "0.6"});
+    EXPECT_EQ(weight.Points().front().seconds, 0.6) << "older than the kept time";
+    trend.Clear();
+    EXPECT_TRUE(weight.Points().empty());
+}
+
+TEST(LiveLog, LinesQuoteWhatCsvMustQuote) {
+    EXPECT_EQ(CsvField("ORV 3"), "ORV 3");
+    EXPECT_EQ(CsvField("Tank, north"), "\"Tank, north\"");
+    EXPECT_EQ(CsvField("the \"big\" one"), "\"the \"\"big\"\" one\"");
+    EXPECT_EQ(CsvField("two\nlines"), "\"two\nlines\"");
+    EXPECT_EQ(CsvField(""), "");
+
+    using namespace std::chrono;
+    const auto time = sys_days{year{2026} / 12 / 14} + hours{1} + minutes{50} + milliseconds{123};
+    EXPECT_EQ(IsoTime(time), "2026-12-14T01:50:00.123Z");
+    const LiveLogRecord record{time,           3,          "MIV 3, \"Scale\"", "121.36", "kg",
+                               "Normal state", "No errors"};
+    const std::string line = LiveLogLine(record);
+    EXPECT_EQ(line, "2026-12-14T01:50:00.123Z,3,\"MIV 3, \"\"Scale\"\"\",121.36,kg,Normal "
+                    "state,No errors");
+}
+
+TEST(LiveLog, FileHasTheHeaderAndEachLineAtOnce) {
+    const auto path = std::filesystem::temp_directory_path() / "pondix_live_log_test.csv";
+    LiveLogFile log;
+    std::string reason;
+    ASSERT_TRUE(log.Open(path.string(), reason)) << reason;
+    LiveLogRecord record;
+    record.address = 1;
+    record.type = "ORV 3";
+    record.value = "945.2";
+    ASSERT_TRUE(log.Write(record));
+    {
+        // Read while the log is still open: the line is already on disk.
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), std::string(kLiveLogHeader) + "\n" + LiveLogLine(record) + "\n");
+    }
+    log.Close();
+    std::filesystem::remove(path);
+
+    EXPECT_FALSE(log.Open("/nonexistent-dir/x.csv", reason));
+    EXPECT_NE(reason.find("/nonexistent-dir/x.csv"), std::string::npos) << reason;
+    EXPECT_FALSE(log.Write(record)) << "nothing open";
+}
+
+} // namespace
+} // namespace pondix
