@@ -16,7 +16,8 @@ inline constexpr int kGrossNetKey = 1179;
 inline constexpr int kZeroKey = 1180;
 inline constexpr int kMotionZero = 1183;
 inline constexpr int kGrossNetLabel = 1184;
-inline constexpr int kRename = 1327; // MIV information
+inline constexpr int kRename = 1327;      // MIV information
+inline constexpr int kTrendButton = 1410; // "T&rend"
 
 // Value entry.
 inline constexpr int kChoiceList = 1034;

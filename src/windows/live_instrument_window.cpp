@@ -11,6 +11,7 @@
 #include "resources/string_table.h"
 #include "setup/float_value_to_instr_dialog.h"
 #include "setup/setup_session.h"
+#include "trend/trend_dialog.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -81,9 +82,30 @@ void CBitmapButton::paintEvent(QPaintEvent*) {
 CLiveInstrumentWindow::CLiveInstrumentWindow(CSerialComm& comm, int blockCount, QWidget* parent)
     : QDialog(parent), comm_(comm), blockCount_(blockCount), timer_(new QTimer(this)) {
     connect(timer_, &QTimer::timeout, this, &CLiveInstrumentWindow::OnTimer);
+    trendClock_.start();
 }
 
 CLiveInstrumentWindow::~CLiveInstrumentWindow() = default;
+
+void CLiveInstrumentWindow::SetTrendSeries(std::vector<TrendSeries> series) {
+    trend_ = LiveTrend(std::move(series));
+}
+
+void CLiveInstrumentWindow::FeedTrend(const std::vector<std::string>& shownTexts) {
+    trend_.Add(static_cast<double>(trendClock_.elapsed()) / 1000.0, shownTexts);
+    if (trendDialog_ != nullptr && trendDialog_->isVisible())
+        trendDialog_->Refresh();
+}
+
+void CLiveInstrumentWindow::OpenTrend() {
+    if (trendDialog_ == nullptr) {
+        trendDialog_ = new CTrendDialog(trend_, comm_.GetPrompter(), this);
+        trendDialog_->setWindowTitle(windowTitle() + tr(" - Trend"));
+    }
+    trendDialog_->show();
+    trendDialog_->raise();
+    trendDialog_->Refresh();
+}
 
 void CLiveInstrumentWindow::SetAddress(int address) {
     address_ = address;
@@ -142,6 +164,8 @@ void CLiveInstrumentWindow::RunWithPollSuspended(int restartMs, const std::funct
 void CLiveInstrumentWindow::done(int result) {
     opened_ = false;
     timer_->stop();
+    if (trendDialog_ != nullptr)
+        trendDialog_->close();
     QDialog::done(result);
 }
 
@@ -232,6 +256,7 @@ CLiveInstrumentWindow::BuildCommandButtons(const CommandButtonIds& ids,
     auto* start = AddButton(tr("S&tart instr."), 1157);
     auto* backup = AddButton(tr("&Backup"), ids.backup);
     auto* restore = AddButton(tr("&Restore"), ids.restore);
+    auto* trend = AddButton(tr("T&rend"), ctl::kTrendButton);
     auto* close = AddButton(tr("&Close"), 2);
     auto* help = AddButton(tr("Help"), 1065);
     help->hide();
@@ -242,6 +267,7 @@ CLiveInstrumentWindow::BuildCommandButtons(const CommandButtonIds& ids,
     buttons->addWidget(backup);
     buttons->addWidget(restore);
     buttons->addStretch();
+    buttons->addWidget(trend);
     buttons->addWidget(close);
     buttons->addWidget(help);
 
@@ -250,6 +276,7 @@ CLiveInstrumentWindow::BuildCommandButtons(const CommandButtonIds& ids,
     connect(start, &QPushButton::clicked, this, [this] { SendButtonCommand(kStartCommand); });
     connect(backup, &QPushButton::clicked, this, [this] { OpenBackup(); });
     connect(restore, &QPushButton::clicked, this, [this] { OpenRestore(); });
+    connect(trend, &QPushButton::clicked, this, &CLiveInstrumentWindow::OpenTrend);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     close->setDefault(true);
     instrumentButtons_.insert(instrumentButtons_.end(),

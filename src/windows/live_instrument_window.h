@@ -4,10 +4,12 @@
 // stops the timer, reads the live block once, puts what the block says into the controls and
 // starts the timer again, so ticks never overlap and a period counts from the end of a tick.
 #include "platform/owner.h"
+#include "trend/live_trend.h"
 #include "windows/live_tick.h"
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QString>
 
@@ -25,6 +27,7 @@ class QVBoxLayout;
 namespace pondix {
 
 class CSerialComm;
+class CTrendDialog;
 
 // A push button drawn from four pictures named after it with the suffixes U (up), D (down),
 // F (focused) and X (disabled): TAREU, TARED, TAREF, TAREX for the button "TARE".
@@ -75,6 +78,12 @@ public:
     // Closing ends the poll.
     void done(int result) override;
 
+    // The live values of the window over time, fed by its own poll, and the dialog that shows
+    // them ("T&rend"; opened on demand, it lives as long as the window).
+    const LiveTrend& Trend() const { return trend_; }
+    void OpenTrend();
+    CTrendDialog* TrendDialog() const { return trendDialog_; }
+
 protected:
     CLiveInstrumentWindow(CSerialComm& comm, int blockCount, QWidget* parent);
 
@@ -108,6 +117,11 @@ protected:
     // "Change..": the number entry writes the new level straight into the instrument while the
     // poll goes on; the next tick shows the value.
     void EnterLevel(int entryRegister, int captionId, const QLineEdit* shown);
+
+    // The series of the family's trend, set by the family's constructor.
+    void SetTrendSeries(std::vector<TrendSeries> series);
+    // The texts the tick shows, in the order of the series (a family's ShowBlock ends with it).
+    void FeedTrend(const std::vector<std::string>& shownTexts);
 
     // Building the controls.
     QLineEdit* AddField(QGridLayout* grid, int row, const QString& label, int id, int span = 1);
@@ -148,6 +162,9 @@ private:
     QTimer* timer_ = nullptr;
     std::string program_ = "------";
     std::vector<QPushButton*> instrumentButtons_;
+    LiveTrend trend_{{}};
+    QElapsedTimer trendClock_;
+    CTrendDialog* trendDialog_ = nullptr;
     struct TransmitterFields {
         QLineEdit* inputSignal = nullptr;    // 1004
         QLineEdit* analogueOutput = nullptr; // 1005

@@ -17,6 +17,7 @@ namespace pondix {
 
 CMivInstrument::CMivInstrument(CSerialComm& comm, QWidget* parent)
     : CLiveInstrumentWindow(comm, kMivBlockCount, parent) {
+    SetTrendSeries({TrendSeries("Gross weight", ""), TrendSeries("Net weight", "")});
     auto* picture = new QLabel(this);
     picture->setPixmap(PictureBitmap(166));
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
@@ -98,6 +99,7 @@ int CMivInstrument::ShowBlock(const LiveBlock& block) {
     Show(state_, tick.stateText);
     Show(status_, tick.statusText);
     Show(message_, memory_.message);
+    FeedTrend({tick.grossWeight, tick.netWeight});
     for (CBitmapButton* key : {tare_, grossNetKey_, zero_})
         key->setEnabled(tick.keysEnabled);
     EnableInstrumentButtons(tick.buttonsEnabled);

@@ -15,6 +15,7 @@ namespace pondix {
 
 COrvInstrument::COrvInstrument(CSerialComm& comm, QWidget* parent)
     : CLiveInstrumentWindow(comm, reg::kTransmitterBlockCount, parent) {
+    SetTrendSeries({TrendSeries("Weight", ""), TrendSeries("Input signal", "mV/V")});
     auto* picture = new QLabel(this);
     picture->setPixmap(PictureBitmap(144));
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
@@ -59,6 +60,7 @@ int COrvInstrument::ShowBlock(const LiveBlock& block) {
     Show(serialNumber_, tick.serialNumber);
     Show(program_, ProgramText());
     Show(weight_, tick.weight);
+    FeedTrend({tick.weight, tick.inputSignal});
     return kLivePollMs;
 }
 

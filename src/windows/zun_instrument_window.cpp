@@ -16,6 +16,8 @@ namespace pondix {
 
 CZunInstrument::CZunInstrument(CSerialComm& comm, QWidget* parent)
     : CLiveInstrumentWindow(comm, reg::kTransmitterBlockCount, parent) {
+    SetTrendSeries({TrendSeries("Gross weight", ""), TrendSeries("Net weight", ""),
+                    TrendSeries("Input signal", "mV/V")});
     auto* picture = new QLabel(this);
     picture->setPixmap(PictureBitmap(144));
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
@@ -76,6 +78,7 @@ int CZunInstrument::ShowBlock(const LiveBlock& block) {
     Show(netWeight_, tick.netWeight);
     for (CBitmapButton* key : {tare_, grossNetKey_, zero_})
         key->setEnabled(tick.keysEnabled);
+    FeedTrend({tick.grossWeight, tick.netWeight, tick.inputSignal});
     return kLivePollMs;
 }
 

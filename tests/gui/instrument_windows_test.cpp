@@ -19,6 +19,7 @@
 #include "setup/float_value_to_instr_dialog.h"
 #include "sim/bus_line.h"
 #include "sim/families.h"
+#include "trend/trend_dialog.h"
 #include "virtual_clock.h"
 #include "windows/orv_instrument_window.h"
 #include "windows/zun_instrument_window.h"
@@ -494,6 +495,43 @@ TEST_F(InstrumentWindowTest, DialogsOverTheWindowSuspendThePoll) {
     EXPECT_TRUE(prompter.Prompts().empty());
     EXPECT_TRUE(window.IsPolling());
     EXPECT_EQ(window.PollIntervalMs(), 200);
+}
+
+// The trend follows a weight ramp from the window's own poll: its last points are what the window
+// showed, and with the trend open every request on the line is still the poll's.
+TEST_F(InstrumentWindowTest, TrendFollowsTheRampFromTheWindowsOwnPoll) {
+    auto orv = Add("orv3", 12, 100.0);
+    COrvInstrument window(comm);
+    window.SetAddress(12);
+    window.SetTypeIndex(1);
+    ShowWindow(window);
+    Click(&window, ctl::kTrendButton);
+    ASSERT_NE(window.TrendDialog(), nullptr);
+    EXPECT_TRUE(window.TrendDialog()->isVisible());
+
+    line.ClearExchanges();
+    for (const double weight : {101.5, 103.0, 104.5}) {
+        orv->SetWeight(weight);
+        const QString shown = QString::number(weight, 'f', 1);
+        ASSERT_TRUE(WaitForText(&window, 1010, shown));
+        const TrendSeries& series = window.Trend().Series()[0];
+        ASSERT_FALSE(series.Points().empty());
+        EXPECT_DOUBLE_EQ(series.Points().back().value, weight) << "the point the window showed";
+        EXPECT_EQ(series.Decimals(), 1);
+    }
+    const TrendSeries& signal = window.Trend().Series()[1];
+    EXPECT_EQ(signal.Unit(), "mV/V");
+    EXPECT_NEAR(signal.Points().back().value, std::stod(Text(&window, 1004).toStdString()), 1e-9);
+    ASSERT_FALSE(line.Exchanges().empty());
+    for (const auto& exchange : line.Exchanges()) {
+        // Reads of the live block and of the program text, nothing else.
+        ASSERT_GE(exchange.request.size(), 4U);
+        EXPECT_EQ(exchange.request[1], 3);
+        const int first = 40001 + (exchange.request[2] << 8 | exchange.request[3]);
+        EXPECT_TRUE(first == reg::kLiveBlock || first == reg::kProgramInfo) << first;
+    }
+    Click(&window, 2);
+    EXPECT_FALSE(window.TrendDialog()->isVisible()) << "closes with its window";
 }
 
 } // namespace
