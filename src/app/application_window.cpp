@@ -5,6 +5,7 @@
 #include "app/pondix_view.h"
 #include "app/splash_window.h"
 #include "comm/comm_setup.h"
+#include "comm/line_queue.h"
 #include "instrument/instr_to_view_record.h"
 #include "platform/qt_line_thread.h"
 #include "platform/qt_port_lister.h"
@@ -81,9 +82,10 @@ CPondixApp::~CPondixApp() {
     if (lineThread_ && !overrides_.line) {
         auto* line = static_cast<QtSerialLine*>(line_.get());
         QThread* user = QThread::currentThread();
-        lineThread_->Queue().Run([line, user] { line->MoveToThread(user); });
+        lineQueue_->Run([line, user] { line->MoveToThread(user); });
     }
     lineThread_.reset();
+    lineQueue_.reset();
 }
 
 std::string CPondixApp::SimulatedLinePath() const {
@@ -123,7 +125,10 @@ bool CPondixApp::InitInstance(const QStringList& arguments) {
     SerialLine* line = OrReal<SerialLine, QtSerialLine>(overrides_.line, line_);
     // The line works on a thread of its own, so that the event loop never waits for the wire.
     if (!overrides_.line || overrides_.lineThread) {
-        lineThread_ = std::make_unique<QtLineThread>();
+        lineQueue_ = std::make_unique<LineQueue>(&QtLineThread::DeliverToUserThread);
+        LineQueue* queue = lineQueue_.get();
+        lineThread_ =
+            std::make_unique<QtLineThread>([queue] { queue->Serve(); }, [queue] { queue->Stop(); });
         if (!overrides_.line)
             static_cast<QtSerialLine*>(line)->MoveToThread(lineThread_->Thread());
     }
@@ -147,8 +152,7 @@ bool CPondixApp::InitInstance(const QStringList& arguments) {
     }
 
     frame_ = std::make_unique<CMainFrame>(
-        FrameServices{*settings, *ports, *line, *clock, *prompter, extraPorts,
-                      lineThread_ ? &lineThread_->Queue() : nullptr});
+        FrameServices{*settings, *ports, *line, *clock, *prompter, extraPorts, lineQueue_.get()});
     if (!frame_->OnCreate()) {
         frame_.reset();
         return false;

@@ -19,6 +19,7 @@ class PtyHost;
 
 class CMainFrame;
 class Clock;
+class LineQueue;
 class QtLineThread;
 class Prompter;
 class SerialLine;
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<PortLister> ports_;
     std::unique_ptr<SerialLine> line_;
     // After the line: the port goes back to this thread before the line thread ends.
+    std::unique_ptr<LineQueue> lineQueue_;
     std::unique_ptr<QtLineThread> lineThread_;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Prompter> prompter_;

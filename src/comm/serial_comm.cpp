@@ -145,6 +145,10 @@ void CSerialComm::OnLine(const std::function<void()>& work) const {
         work();
 }
 
+void CSerialComm::SetTrafficListener(TrafficListener* listener) {
+    OnLine([this, listener] { traffic_ = listener; });
+}
+
 void CSerialComm::ClosePort() {
     OnLine([this] {
         if (line_.IsOpen())
@@ -404,8 +408,10 @@ ModbusResult CSerialComm::Transact(const std::uint8_t* request, std::size_t leng
     }
     const ModbusResult result =
         last.result == kModbusOk && last.exceptionReply ? ResultOfException(reply[2]) : last.result;
-    if (traffic_ != nullptr)
-        OnLine([&] { traffic_->TransactionEnded(result, attempts); });
+    OnLine([&] {
+        if (traffic_ != nullptr)
+            traffic_->TransactionEnded(result, attempts);
+    });
     return result;
 }
 

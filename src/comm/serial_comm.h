@@ -148,8 +148,9 @@ public:
     void ShowExceptionError(ModbusResult result, const std::string& extraText, OwnerHandle owner);
 
     // The listener told of every frame and transaction from now on; nullptr for none (the
-    // default). The listener must outlive its setting.
-    void SetTrafficListener(TrafficListener* listener) { traffic_ = listener; }
+    // default). The listener must outlive its setting. It is changed between two transactions
+    // and told on the line's thread.
+    void SetTrafficListener(TrafficListener* listener);
     TrafficListener* GetTrafficListener() const { return traffic_; }
 
     // The thread the line is worked on; nullptr (the default) for the calling thread. Set before

@@ -5,19 +5,19 @@
 
 namespace pondix {
 
-QtLineThread::QtLineThread()
-    : queue_([](std::function<void()> done) {
-          QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(done),
-                                    Qt::QueuedConnection);
-      }) {
-    thread_.reset(QThread::create([this] { queue_.Serve(); }));
+QtLineThread::QtLineThread(std::function<void()> serve, std::function<void()> stop)
+    : stop_(std::move(stop)), thread_(QThread::create(std::move(serve))) {
     thread_->setObjectName(QStringLiteral("line"));
     thread_->start();
 }
 
 QtLineThread::~QtLineThread() {
-    queue_.Stop();
+    stop_();
     thread_->wait();
+}
+
+void QtLineThread::DeliverToUserThread(std::function<void()> done) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(done), Qt::QueuedConnection);
 }
 
 } // namespace pondix

@@ -283,7 +283,7 @@ TEST_F(CliRun, TracePrintsTheDecodedTrafficAndEchoReadsBackTheRequest) {
 TEST_F(CliRun, GivenPortIsUsedWithoutWalkingTheSerialPorts) {
     settings.SetText(kCommSection, kComPortValue, "ttyS0"); // a bare name would be looked for
     ports.RefuseWalks();
-    EXPECT_EQ(Run({"read", "5", "40001", "--port", kPort}), kCliOk) << err.str();
+    EXPECT_EQ(Run({"read", "5", "40001", "1", "--port", kPort}), kCliOk) << err.str();
     EXPECT_EQ(ports.Walks(), 0);
 }
 

@@ -98,10 +98,10 @@ TEST(LineQueue, HandStartedWorkGoesFirstAndAHoldKeepsTheBackgroundWaiting) {
 class LineRequesterTest : public test::SimLineFixture {};
 
 TEST_F(LineRequesterTest, DroppedRequestsDeliverNothingAndWaitingOnesAreNotSent) {
-    Place("ORV3", 1);
+    ASSERT_TRUE(Place("orv3", 1));
     UserThread user;
-    LineThread line([&](std::function<void()> done) { user.Deliver(std::move(done)); });
-    comm.SetLineExecutor(&line.Queue());
+    LineThread lineThread([&](std::function<void()> done) { user.Deliver(std::move(done)); });
+    comm.SetLineExecutor(&lineThread.Queue());
     LineRequester requests(comm);
     std::vector<int> shown;
     std::atomic<int> read{0};
@@ -111,12 +111,12 @@ TEST_F(LineRequesterTest, DroppedRequestsDeliverNothingAndWaitingOnesAreNotSent)
         return on.ReadRegisters(1, 40001, 1, Exchange::Poll(), &type) == kModbusOk ? type : -1;
     };
     // The line is held, so both requests wait; the first is dropped before it could go out.
-    line.Queue().Hold();
+    lineThread.Queue().Hold();
     requests.Request<int>(readType, [&](int type) { shown.push_back(type); });
     requests.Drop();
     requests.Request<int>(readType, [&](int type) { shown.push_back(-2 * type); });
     EXPECT_EQ(requests.Pending(), 1);
-    line.Queue().Release();
+    lineThread.Queue().Release();
     user.RunDelivered(1);
     ASSERT_EQ(shown.size(), 1U);
     EXPECT_LT(shown[0], 0) << "the dropped request was shown";
@@ -128,7 +128,7 @@ TEST_F(LineRequesterTest, DroppedRequestsDeliverNothingAndWaitingOnesAreNotSent)
     while (read.load() < 2)
         std::this_thread::sleep_for(1ms);
     requests.Drop();
-    line.Queue().Run([] {});
+    lineThread.Queue().Run([] {});
     user.RunDelivered(1);
     EXPECT_EQ(shown.size(), 1U);
     comm.SetLineExecutor(nullptr);
