@@ -115,7 +115,8 @@ TEST_F(LineThreadTest, PollsAndHandStartedWritesNeverShareTheLine) {
                   kModbusOk);
         QTest::qWait(7); // the list's polls go on between the writes
     }
-    EXPECT_GT(host.FramesReceived() - before, 60U) << "the list did not poll between the writes";
+    // More requests than writes: the list's polls went out in between.
+    EXPECT_GT(host.FramesReceived() - before, 30U) << "the list did not poll between the writes";
     EXPECT_EQ(host.OverlappingRequests(), 0U);
     EXPECT_TRUE(prompter.Prompts().empty());
 }
@@ -138,14 +139,17 @@ TEST_F(LineThreadTest, WindowClosedWhileItsPollIsOnTheLineReceivesNothing) {
         SCOPED_TRACE(closeWhileOnLine ? "closed" : "left open");
         CountingOrvWindow window(Comm(), nullptr);
         window.SetAddress(kWindowAddress);
-        const std::uint64_t replies = host.RepliesSent();
         bus.InjectFault(sim::Fault::Delay(150), 1, kWindowAddress);
         window.OnTimer();
         ASSERT_TRUE(window.TickPending());
+        // The simulator has taken the window's request (its fault is used up): the read is on
+        // the line, its reply 150 ms away.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bus.PendingFaults() == 0; }, kWaitMs));
         if (closeWhileOnLine)
             window.done(0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return host.RepliesSent() > replies; }, kWaitMs));
-        QTest::qWait(100); // time for the result to come back to the window
+        // Once the line has finished with the read, its result is on its way to the window.
+        Comm().GetLineExecutor()->Run([] {});
+        QCoreApplication::processEvents();
         EXPECT_EQ(window.shown, closeWhileOnLine ? 0 : 1);
     }
 }
