@@ -212,6 +212,8 @@ void PtyHost::Serve(int masterFd, int wakeFd) {
     auto plan = [&](const std::vector<Bytes>& frames) {
         for (const Bytes& frame : frames) {
             ++framesReceived_;
+            if (!outgoing.empty())
+                ++overlappingRequests_;
             Reply reply = bus_.Handle(frame);
             if (reply.Silent())
                 continue;

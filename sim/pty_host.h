@@ -55,6 +55,9 @@ public:
 
     std::uint64_t FramesReceived() const { return framesReceived_.load(); }
     std::uint64_t RepliesSent() const { return repliesSent_.load(); }
+    // Requests that came while the reply to an earlier one was still due or on its way out: a
+    // master that has put two transactions on the line at once.
+    std::uint64_t OverlappingRequests() const { return overlappingRequests_.load(); }
 
 private:
     // A reply on its way out: byte i is due when it has gone over the wire after start.
@@ -80,6 +83,7 @@ private:
     std::string slavePath_;
     std::atomic<std::uint64_t> framesReceived_{0};
     std::atomic<std::uint64_t> repliesSent_{0};
+    std::atomic<std::uint64_t> overlappingRequests_{0};
 };
 
 } // namespace pondix::sim

@@ -5,7 +5,9 @@
 #include "app/pondix_view.h"
 #include "app/splash_window.h"
 #include "comm/comm_setup.h"
+#include "comm/line_queue.h"
 #include "instrument/instr_to_view_record.h"
+#include "platform/qt_line_thread.h"
 #include "platform/qt_port_lister.h"
 #include "platform/qt_prompter.h"
 #include "platform/qt_serial_line.h"
@@ -19,6 +21,7 @@
 #include "widgets/progress_dialog.h"
 
 #include <QCommandLineParser>
+#include <QThread>
 
 #include <algorithm>
 #include <iterator>
@@ -76,6 +79,13 @@ CPondixApp::CPondixApp(AppOverrides overrides) : overrides_(overrides) {}
 CPondixApp::~CPondixApp() {
     // The frame closes the port before the line, the simulated line and the settings go.
     frame_.reset();
+    if (lineThread_ && !overrides_.line) {
+        auto* line = static_cast<QtSerialLine*>(line_.get());
+        QThread* user = QThread::currentThread();
+        lineQueue_->Run([line, user] { line->MoveToThread(user); });
+    }
+    lineThread_.reset();
+    lineQueue_.reset();
 }
 
 std::string CPondixApp::SimulatedLinePath() const {
@@ -113,6 +123,15 @@ bool CPondixApp::InitInstance(const QStringList& arguments) {
         OrReal<SettingsStore, QtSettingsStore>(overrides_.settings, userSettings_);
     PortLister* ports = OrReal<PortLister, QtPortLister>(overrides_.ports, ports_);
     SerialLine* line = OrReal<SerialLine, QtSerialLine>(overrides_.line, line_);
+    // The line works on a thread of its own, so that the event loop never waits for the wire.
+    if (!overrides_.line || overrides_.lineThread) {
+        lineQueue_ = std::make_unique<LineQueue>(&QtLineThread::DeliverToUserThread);
+        LineQueue* queue = lineQueue_.get();
+        lineThread_ =
+            std::make_unique<QtLineThread>([queue] { queue->Serve(); }, [queue] { queue->Stop(); });
+        if (!overrides_.line)
+            static_cast<QtSerialLine*>(line)->MoveToThread(lineThread_->Thread());
+    }
     Clock* clock = OrReal<Clock, SteadyClock>(overrides_.clock, clock_);
     Prompter* prompter = overrides_.prompter;
     if (!prompter) {
@@ -133,7 +152,7 @@ bool CPondixApp::InitInstance(const QStringList& arguments) {
     }
 
     frame_ = std::make_unique<CMainFrame>(
-        FrameServices{*settings, *ports, *line, *clock, *prompter, extraPorts});
+        FrameServices{*settings, *ports, *line, *clock, *prompter, extraPorts, lineQueue_.get()});
     if (!frame_->OnCreate()) {
         frame_.reset();
         return false;

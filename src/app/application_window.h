@@ -19,6 +19,8 @@ class PtyHost;
 
 class CMainFrame;
 class Clock;
+class LineQueue;
+class QtLineThread;
 class Prompter;
 class SerialLine;
 class SettingsStore;
@@ -64,6 +66,9 @@ struct AppOverrides {
     SerialLine* line = nullptr;
     Clock* clock = nullptr;
     Prompter* prompter = nullptr;
+    // The line worked on a thread of its own even when it is supplied (it must not be a Qt
+    // object); the real line always is.
+    bool lineThread = false;
 };
 
 class CPondixApp {
@@ -91,6 +96,9 @@ private:
     std::unique_ptr<SettingsStore> demoSettings_;
     std::unique_ptr<PortLister> ports_;
     std::unique_ptr<SerialLine> line_;
+    // After the line: the port goes back to this thread before the line thread ends.
+    std::unique_ptr<LineQueue> lineQueue_;
+    std::unique_ptr<QtLineThread> lineThread_;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Prompter> prompter_;
     std::unique_ptr<DemoLine> demo_;

@@ -4,9 +4,7 @@
 #include "instrument/instrument_types.h"
 #include "instrument/register_formats.h"
 
-#include <array>
 #include <cstdio>
-#include <random>
 
 namespace pondix {
 namespace {
@@ -76,20 +74,42 @@ std::string ValueText(const std::uint16_t* registers, bool valueShown) {
 }
 
 CInstrListPoller::CInstrListPoller(CSerialComm& comm, InstrRecords& records, InstrListRows& rows)
-    : comm_(comm), records_(records), rows_(rows) {}
+    : comm_(comm), records_(records), rows_(rows), requests_(comm) {}
 
-void CInstrListPoller::Tick() {
-    std::minstd_rand random(static_cast<std::uint32_t>(comm_.GetClock().NowMicros()) ^ ++seed_);
+void CInstrListPoller::Tick(std::function<void()> finished) {
+    if (ticking_)
+        return;
+    ticking_ = true;
+    finished_ = std::move(finished);
+    random_.seed(static_cast<std::uint32_t>(comm_.GetClock().NowMicros()) ^ ++seed_);
+    budget_ = PollBudgetForBaud(comm_.GetBaudRate());
+    Continue();
+}
+
+void CInstrListPoller::Cancel() {
+    requests_.Drop();
+    ticking_ = false;
+    finished_ = nullptr;
+}
+
+void CInstrListPoller::EndTick() {
+    ticking_ = false;
+    if (auto finished = std::move(finished_)) {
+        finished_ = nullptr;
+        finished();
+    }
+}
+
+void CInstrListPoller::Continue() {
     const int top = rows_.TopRow();
     const int lastVisible = top + rows_.RowsPerPage();
-    int budget = PollBudgetForBaud(comm_.GetBaudRate());
-    while (budget > 0) {
+    while (budget_ > 0) {
         int row = scanRow_ + 1;
         if (row < top)
             row = top;
         if (row >= rows_.RowCount() || row > lastVisible) {
             scanRow_ = -1;
-            return;
+            break;
         }
         scanRow_ = row;
         const int address = rows_.AddressOfRow(row);
@@ -100,21 +120,33 @@ void CInstrListPoller::Tick() {
         if (record.noAnswer != 0) {
             if (++record.skipCount < kSkipLimit)
                 continue;
-            record.skipCount = static_cast<std::int32_t>(random() % 7);
+            record.skipCount = static_cast<std::int32_t>(random_() % 7);
             retries = 0;
         }
-        if (!Poll(row, record, retries))
-            --budget;
-        --budget;
+        const int timeoutMs = comm_.PollTimeout();
+        requests_.Request<PollResult>(
+            [address, retries, timeoutMs](CSerialComm& comm) {
+                PollResult poll;
+                poll.result =
+                    comm.ReadRegisters(address, kPollFirstRegister, kPollRegisterCount,
+                                       Exchange::Silent(retries, timeoutMs), poll.registers.data());
+                return poll;
+            },
+            [this, row, address](PollResult poll) {
+                auto& polled = records_[static_cast<std::size_t>(address)];
+                if (!ShowPoll(row, polled, poll))
+                    --budget_;
+                --budget_;
+                Continue();
+            });
+        return;
     }
+    EndTick();
 }
 
-bool CInstrListPoller::Poll(int row, CInstrToView& record, int retries) {
-    const int address = rows_.AddressOfRow(row);
-    std::array<std::uint16_t, kPollRegisterCount> registers{};
-    const ModbusResult result =
-        comm_.ReadRegisters(address, kPollFirstRegister, kPollRegisterCount,
-                            Exchange::Silent(retries, comm_.PollTimeout()), registers.data());
+bool CInstrListPoller::ShowPoll(int row, CInstrToView& record, const PollResult& poll) {
+    const ModbusResult result = poll.result;
+    const PollRegisters& registers = poll.registers;
     const int typeIndex = result == kModbusOk ? TypeIndex(registers[kTypeCodeOffset]) : 0;
     if (typeIndex == kTypeUnknown) {
         MarkSilent(row, record);

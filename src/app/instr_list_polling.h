@@ -4,7 +4,12 @@
 #include "instrument/instr_to_view_record.h"
 #include "instrument/registers.h"
 
+#include "comm/line_requester.h"
+
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <random>
 #include <string>
 
 namespace pondix {
@@ -52,22 +57,41 @@ public:
     CInstrListPoller(CSerialComm& comm, InstrRecords& records, InstrListRows& rows);
 
     // One tick of the list's timer: polls up to the baud rate's budget of visible rows, a failed
-    // poll costing double.
-    void Tick();
+    // poll costing double, one after the other. Each poll is a background request; finished runs
+    // when the tick is over (at once when the line has no thread of its own).
+    void Tick(std::function<void()> finished = {});
+    // Ends the tick under way: the result of its poll on the line is not shown, and finished is
+    // not called.
+    void Cancel();
+    bool Ticking() const { return ticking_; }
     // The next tick starts again at the top row.
     void RestartScan() { scanRow_ = -1; }
     int ScanRow() const { return scanRow_; }
 
 private:
+    using PollRegisters = std::array<std::uint16_t, kPollRegisterCount>;
+    struct PollResult {
+        ModbusResult result = kNoResponse;
+        PollRegisters registers{};
+    };
+    // Polls the next row due, or ends the tick when the budget is spent or the rows are done.
+    void Continue();
+    void EndTick();
     // False when the poll failed; the row is updated either way.
-    bool Poll(int row, CInstrToView& record, int retries);
+    bool ShowPoll(int row, CInstrToView& record, const PollResult& poll);
     void MarkSilent(int row, CInstrToView& record);
 
     CSerialComm& comm_;
     InstrRecords& records_;
     InstrListRows& rows_;
+    LineRequester requests_;
     int scanRow_ = -1;
     std::uint32_t seed_ = 0;
+    // The tick under way.
+    bool ticking_ = false;
+    int budget_ = 0;
+    std::minstd_rand random_;
+    std::function<void()> finished_;
 };
 
 } // namespace pondix

@@ -69,12 +69,9 @@ QRect InitialFrameGeometry(const QRect& available) {
 
 CMainFrame::CMainFrame(FrameServices services, QWidget* parent)
     : QMainWindow(parent), settings_(services.settings), prompter_(services.prompter),
-      setup_(services.settings, services.ports),
+      setup_(services.settings, services.ports, services.extraPorts),
       comm_(setup_, services.line, services.clock, services.prompter) {
-    if (!services.extraPorts.empty()) {
-        setup_.SetExtraPorts(services.extraPorts);
-        setup_.Load();
-    }
+    comm_.SetLineExecutor(services.lineExecutor);
     setWindowTitle(Text(kTitleId));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(InitialFrameGeometry(screen->availableGeometry()));

@@ -20,6 +20,7 @@ namespace pondix {
 
 class CPondixView;
 class Clock;
+class LineExecutor;
 class PortLister;
 class Prompter;
 class SerialLine;
@@ -34,6 +35,8 @@ struct FrameServices {
     Prompter& prompter;
     // Ports no enumeration finds that the port list offers all the same (the simulated line).
     std::vector<PortInfo> extraPorts = {};
+    // The thread the line is worked on; none: the user-interface thread.
+    LineExecutor* lineExecutor = nullptr;
 };
 
 // The frame's place on a screen: 7/8 of its width and height, centred.

@@ -166,6 +166,7 @@ CPondixView::CPondixView(CSerialComm& comm, SettingsStore& settings, QWidget* pa
 
 CPondixView::~CPondixView() {
     timer_.stop();
+    poller_->Cancel();
 }
 
 const QIcon& CPondixView::ImageIcon(int image) const {
@@ -194,6 +195,7 @@ void CPondixView::OnInitialUpdate() {
 
 void CPondixView::StopPolling() {
     timer_.stop();
+    poller_->Cancel();
 }
 
 void CPondixView::RestartPolling() {
@@ -201,9 +203,10 @@ void CPondixView::RestartPolling() {
 }
 
 void CPondixView::OnPollTimer() {
-    StopPolling();
-    poller_->Tick();
-    RestartPolling();
+    // The tick's polls run on the line's thread one after the other; the period counts from the
+    // end of the tick.
+    timer_.stop();
+    poller_->Tick([this] { RestartPolling(); });
 }
 
 void CPondixView::ResetRecords() {

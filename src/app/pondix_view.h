@@ -69,7 +69,7 @@ public:
 
     // One polling tick, as the timer runs it: the timer is stopped during the reads.
     void OnPollTimer();
-    bool IsPolling() const { return timer_.isActive(); }
+    bool IsPolling() const { return timer_.isActive() || poller_->Ticking(); }
 
     // Keeps the list's width for the next run.
     void SaveLayout();

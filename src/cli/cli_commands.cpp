@@ -495,7 +495,9 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
     if (!command->usesLine)
         return command->run(ctx);
 
-    CCommSetup setup(services.settings, services.ports);
+    // A port given on the command line is used as it stands: the serial ports are not walked.
+    CCommSetup setup = inv.line.port ? CCommSetup(services.settings, services.ports, *inv.line.port)
+                                     : CCommSetup(services.settings, services.ports);
     ApplyLineOptions(inv.line, setup);
     CliQuestionPrompter questions(services.prompter, services.terminal, err, inv.yes);
     CSerialComm comm(setup, services.line, services.clock,

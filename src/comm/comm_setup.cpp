@@ -87,9 +87,14 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return a < b; // equal as numbers ("ttyS02", "ttyS2"): keep a fixed order
 }
 
-CCommSetup::CCommSetup(SettingsStore& settings, PortLister& ports)
-    : settings_(settings), ports_(ports) {
+CCommSetup::CCommSetup(SettingsStore& settings, PortLister& ports, std::vector<PortInfo> extraPorts)
+    : settings_(settings), ports_(ports), extraPorts_(std::move(extraPorts)) {
     Load();
+}
+
+CCommSetup::CCommSetup(SettingsStore& settings, PortLister& ports, const std::string& givenPort)
+    : settings_(settings), ports_(ports), portName_(givenPort) {
+    LoadLineValues();
 }
 
 bool CCommSetup::IsTypedDevicePath(const std::string& name) {
@@ -153,20 +158,11 @@ std::vector<PortEntry> CCommSetup::BuildPortList() {
 }
 
 void CCommSetup::Load() {
-    baudChoice_ = ChoiceOfBaud(settings_.GetInt(kCommSection, kBaudValue, kDefaultBaudRate));
-
-    const std::string parity = settings_.GetText(kCommSection, kParityValue, "");
-    parityChoice_ = 0;
-    if (!parity.empty() && parity.front() == 'E')
-        parityChoice_ = 1;
-    else if (!parity.empty() && parity.front() == 'O')
-        parityChoice_ = 2;
-
-    const std::vector<PortInfo> present = PresentPorts();
+    LoadLineValues();
 #ifdef _WIN32
     const int number = settings_.GetInt(kCommSection, kComPortValue, 1);
     const std::string stored = number > 0 ? "COM" + std::to_string(number) : std::string();
-    portName_ = Contains(present, stored) ? stored : std::string();
+    portName_ = !stored.empty() && Contains(PresentPorts(), stored) ? stored : std::string();
 #else
     // Without a stored port the first port of the machine is taken, as COM1 is on a PC that
     // has one.
@@ -177,11 +173,27 @@ void CCommSetup::Load() {
                 portName_ = port.name;
         }
     } else {
+        // A device path or an extra port is taken as it stands; only a bare name is looked for
+        // among the ports present.
         const std::string stored = settings_.GetText(kCommSection, kComPortValue, "");
+        const bool known = Contains(extraPorts_, stored) || IsTypedDevicePath(stored);
         portName_ =
-            (Contains(present, stored) || IsTypedDevicePath(stored)) ? stored : std::string();
+            known || (!stored.empty() && stored != kNoPortText && Contains(PresentPorts(), stored))
+                ? stored
+                : std::string();
     }
 #endif
+}
+
+void CCommSetup::LoadLineValues() {
+    baudChoice_ = ChoiceOfBaud(settings_.GetInt(kCommSection, kBaudValue, kDefaultBaudRate));
+
+    const std::string parity = settings_.GetText(kCommSection, kParityValue, "");
+    parityChoice_ = 0;
+    if (!parity.empty() && parity.front() == 'E')
+        parityChoice_ = 1;
+    else if (!parity.empty() && parity.front() == 'O')
+        parityChoice_ = 2;
 
     // A negative or huge stored value would make every receive wait for ages.
     const int timeout = settings_.GetInt(kCommSection, kAdditionalTimeoutValue, 0);

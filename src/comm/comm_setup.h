@@ -37,8 +37,12 @@ bool NaturalLess(const std::string& a, const std::string& b);
 
 class CCommSetup {
 public:
-    // Loads the stored values at once.
-    CCommSetup(SettingsStore& settings, PortLister& ports);
+    // Loads the stored values at once. The serial ports are walked only where the stored port
+    // must be looked for among them: never for a device path or an extra port, at most once.
+    CCommSetup(SettingsStore& settings, PortLister& ports, std::vector<PortInfo> extraPorts = {});
+    // Loads the stored values but the port, which is the one given (the command line's --port):
+    // the serial ports are not walked at all.
+    CCommSetup(SettingsStore& settings, PortLister& ports, const std::string& givenPort);
     virtual ~CCommSetup() = default;
 
     // Reads the stored values, normalising what is out of range.
@@ -77,6 +81,8 @@ public:
 
 private:
     std::vector<PortInfo> PresentPorts();
+    // Everything stored but the port.
+    void LoadLineValues();
 
     SettingsStore& settings_;
     PortLister& ports_;

@@ -1,5 +1,6 @@
 #include "comm/serial_comm.h"
 
+#include "comm/line_queue.h"
 #include "comm/modbus_crc.h"
 #include "comm/port_access.h"
 #include "comm/register_words.h"
@@ -137,14 +138,29 @@ CSerialComm::~CSerialComm() {
     ClosePort();
 }
 
+void CSerialComm::OnLine(const std::function<void()>& work) const {
+    if (executor_ != nullptr && !executor_->OnLineThread())
+        executor_->Run(work);
+    else
+        work();
+}
+
+void CSerialComm::SetTrafficListener(TrafficListener* listener) {
+    OnLine([this, listener] { traffic_ = listener; });
+}
+
 void CSerialComm::ClosePort() {
-    if (line_.IsOpen())
-        line_.Close();
-    portOpen_ = false;
+    OnLine([this] {
+        if (line_.IsOpen())
+            line_.Close();
+        portOpen_ = false;
+    });
 }
 
 bool CSerialComm::IsPortOpen() const {
-    return portOpen_ && line_.IsOpen();
+    bool open = false;
+    OnLine([&] { open = portOpen_ && line_.IsOpen(); });
+    return open;
 }
 
 void CSerialComm::ShowPortError(OwnerHandle mainWindow, int stringId, const std::string& reason) {
@@ -197,7 +213,9 @@ int CSerialComm::OpenPort(OwnerHandle mainWindow) {
 
     std::string reason;
     OpenError error = OpenError::None;
-    switch (OpenLine(reason, error)) {
+    OpenStep step = OpenStep::OpenFailed;
+    OnLine([&] { step = OpenLine(reason, error); });
+    switch (step) {
     case OpenStep::Opened:
         return 1;
     case OpenStep::OpenFailed:
@@ -331,17 +349,21 @@ bool CSerialComm::ReadBackEcho(const std::uint8_t* frame, std::size_t frameLengt
 
 ModbusResult CSerialComm::Transact(const std::uint8_t* request, std::size_t length,
                                    const Exchange& how, std::uint8_t* reply) {
-    if (!IsPortOpen() && !ReopenLostLine())
-        return kNoPort;
     if (request == nullptr || reply == nullptr || length < 2 || length > kMaxRequestLength ||
-        !ValidCallOptions(how))
-        return kIllegalTransmitData;
+        !ValidCallOptions(how)) {
+        bool open = false;
+        OnLine([&] { open = IsPortOpen() || ReopenLostLine(); });
+        return open ? kIllegalTransmitData : kNoPort;
+    }
 
     const std::uint8_t function = request[1];
     std::size_t remainder = kWriteReplyRemainder;
     if (function == kReadHoldingRegisters || function == kReadWriteMultipleRegisters) {
-        if (length < 6)
-            return kIllegalTransmitData;
+        if (length < 6) {
+            bool open = false;
+            OnLine([&] { open = IsPortOpen() || ReopenLostLine(); });
+            return open ? kIllegalTransmitData : kNoPort;
+        }
         remainder = 2U * (static_cast<std::size_t>(request[4]) << 8 | request[5]);
     }
 
@@ -349,15 +371,31 @@ ModbusResult CSerialComm::Transact(const std::uint8_t* request, std::size_t leng
     frame.resize(length + 2);
     AppendModbusCrc(frame.data(), length);
 
+    // The question of an interactive exchange keeps the line: background polls wait for the
+    // user's answer, and Retry goes on at once.
+    const bool askingElsewhere =
+        how.interactive && executor_ != nullptr && !executor_->OnLineThread();
+    const LineHold hold(askingElsewhere ? executor_ : nullptr);
+
     Attempt last;
     int attempts = 0;
+    bool noPort = false;
     for (;;) {
-        for (int attempt = 0; attempt <= how.retries; ++attempt) {
-            last = RunAttempt(frame.data(), frame.size(), remainder, how.timeoutMs, reply);
-            ++attempts;
-            if (last.result == kModbusOk || last.result == kTransmitError || last.result == kNoPort)
-                break;
-        }
+        OnLine([&] {
+            if (attempts == 0 && !IsPortOpen() && !ReopenLostLine()) {
+                noPort = true;
+                return;
+            }
+            for (int attempt = 0; attempt <= how.retries; ++attempt) {
+                last = RunAttempt(frame.data(), frame.size(), remainder, how.timeoutMs, reply);
+                ++attempts;
+                if (last.result == kModbusOk || last.result == kTransmitError ||
+                    last.result == kNoPort)
+                    break;
+            }
+        });
+        if (noPort)
+            return kNoPort;
         const bool receiveProblem = last.result == kReceiveError || last.result == kNoResponse ||
                                     last.result == kChecksumError;
         if (!how.interactive || !receiveProblem)
@@ -368,11 +406,12 @@ ModbusResult CSerialComm::Transact(const std::uint8_t* request, std::size_t leng
         if (answer != PromptAnswer::Retry)
             break;
     }
-
     const ModbusResult result =
         last.result == kModbusOk && last.exceptionReply ? ResultOfException(reply[2]) : last.result;
-    if (traffic_ != nullptr)
-        traffic_->TransactionEnded(result, attempts);
+    OnLine([&] {
+        if (traffic_ != nullptr)
+            traffic_->TransactionEnded(result, attempts);
+    });
     return result;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The program's one Modbus RTU master on the serial line. Every exchange with an instrument is one
-// blocking call on this object from the user-interface thread.
+// blocking call on this object. With a line executor the line is worked on the executor's thread
+// only: a call from another thread runs there and waits for it, and the Retry/Cancel question is
+// asked on the calling thread while the line is held for the exchange.
 #include "comm/comm_setup.h"
 #include "platform/clock.h"
 #include "platform/owner.h"
@@ -9,11 +11,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
 namespace pondix {
 
+class LineExecutor;
 class TrafficListener;
 
 // The outcome of every Modbus operation. The compiler will not let a caller drop it.
@@ -144,9 +148,15 @@ public:
     void ShowExceptionError(ModbusResult result, const std::string& extraText, OwnerHandle owner);
 
     // The listener told of every frame and transaction from now on; nullptr for none (the
-    // default). The listener must outlive its setting.
-    void SetTrafficListener(TrafficListener* listener) { traffic_ = listener; }
+    // default). The listener must outlive its setting. It is changed between two transactions
+    // and told on the line's thread.
+    void SetTrafficListener(TrafficListener* listener);
     TrafficListener* GetTrafficListener() const { return traffic_; }
+
+    // The thread the line is worked on; nullptr (the default) for the calling thread. Set before
+    // the port is opened; the executor must outlive the master.
+    void SetLineExecutor(LineExecutor* executor) { executor_ = executor; }
+    LineExecutor* GetLineExecutor() const { return executor_; }
 
     CCommSetup& Setup() { return setup_; }
     Prompter& GetPrompter() { return prompter_; }
@@ -178,6 +188,8 @@ private:
     enum class OpenStep { Opened, OpenFailed, ConfigureFailed };
     OpenStep OpenLine(std::string& reason, OpenError& error);
     int ReceiveTimeoutMs(std::size_t bytes, int timeoutMs) const;
+    // Runs work where the line is worked.
+    void OnLine(const std::function<void()>& work) const;
     void ShowPortError(OwnerHandle mainWindow, int stringId, const std::string& reason);
 
     CCommSetup& setup_;
@@ -192,6 +204,7 @@ private:
     std::int64_t lastReopenMicros_ = 0;
     bool reopenTried_ = false;
     TrafficListener* traffic_ = nullptr;
+    LineExecutor* executor_ = nullptr;
 };
 
 } // namespace pondix

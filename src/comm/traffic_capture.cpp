@@ -259,7 +259,24 @@ void TrafficCapture::Add(TrafficDirection direction, const std::string& hex,
         FormatTrafficLine(clock_.NowMicros() - startMicros_, direction, hex, meaning);
     if (sink_)
         sink_(line);
+    const std::lock_guard lock(ringMutex_);
     ring_.Push(std::move(line));
+}
+
+void TrafficCapture::Clear() {
+    const std::lock_guard lock(ringMutex_);
+    ring_.Clear();
+}
+
+std::uint64_t TrafficCapture::NextSequence() const {
+    const std::lock_guard lock(ringMutex_);
+    return ring_.NextSequence();
+}
+
+std::vector<std::string> TrafficCapture::LinesFrom(std::uint64_t first, std::uint64_t& next) const {
+    const std::lock_guard lock(ringMutex_);
+    next = ring_.NextSequence();
+    return ring_.LinesFrom(first);
 }
 
 void TrafficCapture::FrameSent(const std::uint8_t* bytes, std::size_t count) {

@@ -6,9 +6,11 @@
 #include "comm/traffic_listener.h"
 #include "platform/clock.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -71,8 +73,13 @@ public:
     void SetPaused(bool paused) { paused_ = paused; }
     bool Paused() const { return paused_; }
     void SetSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
+    // The ring as it stands, for a reader on the thread that fills it.
     const TrafficRing& Ring() const { return ring_; }
-    void Clear() { ring_.Clear(); }
+    void Clear();
+    // For a reader on another thread than the line's: the sequence number the next line will
+    // get, and the held lines from first on together with the sequence number after them.
+    std::uint64_t NextSequence() const;
+    std::vector<std::string> LinesFrom(std::uint64_t first, std::uint64_t& next) const;
 
     void FrameSent(const std::uint8_t* bytes, std::size_t count) override;
     void EchoReceived(const std::uint8_t* bytes, std::size_t count) override;
@@ -87,7 +94,8 @@ private:
     TrafficRing ring_;
     std::function<void(const std::string&)> sink_;
     std::vector<std::uint8_t> lastRequest_;
-    bool paused_ = false;
+    std::atomic<bool> paused_{false};
+    mutable std::mutex ringMutex_;
 };
 
 // Writes the lines to a text file, one a line; false when the file cannot be written.

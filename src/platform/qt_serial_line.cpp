@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -84,6 +85,10 @@ QtSerialLine::QtSerialLine() = default;
 
 QtSerialLine::~QtSerialLine() {
     Close();
+}
+
+void QtSerialLine::MoveToThread(QThread* thread) {
+    port_.moveToThread(thread);
 }
 
 OpenResult QtSerialLine::Open(const std::string& device) {

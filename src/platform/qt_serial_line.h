@@ -22,6 +22,9 @@ public:
     QtSerialLine(const QtSerialLine&) = delete;
     QtSerialLine& operator=(const QtSerialLine&) = delete;
 
+    // The thread the port works on from now on (the line's own thread); it must not be open.
+    void MoveToThread(QThread* thread);
+
     OpenResult Open(const std::string& device) override;
     bool Configure(const LineSettings& settings, std::string& reason) override;
     bool IsOpen() const override;

@@ -94,6 +94,7 @@ inline constexpr int kStringNotStorable = 61103;      // a text parameter holds 
 inline constexpr int kRestoreStateNotLeft = 61104;    // coil 103 was not confirmed
 inline constexpr int kCommParametersChange = 61105;   // "The set-up in the file changes ..."
 inline constexpr int kCommParametersQuestion = 61106; // "After the restore ... continue ?"
+inline constexpr int kQuickSearch = 61107;            // "&Quick search (short timeout)"
 inline constexpr int kPictureNotWritten = 61300;      // "The picture could not be written:"
 
 } // namespace pondix::str

@@ -2,6 +2,8 @@
 
 #include "platform/qt_control_ids.h"
 #include "resources/control_ids.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "selection/instrument_search_dialog.h"
 
 #include <QCheckBox>
@@ -82,7 +84,14 @@ CInstrToViewPropPage4::CInstrToViewPropPage4(CSerialComm& comm, CInstrToViewSele
     row->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(range);
-    layout->addWidget(search, 0, Qt::AlignLeft);
+    quickSearch_ =
+        SetControlId(new QCheckBox(QString::fromStdString(LoadString(str::kQuickSearch)), this),
+                     ctl::kQuickSearch);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(search);
+    searchRow->addWidget(quickSearch_);
+    searchRow->addStretch(1);
+    layout->addLayout(searchRow);
     layout->addLayout(row);
     layout->addStretch(1);
 }
@@ -106,7 +115,9 @@ void CInstrToViewPropPage4::OnSearch() {
     lastField_->setValue(last);
     selection_.searchFirst = first;
     selection_.searchLast = last;
-    CInstrumentSearchDialog search(comm_, this, first, last);
+    CInstrumentSearchDialog search(comm_, this, first, last,
+                                   quickSearch_->isChecked() ? SearchTimeout::Quick
+                                                             : SearchTimeout::Standard);
     if (search.exec() == QDialog::Accepted) {
         numberFound_ = search.Search().NumberFound();
         selection_.TakeSearchResult(search.Search().Records(), first, last);

@@ -54,6 +54,8 @@ private:
     QLineEdit* foundField_ = nullptr;
     QSpinBox* firstField_ = nullptr;
     QSpinBox* lastField_ = nullptr;
+    // Unticked (the default) the search waits the standard time for each address.
+    QCheckBox* quickSearch_ = nullptr;
     int numberFound_ = 0;
 };
 

@@ -16,7 +16,8 @@ constexpr int kOtherAddressRetries = 0;
 
 } // namespace
 
-CInstrumentSearch::CInstrumentSearch(CSerialComm& comm, int first, int last) : comm_(comm) {
+CInstrumentSearch::CInstrumentSearch(CSerialComm& comm, int first, int last, SearchTimeout timeout)
+    : comm_(comm), timeout_(timeout) {
     if (first >= kFirstAddress && last <= kLastAddress && first <= last) {
         first_ = first;
         last_ = last;
@@ -54,8 +55,10 @@ bool CInstrumentSearch::Tick() {
     lastAsked_ = address_;
     const int retries = address_ == kFirstAddress ? kFirstAddressRetries : kOtherAddressRetries;
     std::uint16_t typeCode = 0;
-    const ModbusResult result =
-        comm_.ReadRegisters(address_, reg::kType, 1, Exchange::Poll(retries), &typeCode);
+    const Exchange how = timeout_ == SearchTimeout::Quick
+                             ? Exchange::Silent(retries, comm_.PollTimeout())
+                             : Exchange::Poll(retries);
+    const ModbusResult result = comm_.ReadRegisters(address_, reg::kType, 1, how, &typeCode);
     if (result == kModbusOk) {
         records_[static_cast<std::size_t>(address_)].selected = 1;
         ++numberFound_;

@@ -17,11 +17,17 @@ inline constexpr int kSearchTickMs = 20;
 inline constexpr int kSearchAddressFieldId = 1158;
 inline constexpr int kSearchFoundFieldId = 1010;
 
+// How long each address is waited for: the standard receive timeout (which slow instruments may
+// need), or the main list's short polling timeout, which makes a search of an empty line about
+// ten times quicker.
+enum class SearchTimeout { Standard, Quick };
+
 class CInstrumentSearch : public CProcedure {
 public:
     // A range outside 1-247 or upside down is taken as the whole line.
     explicit CInstrumentSearch(CSerialComm& comm, int first = kFirstAddress,
-                               int last = kLastAddress);
+                               int last = kLastAddress,
+                               SearchTimeout timeout = SearchTimeout::Standard);
 
     std::string Caption() const override;
     std::string Message() const override;
@@ -53,6 +59,7 @@ private:
     int numberFound_ = 0;
     int address_ = kFirstAddress;
     int lastAsked_ = kFirstAddress;
+    SearchTimeout timeout_ = SearchTimeout::Standard;
 };
 
 } // namespace pondix

@@ -13,8 +13,10 @@ public:
     static constexpr int kTickMs = kSearchTickMs;
 
     explicit CInstrumentSearchDialog(CSerialComm& comm, QWidget* parent = nullptr,
-                                     int first = kFirstAddress, int last = kLastAddress)
-        : CProcedureDialog(std::make_unique<CInstrumentSearch>(comm, first, last), parent) {}
+                                     int first = kFirstAddress, int last = kLastAddress,
+                                     SearchTimeout timeout = SearchTimeout::Standard)
+        : CProcedureDialog(std::make_unique<CInstrumentSearch>(comm, first, last, timeout),
+                           parent) {}
 
     const CInstrumentSearch& Search() const {
         return static_cast<const CInstrumentSearch&>(Procedure());

@@ -102,11 +102,10 @@ CTrafficWindow::~CTrafficWindow() {
 }
 
 void CTrafficWindow::Refresh() {
-    const TrafficRing& ring = capture_.Ring();
-    if (ring.NextSequence() == shownNext_)
+    // The lines come in on the line's thread: the ring is read through the capture's lock.
+    if (capture_.NextSequence() == shownNext_)
         return;
-    const std::vector<std::string> lines = ring.LinesFrom(shownNext_);
-    shownNext_ = ring.NextSequence();
+    const std::vector<std::string> lines = capture_.LinesFrom(shownNext_, shownNext_);
     QString text;
     for (const auto& line : lines) {
         if (!text.isEmpty())
@@ -129,7 +128,7 @@ void CTrafficWindow::SetPaused(bool paused) {
 void CTrafficWindow::OnClear() {
     capture_.Clear();
     list_->clear();
-    shownNext_ = capture_.Ring().NextSequence();
+    shownNext_ = capture_.NextSequence();
 }
 
 void CTrafficWindow::OnCopy() {

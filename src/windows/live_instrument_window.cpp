@@ -80,7 +80,8 @@ void CBitmapButton::paintEvent(QPaintEvent*) {
 // ---- CLiveInstrumentWindow
 
 CLiveInstrumentWindow::CLiveInstrumentWindow(CSerialComm& comm, int blockCount, QWidget* parent)
-    : QDialog(parent), comm_(comm), blockCount_(blockCount), timer_(new QTimer(this)) {
+    : QDialog(parent), comm_(comm), requests_(comm), blockCount_(blockCount),
+      timer_(new QTimer(this)) {
     connect(timer_, &QTimer::timeout, this, &CLiveInstrumentWindow::OnTimer);
     trendClock_.start();
 }
@@ -140,14 +141,19 @@ void CLiveInstrumentWindow::OnInitDialog() {
 
 void CLiveInstrumentWindow::OnTimer() {
     timer_->stop();
-    const LiveBlock block = ReadLiveBlock(comm_, address_, blockCount_);
-    const int nextMs = ShowBlock(block);
-    if (opened_)
-        timer_->start(nextMs);
+    const int address = address_;
+    const int count = blockCount_;
+    requests_.Request<LiveBlock>(
+        [address, count](CSerialComm& comm) { return ReadLiveBlock(comm, address, count); },
+        [this](const LiveBlock& block) {
+            const int nextMs = ShowBlock(block);
+            if (opened_)
+                timer_->start(nextMs);
+        });
 }
 
 bool CLiveInstrumentWindow::IsPolling() const {
-    return timer_->isActive();
+    return timer_->isActive() || TickPending();
 }
 
 int CLiveInstrumentWindow::PollIntervalMs() const {
@@ -156,6 +162,7 @@ int CLiveInstrumentWindow::PollIntervalMs() const {
 
 void CLiveInstrumentWindow::RunWithPollSuspended(int restartMs, const std::function<void()>& run) {
     timer_->stop();
+    requests_.Drop();
     run();
     if (opened_)
         timer_->start(restartMs);
@@ -164,6 +171,7 @@ void CLiveInstrumentWindow::RunWithPollSuspended(int restartMs, const std::funct
 void CLiveInstrumentWindow::done(int result) {
     opened_ = false;
     timer_->stop();
+    requests_.Drop();
     if (trendDialog_ != nullptr)
         trendDialog_->close();
     QDialog::done(result);

@@ -3,6 +3,7 @@
 // to start a waiting instrument when it opens, then polls the instrument on timer 1. Every tick
 // stops the timer, reads the live block once, puts what the block says into the controls and
 // starts the timer again, so ticks never overlap and a period counts from the end of a tick.
+#include "comm/line_requester.h"
 #include "platform/owner.h"
 #include "trend/live_trend.h"
 #include "windows/live_tick.h"
@@ -66,8 +67,11 @@ public:
     // The opening steps: a start offer when the instrument waits for start, then the poll at
     // 200 ms. They run as soon as the window is first shown.
     void OnInitDialog();
-    // One tick of timer 1.
+    // One tick of timer 1: the live block is read on the line's thread, and the window shows it
+    // when it comes (and then starts the timer again).
     void OnTimer();
+    // A tick whose read is on its way.
+    bool TickPending() const { return requests_.Pending() > 0; }
     bool IsPolling() const;
     int PollIntervalMs() const;
 
@@ -155,6 +159,8 @@ protected:
 
 private:
     CSerialComm& comm_;
+    // Dropped whenever the poll stops, so that a read still on the line is never shown.
+    LineRequester requests_;
     int blockCount_;
     int address_ = 1;
     bool opened_ = false;

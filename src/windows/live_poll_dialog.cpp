@@ -12,8 +12,8 @@ namespace pondix {
 
 CLivePollDialog::CLivePollDialog(CSerialComm& comm, const QString& captionStart, int firstTickMs,
                                  QWidget* parent)
-    : QDialog(parent), comm_(comm), captionStart_(captionStart), firstTickMs_(firstTickMs),
-      timer_(new QTimer(this)) {
+    : QDialog(parent), comm_(comm), requests_(comm), captionStart_(captionStart),
+      firstTickMs_(firstTickMs), timer_(new QTimer(this)) {
     connect(timer_, &QTimer::timeout, this, &CLivePollDialog::OnTimer);
     SetAddress(address_);
 }
@@ -35,13 +35,15 @@ void CLivePollDialog::showEvent(QShowEvent* event) {
 
 void CLivePollDialog::OnTimer() {
     timer_->stop();
-    const int nextMs = Tick();
-    if (open_)
-        timer_->start(nextMs);
+    Tick();
+}
+
+void CLivePollDialog::StartTimer(int ms) {
+    timer_->start(ms);
 }
 
 bool CLivePollDialog::IsPolling() const {
-    return timer_->isActive();
+    return timer_->isActive() || requests_.Pending() > 0;
 }
 
 int CLivePollDialog::PollIntervalMs() const {
@@ -50,6 +52,7 @@ int CLivePollDialog::PollIntervalMs() const {
 
 void CLivePollDialog::RunWithPollSuspended(int restartMs, const std::function<void()>& run) {
     timer_->stop();
+    requests_.Drop();
     run();
     if (open_)
         timer_->start(restartMs);
@@ -58,6 +61,7 @@ void CLivePollDialog::RunWithPollSuspended(int restartMs, const std::function<vo
 void CLivePollDialog::done(int result) {
     open_ = false;
     timer_->stop();
+    requests_.Drop();
     QDialog::done(result);
 }
 

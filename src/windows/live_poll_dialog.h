@@ -1,8 +1,11 @@
 #pragma once
 // A small live dialog over an instrument window (the MIV information and levels dialogs): it
 // polls its instrument on its own timer 1 while it is open, and the window under it polls on.
-// Each tick stops the timer, reads, shows, and starts the timer again with the period the tick
-// chose, so the dialog's ticks never overlap and alternate with the window's on the one line.
+// Each tick stops the timer, reads on the line's thread, shows what it read when it comes, and
+// starts the timer again with the period the tick chose, so the dialog's ticks never overlap and
+// alternate with the window's on the one line.
+#include "comm/line_requester.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -41,8 +44,20 @@ protected:
     CLivePollDialog(CSerialComm& comm, const QString& captionStart, int firstTickMs,
                     QWidget* parent);
 
-    // Reads and shows; returns the time until the next tick.
-    virtual int Tick() = 0;
+    // Starts a tick: calls ReadThenShow once.
+    virtual void Tick() = 0;
+    // read runs on the line's thread from what the dialog knew when the tick began and must not
+    // touch the dialog; show puts its result into the controls and returns the time until the
+    // next tick.
+    template <class Result>
+    void ReadThenShow(std::function<Result(CSerialComm&)> read,
+                      std::function<int(const Result&)> show) {
+        requests_.Request<Result>(std::move(read), [this, show = std::move(show)](Result result) {
+            const int nextMs = show(result);
+            if (open_)
+                StartTimer(nextMs);
+        });
+    }
 
     // Runs an entry dialog with the poll stopped, then polls again after restartMs.
     void RunWithPollSuspended(int restartMs, const std::function<void()>& run);
@@ -55,7 +70,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void StartTimer(int ms);
+
     CSerialComm& comm_;
+    LineRequester requests_;
     QString captionStart_;
     int firstTickMs_;
     int address_ = 1;

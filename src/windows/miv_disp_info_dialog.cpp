@@ -48,12 +48,20 @@ CMivDispInfo::CMivDispInfo(CSerialComm& comm, QWidget* parent)
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int CMivDispInfo::Tick() {
-    const LiveBlock block = ReadLiveBlock(Comm(), Address(), kMivInfoBlockCount);
-    const MivInfoTick tick = MivDispInfoTick(
-        block, memory_,
-        [this] { return ReadProgramText(Comm(), Address(), false, ToOwnerHandle(this)); },
-        [this] { return ReadMivName(Comm(), Address()); });
+void CMivDispInfo::Tick() {
+    const int address = Address();
+    const OwnerHandle owner = ToOwnerHandle(this);
+    ReadThenShow<MivInfoTick>(
+        [address, owner, memory = memory_](CSerialComm& comm) {
+            const LiveBlock block = ReadLiveBlock(comm, address, kMivInfoBlockCount);
+            return MivDispInfoTick(
+                block, memory, [&] { return ReadProgramText(comm, address, false, owner); },
+                [&] { return ReadMivName(comm, address); });
+        },
+        [this](const MivInfoTick& tick) { return ShowTick(tick); });
+}
+
+int CMivDispInfo::ShowTick(const MivInfoTick& tick) {
     memory_ = tick.memory;
     Show(name_, tick.name);
     Show(serialNumber_, tick.serialNumber);

@@ -17,7 +17,9 @@ public:
     void OnRename();
 
 protected:
-    int Tick() override;
+    void Tick() override;
+    // Puts the tick into the controls; the time until the next tick.
+    int ShowTick(const MivInfoTick& tick);
 
 private:
     MivInfoMemory memory_;

@@ -76,8 +76,16 @@ CMivLevels::CMivLevels(CSerialComm& comm, QWidget* parent)
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int CMivLevels::Tick() {
-    const MivLevelsTick tick = MivLevelsLiveTick(ReadMivLevelsBlock(Comm(), Address()));
+void CMivLevels::Tick() {
+    const int address = Address();
+    ReadThenShow<MivLevelsTick>(
+        [address](CSerialComm& comm) {
+            return MivLevelsLiveTick(ReadMivLevelsBlock(comm, address));
+        },
+        [this](const MivLevelsTick& tick) { return ShowTick(tick); });
+}
+
+int CMivLevels::ShowTick(const MivLevelsTick& tick) {
     for (std::size_t n = 0; n < levels_.size(); ++n) {
         Show(levels_[n].value, tick.levels[n]);
         Show(levels_[n].state, tick.states[n]);

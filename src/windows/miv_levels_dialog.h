@@ -19,7 +19,9 @@ public:
     void OnEnterLevel(int level);
 
 protected:
-    int Tick() override;
+    void Tick() override;
+    // Puts the tick into the controls; the time until the next tick.
+    int ShowTick(const MivLevelsTick& tick);
 
 private:
     struct LevelRow {

@@ -280,6 +280,13 @@ TEST_F(CliRun, TracePrintsTheDecodedTrafficAndEchoReadsBackTheRequest) {
     line.SetEcho(false);
 }
 
+TEST_F(CliRun, GivenPortIsUsedWithoutWalkingTheSerialPorts) {
+    settings.SetText(kCommSection, kComPortValue, "ttyS0"); // a bare name would be looked for
+    ports.RefuseWalks();
+    EXPECT_EQ(Run({"read", "5", "40001", "1", "--port", kPort}), kCliOk) << err.str();
+    EXPECT_EQ(ports.Walks(), 0);
+}
+
 TEST_F(CliRun, ScanListsTheAnsweringAddresses) {
     EXPECT_EQ(Run({"scan"}), kCliOk) << err.str();
     EXPECT_EQ(OutLines(), std::vector<std::string>{"5"}); // 9 answers only with an exception

@@ -151,6 +151,7 @@ TEST_F(CommSetupTest, EmptySettingsGiveDefaultsAndTheFirstPortOfTheMachine) {
     EXPECT_EQ(setup.BaudChoice(), kDefaultBaudChoice);
     EXPECT_EQ(setup.ParityLetter(), 'N');
     EXPECT_EQ(setup.PortName(), "/dev/ttyS2");
+    EXPECT_EQ(ports.Walks(), 1);
     EXPECT_EQ(setup.AdditionalTimeoutMs(), 0U);
     EXPECT_FALSE(setup.AdapterEchoes());
     EXPECT_EQ(Displays(setup.BuildPortList()),
@@ -167,22 +168,27 @@ TEST_F(CommSetupTest, StoredPortIsKeptOnlyWhenPresentOrATypedDevice) {
     ASSERT_FALSE(pty.Path().empty());
     const auto regularFile = std::filesystem::temp_directory_path() / "pondix-not-a-device";
     std::ofstream(regularFile) << "x";
+    // walks: the serial ports are looked at only for a name that is no device of its own (a
+    // start-up with a device path walks none), and then once.
     const struct {
         std::string stored;
         std::string port;
+        int walks;
     } cases[] = {
-        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
-        {"/dev/ttyUSB7", ""}, // unplugged
-        {"NONE", ""},         // chosen explicitly: not replaced by the first port
-        {"", ""},
-        {"ttyUSB0", ""},            // not a path
-        {pty.Path(), pty.Path()},   // typed pseudo-terminal
-        {regularFile.string(), ""}, // exists, but is no device
+        {"/dev/ttyUSB0", "/dev/ttyUSB0", 1}, // no such device here: found among the ports
+        {"/dev/ttyUSB7", "", 1},             // unplugged
+        {"NONE", "", 0},                     // chosen explicitly: not replaced by the first port
+        {"", "", 0},
+        {"ttyUSB0", "", 1},            // not a path
+        {pty.Path(), pty.Path(), 0},   // typed pseudo-terminal
+        {regularFile.string(), "", 1}, // exists, but is no device
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         settings.SetText(kCommSection, kComPortValue, c.stored);
+        const int walksBefore = ports.Walks();
         EXPECT_EQ(CCommSetup(settings, ports).PortName(), c.port);
+        EXPECT_EQ(ports.Walks() - walksBefore, c.walks);
     }
     std::filesystem::remove(regularFile);
 
@@ -203,6 +209,17 @@ TEST_F(CommSetupTest, ExtraPortsJoinTheListAndAreAcceptedWhenStored) {
     EXPECT_EQ(setup.PortName(), "sim:line");
     EXPECT_EQ(Displays(setup.BuildPortList()),
               (std::vector<std::string>{"NONE", "/dev/ttyUSB0", "sim:line (Pondix simulator)"}));
+
+    // Given at construction, a stored extra port is taken without a walk; so is a port given
+    // for the run (the command line's --port), whatever is stored.
+    ports.RefuseWalks();
+    EXPECT_EQ(CCommSetup(settings, ports, std::vector<PortInfo>{{"sim:line", ""}}).PortName(),
+              "sim:line");
+    settings.SetText(kCommSection, kComPortValue, "ttyUSB0");
+    settings.SetInt(kCommSection, kBaudValue, 19200);
+    const CCommSetup given(settings, ports, std::string("/dev/ttyS4"));
+    EXPECT_EQ(given.PortName(), "/dev/ttyS4");
+    EXPECT_EQ(given.BaudRate(), 19200);
 }
 
 TEST_F(CommSetupTest, StoreWritesTheLineValuesAndLoadReadsThemBack) {

@@ -50,6 +50,23 @@ TEST_F(SearchProcedureTest, RunsEveryAddressOnTheClockAndFindsWhatAnswers) {
     EXPECT_TRUE(prompter.Prompts().empty()) << "a search never shows a message";
 }
 
+TEST_F(SearchProcedureTest, QuickSearchWaitsOnlyTheListsShortTimeout) {
+    // An instrument at 3 answers 100 ms late: within the standard receive time (400 ms and
+    // more), past the list's polling time at 9600 baud (7 + 0 + 30 = 37 ms).
+    const struct {
+        SearchTimeout timeout;
+        int found;
+    } cases[] = {{SearchTimeout::Standard, 2}, {SearchTimeout::Quick, 1}};
+    for (const auto& c : cases) {
+        bus.InjectFault(sim::Fault::Delay(100), 100, 3);
+        CInstrumentSearch search(comm, kFirstAddress, kLastAddress, c.timeout);
+        ASSERT_EQ(RunProcedure(search, clock), ProcedureEnd::Done);
+        EXPECT_EQ(search.NumberFound(), c.found);
+        EXPECT_EQ(search.Records()[200].selected, 1);
+        bus.ClearFaults();
+    }
+}
+
 TEST_F(SearchProcedureTest, AStepAfterTheLastAddressStaysDoneAndAsksNothing) {
     CInstrumentSearch search(comm);
     ASSERT_EQ(RunProcedure(search, clock), ProcedureEnd::Done);
