@@ -39,6 +39,7 @@ struct MasterOnTheProgramsLine {
 TEST(DeviceServerLine, ServerThatCannotBeReachedOrAWrongNameGivesTheMessage) {
     const test::RefusingPort refusing;
     const test::SilentPort silent;
+    ASSERT_TRUE(refusing.Ok());
     ASSERT_TRUE(silent.Ok());
     const std::string refusingPort = std::to_string(refusing.Port());
     const std::string silentPort = std::to_string(silent.Port());

@@ -68,13 +68,16 @@ std::string LoopbackPortName(int port) {
     return "tcp://127.0.0.1:" + std::to_string(port);
 }
 
-RefusingPort::RefusingPort() : fd_(BoundSocket(port_)) {}
+RefusingPort::RefusingPort() {
+    fd_ = BoundSocket(port_);
+}
 
 RefusingPort::~RefusingPort() {
     CloseFd(fd_);
 }
 
-SilentPort::SilentPort() : listenFd_(BoundSocket(port_)) {
+SilentPort::SilentPort() {
+    listenFd_ = BoundSocket(port_);
     // A queue of no length holds one connection; with it there, the system answers no more.
     if (listenFd_ < 0 || ::listen(listenFd_, 0) != 0)
         return;

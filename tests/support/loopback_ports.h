@@ -18,6 +18,7 @@ public:
     RefusingPort(const RefusingPort&) = delete;
     RefusingPort& operator=(const RefusingPort&) = delete;
     int Port() const { return port_; }
+    bool Ok() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;
