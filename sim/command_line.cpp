@@ -3,6 +3,7 @@
 #include "comm/comm_setup.h"
 #include "sim/families.h"
 #include "sim/software_image.h"
+#include "sim/tcp_host.h"
 
 #include <algorithm>
 #include <cctype>
@@ -87,7 +88,8 @@ std::string KeysHelp() {
 
 std::string SimUsage() {
     return "Usage: pondix-sim [options] TYPE@ADDRESS ...\n"
-           "Serves simulated instruments on a pseudo-terminal and prints its device path.\n"
+           "Serves simulated instruments on a pseudo-terminal and prints its device path,\n"
+           "or on a TCP port (--tcp) and prints the port name to open.\n"
            "\n"
            "  TYPE@ADDRESS            an instrument of TYPE at slave ADDRESS (1-247)\n"
            "                          TYPE: " +
@@ -97,6 +99,13 @@ std::string SimUsage() {
            "                          PEL 3 at 5 and an I/O module at 10\n"
            "  --baud N                replies take the time their bytes take at N baud\n"
            "  --link PATH             keep a symbolic link to the device at PATH\n"
+           "  --tcp PORT              serve the line on TCP port PORT as a serial device\n"
+           "                          server does, instead of on a pseudo-terminal, and\n"
+           "                          print tcp://ADDRESS:PORT to open (PORT 0: any free port)\n"
+           "  --bind ADDRESS          the IPv4 address --tcp listens on (default " +
+           std::string(kDefaultTcpBindAddress) +
+           ",\n"
+           "                          this machine only; 0.0.0.0 for every network)\n"
            "  --echo                  hand every request back before the reply, like an\n"
            "                          RS-485 adapter that hears its own transmission\n"
            "  --wait-for-start ADDR   the instrument at ADDR waits for start (state 1)\n"
@@ -140,6 +149,16 @@ SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {
             if (text == nullptr || text->empty())
                 return Fail("--link needs a path.");
             line.link = *text;
+        } else if (arg == "--tcp") {
+            const std::string* text = value();
+            if (text == nullptr || !ParseInt(*text, line.tcpPort) || line.tcpPort < 0 ||
+                line.tcpPort > 65535)
+                return Fail("--tcp needs a TCP port from 0 to 65535.");
+        } else if (arg == "--bind") {
+            const std::string* text = value();
+            if (text == nullptr || text->empty())
+                return Fail("--bind needs an IPv4 address.");
+            line.bindAddress = *text;
         } else if (arg == "--wait-for-start") {
             const std::string* text = value();
             int address = 0;
@@ -182,6 +201,10 @@ SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {
         return Fail("--program-name goes with --make-image.");
     if (!line.imagePath.empty())
         return {true, line, {}};
+    if (line.tcpPort >= 0 && !line.link.empty())
+        return Fail("--link names a pseudo-terminal; it does not go with --tcp.");
+    if (!line.bindAddress.empty() && line.tcpPort < 0)
+        return Fail("--bind goes with --tcp.");
     if (!line.demo && line.instruments.empty())
         return Fail("No instruments given: name some as TYPE@ADDRESS, or use --demo.");
 

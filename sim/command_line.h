@@ -1,6 +1,6 @@
 #pragma once
 // The simulator program's command line: which instruments at which addresses, the demo line, wire
-// timing, and where to put a stable link to the device.
+// timing, where to put a stable link to the device, or the TCP port to serve the line on.
 #include "sim/bus.h"
 
 #include <string>
@@ -18,6 +18,10 @@ struct SimCommandLine {
     int baud = 0; // 0: no wire timing
     bool echo = false;
     std::string link;
+    // --tcp PORT: serve the line on a TCP port as a serial device server does (0: any free
+    // port), instead of on a pseudo-terminal; -1 when not asked for.
+    int tcpPort = -1;
+    std::string bindAddress; // --bind ADDRESS, for --tcp; empty for the default
     std::vector<int> waitForStart;
     std::vector<Entry> instruments;
     // --make-image TYPE FILE: write a program image instead of serving a line.

@@ -1,17 +1,13 @@
 #include "sim/pty_host.h"
 
-#include "sim/bus_line.h"
-#include "sim/rtu_framer.h"
+#include "sim/line_server.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <termios.h>
@@ -51,19 +47,6 @@ bool LinkPathFree(const std::string& path) {
     return LinkTarget(path).rfind(kPtyFolder, 0) == 0 && ::stat(path.c_str(), &device) != 0;
 }
 
-// Waits on the descriptors for at most micros (forever when negative).
-int PollFor(pollfd* fds, nfds_t count, std::int64_t micros) {
-    if (micros < 0)
-        return ::ppoll(fds, count, nullptr, nullptr);
-    timespec timeout{static_cast<time_t>(micros / 1'000'000),
-                     static_cast<long>(micros % 1'000'000 * 1000)};
-    return ::ppoll(fds, count, &timeout, nullptr);
-}
-
-std::int64_t MonotonicMicros() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
 } // namespace
 
 PtyHost::PtyHost(Bus& bus) : PtyHost(bus, Options{}) {}
@@ -171,117 +154,9 @@ std::string PtyHost::SlavePath() const {
     return slavePath_;
 }
 
-bool PtyHost::WaitForStop(int wakeFd, int ms) const {
-    pollfd wake{wakeFd, POLLIN, 0};
-    return PollFor(&wake, 1, std::int64_t{ms} * 1000) > 0;
-}
-
-void PtyHost::WriteAll(int masterFd, int wakeFd, const Bytes& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(masterFd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN)
-            return;
-        // Nobody reads the other side: give it a moment, then drop the rest of the reply.
-        pollfd fds[2] = {{masterFd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
-        if (PollFor(fds, 2, 100'000) <= 0 || (fds[1].revents & POLLIN) != 0)
-            return;
-    }
-}
-
-std::int64_t PtyHost::DueMicros(const Outgoing& reply, std::size_t index) const {
-    return reply.startMicros + WireTimeMicros(index + 1, options_.wireBaud);
-}
-
 void PtyHost::Serve(int masterFd, int wakeFd) {
-    const std::int64_t charMicros = WireTimeMicros(1, options_.wireBaud);
-    RtuFramer framer(options_.silenceMicros > 0 ? options_.silenceMicros
-                                                : FrameSilenceMicros(options_.wireBaud),
-                     charMicros);
-    std::deque<Outgoing> outgoing;
-    std::int64_t replyLineFreeAt = 0; // when the last reply byte planned has gone over the wire
-
-    // Each frame is answered once it has gone over the wire and the instrument's delay has
-    // passed, after any reply still going out.
-    auto plan = [&](const std::vector<Bytes>& frames) {
-        for (const Bytes& frame : frames) {
-            ++framesReceived_;
-            if (!outgoing.empty())
-                ++overlappingRequests_;
-            Reply reply = bus_.Handle(frame);
-            if (reply.Silent())
-                continue;
-            Outgoing next;
-            next.startMicros =
-                std::max(framer.LineFreeAt() + std::int64_t{reply.delayMs} * 1000, replyLineFreeAt);
-            next.bytes = std::move(reply.bytes);
-            replyLineFreeAt = DueMicros(next, next.bytes.size() - 1);
-            outgoing.push_back(std::move(next));
-        }
-    };
-    // Writes the reply bytes whose time has come, several at once when the thread woke late.
-    auto sendDue = [&] {
-        const std::int64_t now = MonotonicMicros();
-        while (!outgoing.empty()) {
-            Outgoing& reply = outgoing.front();
-            std::size_t due = reply.sent;
-            while (due < reply.bytes.size() && DueMicros(reply, due) <= now)
-                ++due;
-            if (due == reply.sent)
-                return;
-            if (reply.sent == 0)
-                ++repliesSent_; // counted first: the reader may see the bytes at once
-            WriteAll(masterFd, wakeFd,
-                     Bytes(reply.bytes.begin() + static_cast<std::ptrdiff_t>(reply.sent),
-                           reply.bytes.begin() + static_cast<std::ptrdiff_t>(due)));
-            reply.sent = due;
-            if (reply.sent < reply.bytes.size())
-                return;
-            outgoing.pop_front();
-        }
-    };
-
-    std::uint8_t buffer[512];
-    for (;;) {
-        sendDue();
-        std::int64_t wakeAt = -1;
-        if (!outgoing.empty())
-            wakeAt = DueMicros(outgoing.front(), outgoing.front().sent);
-        if (framer.Holding() && (wakeAt < 0 || framer.SilenceEndsAt() < wakeAt))
-            wakeAt = framer.SilenceEndsAt();
-        pollfd fds[2] = {{masterFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        const int ready = PollFor(
-            fds, 2, wakeAt < 0 ? -1 : std::max<std::int64_t>(wakeAt - MonotonicMicros(), 0));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || (fds[1].revents & POLLIN) != 0)
-            return;
-        if (ready == 0) {
-            if (framer.Holding() && MonotonicMicros() >= framer.SilenceEndsAt())
-                plan(framer.Silence());
-            continue;
-        }
-        if ((fds[0].revents & POLLIN) != 0) {
-            const ssize_t n = ::read(masterFd, buffer, sizeof buffer);
-            if (n > 0) {
-                if (options_.echo)
-                    WriteAll(masterFd, wakeFd, Bytes(buffer, buffer + n));
-                plan(framer.Feed(buffer, static_cast<std::size_t>(n), MonotonicMicros()));
-                continue;
-            }
-            if (n < 0 && (errno == EAGAIN || errno == EINTR))
-                continue;
-        }
-        // The other side is gone for the moment: wait for it without spinning.
-        if (WaitForStop(wakeFd, 10))
-            return;
-    }
+    const WireOptions wire{options_.wireBaud, options_.silenceMicros, options_.echo};
+    ServeLine(bus_, wire, StreamKind::Terminal, masterFd, wakeFd, -1, counters_);
 }
 
 } // namespace pondix::sim

@@ -1,12 +1,11 @@
 #pragma once
 // The pseudo-terminal host: serves the simulated bus on a pseudo-terminal, so that a program opens
-// the slave device path as it would open a serial port. A server thread frames the requests,
-// hands them to the bus and writes the replies back.
+// the slave device path as it would open a serial port. A server thread serves the line
+// (ServeLine).
 #include "sim/bus.h"
+#include "sim/line_server.h"
 
-#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,19 +15,12 @@ namespace pondix::sim {
 class PtyHost {
 public:
     struct Options {
-        // Above 0: bytes take their time on a line at this baud rate (11 bits a character). A
-        // reply starts when its request has gone over the wire (and after the instrument's own
-        // delay) and goes out byte by byte at the pace of the wire, as a real instrument's does.
-        int wireBaud = 0;
+        int wireBaud = 0; // as WireOptions says
         // When set, a symbolic link at this path names the device, and follows it when the
         // device vanishes and comes back under another name.
         std::string linkPath;
-        // The pause after the last byte on the wire that ends a frame; 0 for 3.5 character times
-        // at the wire's baud rate (FrameSilenceMicros).
-        std::int64_t silenceMicros = 0;
-        // Every byte the master writes comes straight back to it before any reply, like an
-        // RS-485 adapter that hears its own transmission.
-        bool echo = false;
+        std::int64_t silenceMicros = 0; // as WireOptions says
+        bool echo = false;              // as WireOptions says
     };
 
     explicit PtyHost(Bus& bus);
@@ -53,25 +45,14 @@ public:
     // The adapter is back, possibly under another device name (the link follows it).
     bool Reappear(std::string& error) { return Start(error); }
 
-    std::uint64_t FramesReceived() const { return framesReceived_.load(); }
-    std::uint64_t RepliesSent() const { return repliesSent_.load(); }
+    std::uint64_t FramesReceived() const { return counters_.framesReceived.load(); }
+    std::uint64_t RepliesSent() const { return counters_.repliesSent.load(); }
     // Requests that came while the reply to an earlier one was still due or on its way out: a
     // master that has put two transactions on the line at once.
-    std::uint64_t OverlappingRequests() const { return overlappingRequests_.load(); }
+    std::uint64_t OverlappingRequests() const { return counters_.overlappingRequests.load(); }
 
 private:
-    // A reply on its way out: byte i is due when it has gone over the wire after start.
-    struct Outgoing {
-        Bytes bytes;
-        std::int64_t startMicros = 0;
-        std::size_t sent = 0;
-    };
-
     void Serve(int masterFd, int wakeFd);
-    bool WaitForStop(int wakeFd, int ms) const;
-    void WriteAll(int masterFd, int wakeFd, const Bytes& bytes);
-    // The time byte index of a reply starting at start has wholly arrived.
-    std::int64_t DueMicros(const Outgoing& reply, std::size_t index) const;
 
     Bus& bus_;
     Options options_;
@@ -81,9 +62,7 @@ private:
     int heldSlaveFd_ = -1;
     int wakePipe_[2] = {-1, -1};
     std::string slavePath_;
-    std::atomic<std::uint64_t> framesReceived_{0};
-    std::atomic<std::uint64_t> repliesSent_{0};
-    std::atomic<std::uint64_t> overlappingRequests_{0};
+    LineCounters counters_;
 };
 
 } // namespace pondix::sim

@@ -1,11 +1,14 @@
-// pondix-sim: simulated instruments on a pseudo-terminal, for training, demonstrations and trying
-// a set-up safely. The first line on standard output is the device path to open.
+// pondix-sim: simulated instruments on a pseudo-terminal or a TCP port, for training,
+// demonstrations and trying a set-up safely. The first line on standard output is the device
+// path or the port name to open.
 #include "sim/command_line.h"
 #include "sim/families.h"
 #include "sim/pty_host.h"
+#include "sim/tcp_host.h"
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <pthread.h>
 #include <string>
 #include <vector>
@@ -43,17 +46,39 @@ int main(int argc, char** argv) {
 
     Bus bus;
     BuildBus(parsed.line, bus);
-    PtyHost::Options options;
-    options.wireBaud = parsed.line.baud;
-    options.linkPath = parsed.line.link;
-    options.echo = parsed.line.echo;
-    PtyHost host(bus, options);
+    // The line is served on a TCP port or on a pseudo-terminal; the first line on standard output
+    // is what a master opens.
+    std::unique_ptr<TcpHost> tcpHost;
+    std::unique_ptr<PtyHost> ptyHost;
     std::string error;
-    if (!host.Start(error)) {
-        std::fprintf(stderr, "pondix-sim: cannot create the pseudo-terminal: %s\n", error.c_str());
-        return 1;
+    std::string opened;
+    if (parsed.line.tcpPort >= 0) {
+        TcpHost::Options options;
+        options.wireBaud = parsed.line.baud;
+        options.echo = parsed.line.echo;
+        options.port = parsed.line.tcpPort;
+        if (!parsed.line.bindAddress.empty())
+            options.bindAddress = parsed.line.bindAddress;
+        tcpHost = std::make_unique<TcpHost>(bus, options);
+        if (!tcpHost->Start(error)) {
+            std::fprintf(stderr, "pondix-sim: cannot listen on the TCP port: %s\n", error.c_str());
+            return 1;
+        }
+        opened = tcpHost->PortName();
+    } else {
+        PtyHost::Options options;
+        options.wireBaud = parsed.line.baud;
+        options.linkPath = parsed.line.link;
+        options.echo = parsed.line.echo;
+        ptyHost = std::make_unique<PtyHost>(bus, options);
+        if (!ptyHost->Start(error)) {
+            std::fprintf(stderr, "pondix-sim: cannot create the pseudo-terminal: %s\n",
+                         error.c_str());
+            return 1;
+        }
+        opened = ptyHost->DevicePath();
     }
-    std::printf("%s\n", host.DevicePath().c_str());
+    std::printf("%s\n", opened.c_str());
     std::fflush(stdout);
     for (const int address : bus.Addresses()) {
         const auto instrument = bus.Get<StandardInstrument>(address);
@@ -62,6 +87,9 @@ int main(int argc, char** argv) {
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    host.Stop();
+    if (tcpHost)
+        tcpHost->Stop();
+    if (ptyHost)
+        ptyHost->Stop();
     return 0;
 }

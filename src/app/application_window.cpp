@@ -8,9 +8,9 @@
 #include "comm/line_queue.h"
 #include "instrument/instr_to_view_record.h"
 #include "platform/qt_line_thread.h"
+#include "platform/qt_port_line.h"
 #include "platform/qt_port_lister.h"
 #include "platform/qt_prompter.h"
-#include "platform/qt_serial_line.h"
 #include "platform/qt_settings_store.h"
 #include "platform/steady_clock.h"
 #include "resources/string_table.h"
@@ -21,7 +21,6 @@
 #include "widgets/progress_dialog.h"
 
 #include <QCommandLineParser>
-#include <QThread>
 
 #include <algorithm>
 #include <iterator>
@@ -80,9 +79,8 @@ CPondixApp::~CPondixApp() {
     // The frame closes the port before the line, the simulated line and the settings go.
     frame_.reset();
     if (lineThread_ && !overrides_.line) {
-        auto* line = static_cast<QtSerialLine*>(line_.get());
-        QThread* user = QThread::currentThread();
-        lineQueue_->Run([line, user] { line->MoveToThread(user); });
+        auto* line = static_cast<QtPortLine*>(line_.get());
+        lineQueue_->Run([line] { line->Drop(); });
     }
     lineThread_.reset();
     lineQueue_.reset();
@@ -122,15 +120,14 @@ bool CPondixApp::InitInstance(const QStringList& arguments) {
     SettingsStore* settings =
         OrReal<SettingsStore, QtSettingsStore>(overrides_.settings, userSettings_);
     PortLister* ports = OrReal<PortLister, QtPortLister>(overrides_.ports, ports_);
-    SerialLine* line = OrReal<SerialLine, QtSerialLine>(overrides_.line, line_);
+    // The program's line is made when it is opened, on the thread that opens it: the line's own.
+    SerialLine* line = OrReal<SerialLine, QtPortLine>(overrides_.line, line_);
     // The line works on a thread of its own, so that the event loop never waits for the wire.
     if (!overrides_.line || overrides_.lineThread) {
         lineQueue_ = std::make_unique<LineQueue>(&QtLineThread::DeliverToUserThread);
         LineQueue* queue = lineQueue_.get();
         lineThread_ =
             std::make_unique<QtLineThread>([queue] { queue->Serve(); }, [queue] { queue->Stop(); });
-        if (!overrides_.line)
-            static_cast<QtSerialLine*>(line)->MoveToThread(lineThread_->Thread());
     }
     Clock* clock = OrReal<Clock, SteadyClock>(overrides_.clock, clock_);
     Prompter* prompter = overrides_.prompter;

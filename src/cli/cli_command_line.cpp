@@ -3,6 +3,7 @@
 #include "instrument/register_formats.h"
 
 #include "comm/comm_setup.h"
+#include "comm/port_access.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,6 +36,11 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
         return static_cast<int>(n.value);
     };
     if (name == "port") {
+        // A device server's name is checked here; a device path is checked by opening it.
+        if (const std::string problem = NetworkPortNameProblem(value); !problem.empty()) {
+            result.usageError = "--port: " + problem;
+            return false;
+        }
         inv.line.port = value;
     } else if (name == "baud") {
         const CliNumber rate = ParseCliNumber(value, INT_MIN, INT_MAX);

@@ -333,7 +333,8 @@ const CliCommand* FindCommand(const std::string& name) {
 std::string OptionsHelp() {
     std::string text =
         "Line options (the saved line parameters when not given; nothing is stored):\n"
-        "  --port DEVICE     serial device, e.g. /dev/ttyUSB0\n"
+        "  --port DEVICE     serial device, e.g. /dev/ttyUSB0, or tcp://HOST:PORT for a line\n"
+        "                    through a serial device server (TCP port 1-65535)\n"
         "  --baud RATE       300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200\n"
         "  --parity N|E|O    none, even or odd\n"
         "  --timeout MS      additional receive timeout, 0-1000 ms\n"

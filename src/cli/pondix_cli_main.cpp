@@ -2,8 +2,8 @@
 // The line parameters are the saved ones of the program unless options say otherwise for this run.
 #include "cli/cli_commands.h"
 #include "cli/cli_prompter.h"
+#include "platform/qt_port_line.h"
 #include "platform/qt_port_lister.h"
-#include "platform/qt_serial_line.h"
 #include "platform/qt_settings_store.h"
 #include "platform/steady_clock.h"
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
 
     pondix::QtSettingsStore settings;
     pondix::QtPortLister ports;
-    pondix::QtSerialLine line;
+    pondix::QtPortLine line;
     pondix::SteadyClock clock;
     pondix::StreamPrompter prompter(std::cerr);
     pondix::CliServices services{settings, ports, line, clock, prompter};

@@ -1,5 +1,7 @@
 #include "comm/comm_setup.h"
 
+#include "platform/network_port.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -109,6 +111,10 @@ bool CCommSetup::IsTypedDevicePath(const std::string& name) {
 #endif
 }
 
+bool CCommSetup::IsTypedPort(const std::string& name) {
+    return IsTypedDevicePath(name) || ParseNetworkPort(name).has_value();
+}
+
 std::vector<PortInfo> CCommSetup::PresentPorts() {
     std::vector<PortInfo> present;
     for (auto& port : ports_.ListPorts()) {
@@ -134,7 +140,7 @@ std::vector<PortInfo> CCommSetup::PresentPorts() {
 
 std::vector<PortEntry> CCommSetup::BuildPortList() {
     std::vector<PortInfo> ports = PresentPorts();
-    if (!portName_.empty() && !Contains(ports, portName_) && IsTypedDevicePath(portName_)) {
+    if (!portName_.empty() && !Contains(ports, portName_) && IsTypedPort(portName_)) {
         const auto at = std::find_if(ports.begin(), ports.end(), [&](const PortInfo& p) {
             return NaturalLess(portName_, p.name);
         });
@@ -176,7 +182,7 @@ void CCommSetup::Load() {
         // A device path or an extra port is taken as it stands; only a bare name is looked for
         // among the ports present.
         const std::string stored = settings_.GetText(kCommSection, kComPortValue, "");
-        const bool known = Contains(extraPorts_, stored) || IsTypedDevicePath(stored);
+        const bool known = Contains(extraPorts_, stored) || IsTypedPort(stored);
         portName_ =
             known || (!stored.empty() && stored != kNoPortText && Contains(PresentPorts(), stored))
                 ? stored

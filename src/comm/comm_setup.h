@@ -50,8 +50,8 @@ public:
     // Writes the record's values to the settings.
     void Store();
     // The port list afresh: "NONE" first, then the present ports and the extra ports in natural
-    // order, plus the record's own port when it is a typed device path that enumeration does not
-    // show.
+    // order, plus the record's own port when it is a typed port (IsTypedPort) that enumeration
+    // does not show.
     std::vector<PortEntry> BuildPortList();
 
     // Ports that no enumeration finds but that the list offers all the same (the simulated line
@@ -61,6 +61,9 @@ public:
     // True for a device path typed by the user that exists as a character device (pseudo-
     // terminals and /dev/serial/by-id names are not enumerated). Always false on Windows.
     static bool IsTypedDevicePath(const std::string& name);
+    // True for a port that no enumeration shows but that the user may type: such a device path,
+    // or a valid serial device server name (tcp://HOST:PORT).
+    static bool IsTypedPort(const std::string& name);
 
     // What the master reads.
     int BaudRate() const; // 9600 for a choice outside 0-9

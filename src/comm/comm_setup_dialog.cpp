@@ -1,5 +1,6 @@
 #include "comm/comm_setup_dialog.h"
 
+#include "comm/port_access.h"
 #include "comm/serial_comm.h"
 #include "platform/prompter.h"
 #include "platform/qt_control_ids.h"
@@ -83,12 +84,13 @@ CCommSetupDialog::CCommSetupDialog(CCommSetup& setup, Prompter& prompter, QWidge
     port_ = new QComboBox;
     SetControlId(port_, kPortList);
     // Pseudo-terminals and /dev/serial/by-id names are found by no enumeration: the line of the
-    // list also takes a typed device path.
+    // list also takes a typed device path, or the name of a serial device server.
     port_->setEditable(true);
     port_->setInsertPolicy(QComboBox::NoInsert);
     // Many USB adapters and every pseudo-terminal are missing from the system's list.
     port_->setToolTip(tr("Choose a listed port, or type the path of the serial device, such as "
-                         "/dev/ttyUSB0 or /dev/pts/3"));
+                         "/dev/ttyUSB0 or /dev/pts/3, or tcp://HOST:PORT for a line through a "
+                         "serial device server"));
     port_->lineEdit()->setPlaceholderText(tr("or type a device path, e.g. /dev/ttyUSB0"));
     port_->setMinimumContentsLength(28);
     port_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -161,6 +163,13 @@ std::string CCommSetupDialog::ChosenPort() const {
 }
 
 void CCommSetupDialog::accept() {
+    if (const std::string problem = NetworkPortNameProblem(ChosenPort()); !problem.empty()) {
+        prompter_.Ask({ToOwnerHandle(this), problem, PromptIcon::Warning, PromptButtons::Ok,
+                       PromptCaption::AppTitle});
+        port_->setFocus();
+        port_->lineEdit()->selectAll();
+        return;
+    }
     bool number = false;
     const uint timeout = timeout_->text().trimmed().toUInt(&number);
     if (!number || timeout > kMaxAdditionalTimeoutMs) {

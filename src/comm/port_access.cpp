@@ -1,6 +1,8 @@
 #include "comm/port_access.h"
 
 #include "comm/text_arguments.h"
+#include "platform/network_port.h"
+#include "resources/string_ids.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <grp.h>
@@ -76,5 +78,29 @@ std::string PortPermissionAdvice(const std::string&) {
     return {};
 }
 #endif
+
+std::string NetworkPortNameProblem(const std::string& name) {
+    if (!IsNetworkPortName(name) || ParseNetworkPort(name))
+        return {};
+    return LoadStringWith(str::kBadNetworkPortName, {name});
+}
+
+std::string NetworkPortAdvice(const std::string& name, OpenError error,
+                              const std::string& systemReason) {
+    const std::optional<NetworkPort> server = ParseNetworkPort(name);
+    if (!server)
+        return NetworkPortNameProblem(name);
+    const std::string port = std::to_string(server->port);
+    switch (error) {
+    case OpenError::Refused:
+        return LoadStringWith(str::kNetworkPortRefused, {server->host, port});
+    case OpenError::NoAnswer:
+        return LoadStringWith(str::kNetworkPortNoAnswer, {server->host, port});
+    case OpenError::NotFound:
+        return LoadStringWith(str::kNetworkHostUnknown, {server->host});
+    default:
+        return LoadStringWith(str::kNetworkPortUnreachable, {server->host, port, systemReason});
+    }
+}
 
 } // namespace pondix

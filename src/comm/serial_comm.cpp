@@ -5,6 +5,7 @@
 #include "comm/port_access.h"
 #include "comm/register_words.h"
 #include "comm/traffic_listener.h"
+#include "platform/network_port.h"
 #include "resources/string_table.h"
 
 #include <algorithm>
@@ -219,7 +220,9 @@ int CSerialComm::OpenPort(OwnerHandle mainWindow) {
     case OpenStep::Opened:
         return 1;
     case OpenStep::OpenFailed:
-        if (error == OpenError::PermissionDenied) {
+        if (IsNetworkPortName(port)) {
+            reason = NetworkPortAdvice(port, error, reason);
+        } else if (error == OpenError::PermissionDenied) {
             const std::string advice = PortPermissionAdvice(port);
             if (!advice.empty())
                 reason += (reason.empty() ? "" : "\n") + advice;

@@ -13,6 +13,8 @@ enum class OpenError {
     NotFound,         // no such device
     PermissionDenied, // the device exists but the user may not open it
     Busy,             // another program holds it
+    Refused,          // a device server: nothing listens on the port
+    NoAnswer,         // a device server: no answer within the connect timeout
     Other
 };
 

@@ -97,4 +97,11 @@ inline constexpr int kCommParametersQuestion = 61106; // "After the restore ... 
 inline constexpr int kQuickSearch = 61107;            // "&Quick search (short timeout)"
 inline constexpr int kPictureNotWritten = 61300;      // "The picture could not be written:"
 
+// A line through a serial device server.
+inline constexpr int kBadNetworkPortName = 60010;     // "... is named tcp://HOST:PORT ..."
+inline constexpr int kNetworkPortRefused = 60011;     // "The device server %1 refused ..."
+inline constexpr int kNetworkPortNoAnswer = 60012;    // "... did not answer on TCP port %2 ..."
+inline constexpr int kNetworkHostUnknown = 60013;     // "The device server %1 is not known ..."
+inline constexpr int kNetworkPortUnreachable = 60014; // "... cannot be reached on TCP port %2: %3"
+
 } // namespace pondix::str

@@ -66,6 +66,9 @@ TEST(CliCommandLine, RefusesBadOptionsNamingThem) {
         {{"--format", "double"}, "unknown format 'double'"},
         {{"--speed", "1"}, "unknown option '--speed'"},
         {{"read", "--port"}, "--port needs a value"},
+        // A device server's port name is checked before anything is opened.
+        {{"read", "--port", "tcp://10.0.0.5:70000"}, "--port: A line through a serial device"},
+        {{"read", "--port=tcp://10.0.0.5"}, "\"tcp://10.0.0.5\" is not such a name"},
     };
     for (const auto& c : cases) {
         const auto parsed = ParseCliArguments(c.args);

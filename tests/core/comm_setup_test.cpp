@@ -1,6 +1,8 @@
 #include "comm/comm_setup.h"
+#include "comm/port_access.h"
 #include "fixed_port_lister.h"
 #include "memory_settings.h"
+#include "platform/network_port.h"
 
 #include <gtest/gtest.h>
 
@@ -179,9 +181,11 @@ TEST_F(CommSetupTest, StoredPortIsKeptOnlyWhenPresentOrATypedDevice) {
         {"/dev/ttyUSB7", "", 1},             // unplugged
         {"NONE", "", 0},                     // chosen explicitly: not replaced by the first port
         {"", "", 0},
-        {"ttyUSB0", "", 1},            // not a path
-        {pty.Path(), pty.Path(), 0},   // typed pseudo-terminal
-        {regularFile.string(), "", 1}, // exists, but is no device
+        {"ttyUSB0", "", 1},                                // not a path
+        {pty.Path(), pty.Path(), 0},                       // typed pseudo-terminal
+        {regularFile.string(), "", 1},                     // exists, but is no device
+        {"tcp://10.0.0.5:4001", "tcp://10.0.0.5:4001", 0}, // a serial device server
+        {"tcp://10.0.0.5:0", "", 1}, // not a valid server port name: looked for as a name
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -197,6 +201,80 @@ TEST_F(CommSetupTest, StoredPortIsKeptOnlyWhenPresentOrATypedDevice) {
     EXPECT_EQ(Names(setup.BuildPortList()),
               (std::vector<std::string>{"", pty.Path(), "/dev/ttyUSB0"}));
     EXPECT_EQ(Displays(setup.BuildPortList())[1], pty.Path());
+}
+
+TEST_F(CommSetupTest, DeviceServerPortIsListedAfterTheMachinesPorts) {
+    ports.SetPorts({{"/dev/ttyUSB0", ""}});
+    settings.SetText(kCommSection, kComPortValue, "tcp://moxa-7.local:4001");
+    CCommSetup setup(settings, ports);
+    EXPECT_EQ(Names(setup.BuildPortList()),
+              (std::vector<std::string>{"", "/dev/ttyUSB0", "tcp://moxa-7.local:4001"}));
+}
+
+TEST(NetworkPortName, HostAndPortOrWhyNot) {
+    // Rows: tcp://HOST:PORT with HOST a name, an IPv4 address or a bracketed IPv6 address, PORT
+    // 1-65535 in decimal digits; anything not starting with tcp:// is not a network port name.
+    const struct {
+        const char* name;
+        bool network;
+        const char* host; // nullptr when the name is not valid
+        int port;
+    } cases[] = {
+        {"tcp://127.0.0.1:502", true, "127.0.0.1", 502},
+        {"TCP://Server-1.plant_a:1", true, "Server-1.plant_a", 1},
+        {"tcp://[fe80::1]:65535", true, "fe80::1", 65535},
+        {"tcp://h:0", true, nullptr, 0},
+        {"tcp://h:65536", true, nullptr, 0},
+        {"tcp://h:099999", true, nullptr, 0},
+        {"tcp://h:", true, nullptr, 0},
+        {"tcp://h", true, nullptr, 0},
+        {"tcp://:502", true, nullptr, 0},
+        {"tcp://h:+5", true, nullptr, 0},
+        {"tcp://h:5x", true, nullptr, 0},
+        {"tcp://a b:5", true, nullptr, 0},
+        {"tcp://h/x:5", true, nullptr, 0},
+        {"tcp://[]:5", true, nullptr, 0},
+        {"tcp://[::g]:5", true, nullptr, 0},
+        {"tcp://", true, nullptr, 0},
+        {"/dev/ttyUSB0", false, nullptr, 0},
+        {"tcp:/h:5", false, nullptr, 0},
+        {"", false, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsNetworkPortName(c.name), c.network);
+        const auto parsed = ParseNetworkPort(c.name);
+        ASSERT_EQ(parsed.has_value(), c.host != nullptr);
+        if (parsed) {
+            EXPECT_EQ(parsed->host, c.host);
+            EXPECT_EQ(parsed->port, c.port);
+        }
+        // Only a network port name that is not valid has a problem to tell.
+        const std::string problem = NetworkPortNameProblem(c.name);
+        EXPECT_EQ(problem.empty(), !c.network || c.host != nullptr) << problem;
+    }
+    EXPECT_EQ(NetworkPortNameProblem("tcp://h:0"),
+              "A line through a serial device server is named tcp://HOST:PORT, with the server's "
+              "name or address and its TCP port (1-65535): \"tcp://h:0\" is not such a name.");
+}
+
+TEST(NetworkPortName, OpenFailuresSayWhatToCheck) {
+    // Rows: each way a device server cannot be reached, with the text the supplement gives it.
+    const struct {
+        OpenError error;
+        const char* text;
+    } cases[] = {
+        {OpenError::Refused, "The device server 10.0.0.5 refused the connection to TCP port 4001: "
+                             "nothing listens there. Check the port number in the device "
+                             "server's settings."},
+        {OpenError::NoAnswer, "The device server 10.0.0.5 did not answer on TCP port 4001 in time: "
+                              "check its address and that it is on the network."},
+        {OpenError::NotFound, "The device server 10.0.0.5 is not known: check its name."},
+        {OpenError::Other,
+         "The device server 10.0.0.5 cannot be reached on TCP port 4001: Network unreachable"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NetworkPortAdvice("tcp://10.0.0.5:4001", c.error, "Network unreachable"), c.text);
 }
 
 TEST_F(CommSetupTest, ExtraPortsJoinTheListAndAreAcceptedWhenStored) {

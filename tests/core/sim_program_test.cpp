@@ -44,6 +44,17 @@ TEST(SimCommandLine, AcceptsInstrumentsAndOptions) {
     EXPECT_EQ(demoBus.Addresses(), (std::vector<int>{1, 2, 3, 4, 5, 10, 11}));
     EXPECT_EQ(demoBus.Get<StandardInstrument>(1)->State(), 1);
     EXPECT_TRUE(ParseSimCommandLine({"--help"}).line.help);
+
+    const auto tcp = ParseSimCommandLine({"orv3@1", "--tcp", "4001", "--bind", "0.0.0.0"});
+    ASSERT_TRUE(tcp.ok) << tcp.error;
+    EXPECT_EQ(tcp.line.tcpPort, 4001);
+    EXPECT_EQ(tcp.line.bindAddress, "0.0.0.0");
+    EXPECT_EQ(ParseSimCommandLine({"orv3@1"}).line.tcpPort, -1) << "a pseudo-terminal by default";
+    // Where a TCP port is served from unless told otherwise.
+    EXPECT_NE(SimUsage().find("--bind ADDRESS          the IPv4 address --tcp listens on "
+                              "(default 127.0.0.1,"),
+              std::string::npos)
+        << SimUsage();
 }
 
 TEST(SimCommandLine, RefusesBadArgumentsWithAClearMessage) {
@@ -65,6 +76,11 @@ TEST(SimCommandLine, RefusesBadArgumentsWithAClearMessage) {
         {{"orv3@1", "--wait-for-start", "2"}, "no instrument at that address"},
         {{"orv3@1", "--link"}, "--link needs a path"},
         {{"orv3@1", "--fast"}, "Unknown option '--fast'"},
+        {{"orv3@1", "--tcp"}, "--tcp needs a TCP port from 0 to 65535"},
+        {{"orv3@1", "--tcp", "65536"}, "--tcp needs a TCP port from 0 to 65535"},
+        {{"orv3@1", "--tcp", "-1"}, "--tcp needs a TCP port from 0 to 65535"},
+        {{"orv3@1", "--tcp", "4001", "--link", "/tmp/x"}, "it does not go with --tcp"},
+        {{"orv3@1", "--bind", "0.0.0.0"}, "--bind goes with --tcp"},
     };
     for (const auto& c : cases) {
         const auto result = ParseSimCommandLine(c.args);

@@ -191,6 +191,38 @@ TEST_F(CommSetupDialogTest, ATypedDevicePathIsTaken) {
     EXPECT_EQ(Dialog().ChosenPort(), "/dev/ttyS0");
 }
 
+TEST_F(CommSetupDialogTest, ADeviceServerNameIsCheckedThenTakenAndShownAgain) {
+    ports.SetPorts({{"/dev/ttyS0", ""}});
+    auto* combo = Control<QComboBox>(1396);
+    // A name that is not valid keeps the dialog open with the reason, and stores nothing.
+    for (const char* refused : {"tcp://10.0.0.5:0", "tcp://10.0.0.5"}) {
+        SCOPED_TRACE(refused);
+        prompter.Clear();
+        combo->setEditText(refused);
+        ClickOk();
+        ASSERT_EQ(prompter.Prompts().size(), 1U);
+        EXPECT_EQ(prompter.Prompts()[0].text,
+                  "A line through a serial device server is named tcp://HOST:PORT, with the "
+                  "server's name or address and its TCP port (1-65535): \"" +
+                      std::string(refused) + "\" is not such a name.");
+        EXPECT_EQ(prompter.Prompts()[0].owner, ToOwnerHandle(&Dialog()));
+        EXPECT_TRUE(Dialog().isVisible());
+        EXPECT_TRUE(settings.Values().empty());
+    }
+    prompter.Clear();
+    combo->setEditText("tcp://10.0.0.5:4001");
+    ClickOk();
+    EXPECT_TRUE(prompter.Prompts().empty());
+    EXPECT_EQ(Dialog().result(), QDialog::Accepted);
+    EXPECT_EQ(settings.GetText(kCommSection, kComPortValue, ""), "tcp://10.0.0.5:4001");
+
+    // The next time, the server is the chosen line of the list.
+    dialog.reset();
+    setup.reset();
+    EXPECT_EQ(PortLines(), (QStringList{"NONE", "/dev/ttyS0", "tcp://10.0.0.5:4001"}));
+    EXPECT_EQ(Control<QComboBox>(1396)->currentText(), "tcp://10.0.0.5:4001");
+}
+
 TEST_F(CommSetupDialogTest, CancelChangesNothing) {
     ports.SetPorts({{"/dev/ttyS0", ""}, {"/dev/ttyS1", ""}});
     settings.SetText(kCommSection, kComPortValue, "/dev/ttyS1");

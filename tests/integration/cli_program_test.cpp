@@ -165,8 +165,6 @@ TEST(CliProgram, TalksToTheSimulatorProgram) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const auto env = Environment(home.path().toStdString());
-    Simulator sim({"orv3@3", "zun3@4"});
-    ASSERT_FALSE(sim.Device().empty());
 
     struct Case {
         std::vector<std::string> args;
@@ -192,14 +190,25 @@ TEST(CliProgram, TalksToTheSimulatorProgram) {
          "COMMUNICATION ERROR\nNo responce from slave\n"},
         {{"write", "3", "49001", "12a"}, 2, "", "Illegal character in entered value.\n"},
     };
-    for (const auto& c : cases) {
-        std::vector<std::string> args = {kCli};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        args.insert(args.end(), {"--port", sim.Device()});
-        const Finished run = RunProgram(args, env);
-        EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.args[1] << ": " << run.err;
-        EXPECT_EQ(run.out, c.out) << c.args[0] << " " << c.args[1];
-        EXPECT_EQ(run.err, c.err) << c.args[0] << " " << c.args[1];
+    // The simulator serves its line on a pseudo-terminal, and on a loopback TCP port as a serial
+    // device server (the port name it prints is what --port takes).
+    for (const std::vector<std::string>& serving :
+         {std::vector<std::string>{}, std::vector<std::string>{"--tcp", "0"}}) {
+        std::vector<std::string> simArgs = serving;
+        simArgs.insert(simArgs.end(), {"orv3@3", "zun3@4"});
+        Simulator sim(simArgs);
+        ASSERT_FALSE(sim.Device().empty());
+        SCOPED_TRACE(sim.Device());
+        EXPECT_EQ(sim.Device().rfind("tcp://127.0.0.1:", 0) == 0, !serving.empty());
+        for (const auto& c : cases) {
+            std::vector<std::string> args = {kCli};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            args.insert(args.end(), {"--port", sim.Device()});
+            const Finished run = RunProgram(args, env);
+            EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.args[1] << ": " << run.err;
+            EXPECT_EQ(run.out, c.out) << c.args[0] << " " << c.args[1];
+            EXPECT_EQ(run.err, c.err) << c.args[0] << " " << c.args[1];
+        }
     }
 
     const Finished help = RunProgram({kCli, "--help"}, env);

@@ -1,17 +1,22 @@
 // The master through the real serial layer over pseudo-terminals, against two slaves: the
 // program's simulator and libmodbus's RTU slave. The same steps run against both, and libmodbus's
 // master runs against the simulator, so that a framing fault shared by our master and our
-// simulator has an independent implementation on the other side in every direction.
+// simulator has an independent implementation on the other side in every direction. The same
+// steps run over the line through a serial device server (tcp://), against the simulator serving
+// a TCP port and against libmodbus's slave behind a TCP relay.
 #include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
 #include "fixed_port_lister.h"
+#include "loopback_ports.h"
 #include "memory_settings.h"
+#include "platform/qt_port_line.h"
 #include "platform/qt_serial_line.h"
 #include "platform/steady_clock.h"
 #include "scripted_prompter.h"
 #include "sim/bus.h"
 #include "sim/instrument.h"
 #include "sim/pty_host.h"
+#include "sim/tcp_host.h"
 
 #include <gtest/gtest.h>
 #include <modbus.h>
@@ -48,9 +53,17 @@ constexpr int kCoilCount = 200;
 constexpr int kMissingRegister = 45001;
 constexpr int kMissingCoil = 1000;
 
+// What a master opens to reach a simulator host.
+std::string LineName(const sim::PtyHost& host) {
+    return host.DevicePath();
+}
+std::string LineName(const sim::TcpHost& host) {
+    return host.PortName();
+}
+
 // ---- The simulator's side: an instrument with a plain register bank and command coils, served
-// on a pseudo-terminal.
-class SimulatorSlave {
+// on a pseudo-terminal or on a loopback TCP port.
+template <class Host> class SimulatorSlave {
 public:
     static constexpr bool kKnowsFunction23 = false;
 
@@ -64,7 +77,7 @@ public:
         EXPECT_TRUE(started_) << error;
     }
     bool Ok() const { return started_; }
-    std::string Device() const { return host_.DevicePath(); }
+    std::string Device() const { return LineName(host_); }
     void Set(int reg, const Registers& values) {
         for (std::size_t i = 0; i < values.size(); ++i)
             instrument_->SetRegister(reg + static_cast<int>(i), values[i]);
@@ -83,7 +96,7 @@ public:
 private:
     sim::Bus bus_;
     std::shared_ptr<sim::Instrument> instrument_;
-    sim::PtyHost host_{bus_};
+    Host host_{bus_, {}};
     bool started_ = false;
 };
 
@@ -180,7 +193,18 @@ private:
     std::thread server_;
 };
 
-// ---- The program's master on the real serial layer.
+// ---- libmodbus's slave on its pseudo-terminal behind a relay that serves the device on a
+// loopback TCP port, as a serial device server serves its line.
+class LibmodbusSlaveBehindRelay : public LibmodbusSlave {
+public:
+    bool Ok() const { return LibmodbusSlave::Ok() && relay_.Ok(); }
+    std::string Device() const { return relay_.PortName(); }
+
+private:
+    test::TcpRelay relay_{LibmodbusSlave::Device()};
+};
+
+// ---- The program's master on the program's line, which the slave's name chooses.
 template <class Slave> class MasterConformance : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -195,18 +219,25 @@ protected:
     Slave slave;
     test::MemorySettings settings;
     test::FixedPortLister ports;
-    QtSerialLine line;
+    QtPortLine line;
     SteadyClock clock;
     test::ScriptedPrompter prompter;
     CCommSetup setup{settings, ports};
     CSerialComm comm{setup, line, clock, prompter};
 };
 
-using Slaves = ::testing::Types<SimulatorSlave, LibmodbusSlave>;
+using Slaves = ::testing::Types<SimulatorSlave<sim::PtyHost>, LibmodbusSlave,
+                                SimulatorSlave<sim::TcpHost>, LibmodbusSlaveBehindRelay>;
 class SlaveNames {
 public:
     template <class T> static std::string GetName(int) {
-        return std::is_same_v<T, SimulatorSlave> ? "Simulator" : "Libmodbus";
+        if (std::is_same_v<T, SimulatorSlave<sim::PtyHost>>)
+            return "Simulator";
+        if (std::is_same_v<T, LibmodbusSlave>)
+            return "Libmodbus";
+        if (std::is_same_v<T, SimulatorSlave<sim::TcpHost>>)
+            return "SimulatorOverTcp";
+        return "LibmodbusOverTcp";
     }
 };
 TYPED_TEST_SUITE(MasterConformance, Slaves, SlaveNames);
@@ -359,7 +390,7 @@ protected:
         }
     }
 
-    SimulatorSlave slave;
+    SimulatorSlave<sim::PtyHost> slave;
     modbus_t* ctx = nullptr;
 };
 

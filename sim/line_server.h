@@ -1,0 +1,47 @@
+#pragma once
+// Serves the simulated bus on one byte stream, the master side of a pseudo-terminal or a TCP
+// connection of the device server host: frames the requests, hands them to the bus and writes
+// the replies back, at the pace of the wire when a baud rate is given.
+#include "sim/bus.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace pondix::sim {
+
+struct WireOptions {
+    // Above 0: bytes take their time on a line at this baud rate (11 bits a character). A reply
+    // starts when its request has gone over the wire (and after the instrument's own delay) and
+    // goes out byte by byte at the pace of the wire, as a real instrument's does.
+    int wireBaud = 0;
+    // The pause after the last byte on the wire that ends a frame; 0 for 3.5 character times at
+    // the wire's baud rate (FrameSilenceMicros).
+    std::int64_t silenceMicros = 0;
+    // Every byte the master writes comes straight back to it before any reply, like an RS-485
+    // adapter that hears its own transmission.
+    bool echo = false;
+};
+
+struct LineCounters {
+    std::atomic<std::uint64_t> framesReceived{0};
+    std::atomic<std::uint64_t> repliesSent{0};
+    // Requests that came while the reply to an earlier one was still due or on its way out.
+    std::atomic<std::uint64_t> overlappingRequests{0};
+};
+
+enum class StreamKind {
+    Terminal, // the program on the other side may close and reopen it: that is waited out
+    Socket    // the other side closing it ends the serving
+};
+
+enum class ServeEnd {
+    Stopped, // the wake descriptor became readable
+    Closed,  // the socket's other side closed it
+    Called   // the call descriptor became readable (a new connection waits)
+};
+
+// Serves the bus on the stream until one of the ends above; callFd -1 for none.
+ServeEnd ServeLine(Bus& bus, const WireOptions& options, StreamKind kind, int streamFd, int wakeFd,
+                   int callFd, LineCounters& counters);
+
+} // namespace pondix::sim

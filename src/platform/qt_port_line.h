@@ -1,0 +1,41 @@
+#pragma once
+// The program's line: whatever the port name stands for. A network port name (tcp://HOST:PORT)
+// opens a TCP line to a serial device server, any other name the serial device itself. This is
+// the one place where a port name chooses its kind of line; the master, the dialogs and the
+// command line see one SerialLine.
+//
+// The line for a name is made by Open on the thread that calls it (the line's own thread where
+// the line has one), and used on that thread.
+#include "platform/qt_tcp_line.h"
+#include "platform/serial_line.h"
+
+#include <memory>
+
+namespace pondix {
+
+class QtPortLine : public SerialLine {
+public:
+    explicit QtPortLine(int connectTimeoutMs = QtTcpLine::kDefaultConnectTimeoutMs);
+    ~QtPortLine() override;
+    QtPortLine(const QtPortLine&) = delete;
+    QtPortLine& operator=(const QtPortLine&) = delete;
+
+    OpenResult Open(const std::string& device) override;
+    bool Configure(const LineSettings& settings, std::string& reason) override;
+    bool IsOpen() const override;
+    void Close() override;
+    void Purge() override;
+    std::size_t Write(const std::uint8_t* data, std::size_t count, int totalTimeoutMs) override;
+    ReadResult Read(std::uint8_t* buffer, std::size_t count, int interByteMs,
+                    int totalTimeoutMs) override;
+
+    // Closes and destroys the line of the last name opened; called on the thread that opened it
+    // before that thread ends.
+    void Drop();
+
+private:
+    int connectTimeoutMs_;
+    std::unique_ptr<SerialLine> line_; // the line of the last name opened
+};
+
+} // namespace pondix

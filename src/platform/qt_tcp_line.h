@@ -1,0 +1,45 @@
+#pragma once
+// The line through a serial device server: the same RTU frames as on the serial line, over a TCP
+// connection to the server's port (tcp://HOST:PORT). The server keeps the serial line's own
+// settings, so Configure has nothing to apply. Opening waits for the connection at most the
+// connect timeout; a refused, unknown or unreachable server gives the reason in the system's
+// words. A connection that the server closes closes the line: IsOpen() says so, and the next
+// Open connects again.
+//
+// The socket is made by Open on the thread that calls it, and the line is used on that thread.
+#include "platform/serial_line.h"
+
+#include <QTcpSocket>
+
+#include <memory>
+
+namespace pondix {
+
+class QtTcpLine : public SerialLine {
+public:
+    static constexpr int kDefaultConnectTimeoutMs = 3000;
+
+    explicit QtTcpLine(int connectTimeoutMs = kDefaultConnectTimeoutMs);
+    ~QtTcpLine() override;
+    QtTcpLine(const QtTcpLine&) = delete;
+    QtTcpLine& operator=(const QtTcpLine&) = delete;
+
+    OpenResult Open(const std::string& device) override;
+    bool Configure(const LineSettings& settings, std::string& reason) override;
+    bool IsOpen() const override;
+    void Close() override;
+    void Purge() override;
+    std::size_t Write(const std::uint8_t* data, std::size_t count, int totalTimeoutMs) override;
+    // Before the first byte only the total limit applies; from then on the inter-byte limit too.
+    ReadResult Read(std::uint8_t* buffer, std::size_t count, int interByteMs,
+                    int totalTimeoutMs) override;
+
+private:
+    // The connection has gone or cannot be trusted any more: it is dropped.
+    void Lost();
+
+    int connectTimeoutMs_;
+    std::unique_ptr<QTcpSocket> socket_;
+};
+
+} // namespace pondix
