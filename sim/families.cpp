@@ -199,6 +199,7 @@ StandardInstrument::StandardInstrument(const TypeProfile& profile, int address)
     if (HasDefaultSetUpRegister())
         DefineArea(reg::kDefaultSetUpKey, 4, true);
     DefineCommand(command::kStart);
+    options_ = profile.options;
     announcedVersion_ = profile.normalSetupCount > 0 ? kSetupVersion : 0.0F;
     announcedNormalCount_ = profile.normalSetupCount;
     specialOffset_ = profile.specialSetupOffset;
@@ -230,7 +231,7 @@ void StandardInstrument::WriteIdentification() {
     PutFloat(reg::kIdentification + 2, profile_.programNumber);
     PutFloat(reg::kIdentification + 4, profile_.programVersion);
     PutFloat(reg::kIdentification + 8, static_cast<float>(serial_));
-    const float groups[15] = {profile_.options,
+    const float groups[15] = {options_,
                               static_cast<float>(firstBatch_),
                               static_cast<float>(batchCount_),
                               static_cast<float>(firstString_),
@@ -639,9 +640,13 @@ WeighingInstrument::WeighingInstrument(const TypeProfile& profile, int address)
 const WeighingInstrument::CalibrationSlots* WeighingInstrument::Calibration() const {
     static constexpr CalibrationSlots kOrv = {40, 41, 42, 43, 44, 45};
     static constexpr CalibrationSlots kZun = {47, 48, 49, 50, 51, 52};
+    // The MIV's first two of its six points; set zero and zero offset after the shunt signal.
+    static constexpr CalibrationSlots kMiv = {41, 42, 47, 48, 55, 56};
     const std::uint16_t type = Profile().typeCode;
     if (type == kOrv3TypeCode || type == kOrv5PTypeCode)
         return &kOrv;
+    if (type == kMiv3TypeCode)
+        return &kMiv;
     if (type == kZun3TypeCode && Profile().normalSetupCount > kZun.zeroOffset)
         return &kZun;
     return nullptr;

@@ -213,6 +213,8 @@ protected:
 
     std::uint16_t state_ = state::kNormal;
     std::uint16_t status_ = 0;
+    // The enabled software options the identification announces.
+    float options_ = 0.0F;
 
 private:
     void WriteIdentification();

@@ -96,6 +96,9 @@ MivInstrument::MivInstrument(const TypeProfile& profile, int address)
 
     DefineArea(miv_reg::kBatchSetup, 1, false);
     DefineArea(miv_reg::kCalibrationStatus, 2, false);
+    DefineArea(miv_reg::kAnalogue1Force, 4, true);
+    for (const int force : {miv_reg::kAnalogue1Force, miv_reg::kAnalogue2Force})
+        AddFloatRange(force, -25.0F, 25.0F);
     PutFloat(miv_reg::kCalibrationStatus, 0.0F);
     for (const int coil : {miv_command::kEnterBatchSetup, miv_command::kLeaveBatchSetup})
         DefineCommand(coil);
@@ -161,12 +164,20 @@ std::uint16_t MivInstrument::OnCommand(int coil, bool on) {
         Put(miv_reg::kBatchSetup, 0);
         return 0;
     }
+    // In remote set-up the check answers whether the set-up may be saved as it is.
+    if (on && coil == command::kCheckSetup && state_ == state::kRemoteSetup)
+        return saveCheck_;
     return WeighingInstrument::OnCommand(coil, on);
 }
 
 bool MivInstrument::InBatchSetup() const {
     std::lock_guard lock(mutex_);
     return Get(miv_reg::kBatchSetup) != 0;
+}
+
+void MivInstrument::SetSaveCheckResult(std::uint16_t code) {
+    std::lock_guard lock(mutex_);
+    saveCheck_ = code;
 }
 
 void MivInstrument::SetCalibrationStatus(int bits) {
@@ -216,6 +227,7 @@ void MivInstrument::SetWeightStatusBit15(bool on) {
 
 void MivInstrument::SetOptions(float options) {
     std::lock_guard lock(mutex_);
+    options_ = options;
     PutFloat(miv_reg::kOptions, options);
 }
 

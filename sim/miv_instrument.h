@@ -1,9 +1,11 @@
 #pragma once
 // The MIV 3 weighing terminal: besides the weighing instrument's live block, eight levels (entered
 // as floats, shown as scaled values, with their states), two setpoints, the instrument's name, the
-// I/O bus flag and the options float that enables batching; and its set-up in four groups (159
-// normal parameters, special parameters from first normal + 338, 154 batch parameters and 16 text
-// parameters), the batch set-up mode (coils 17 and 18, register 40162) and the calibration status.
+// I/O bus flag and the options float that enables batching (1) and the flow rate (2); and its
+// set-up in four groups (159 normal parameters, special parameters from first normal + 338, 154
+// batch parameters and 16 text parameters), the batch set-up mode (coils 17 and 18, register
+// 40162), the check before a save (coil 105), the calibration status, the calibration resistor and
+// the analogue outputs' adjustment registers.
 #include "sim/families.h"
 
 #include <memory>
@@ -30,6 +32,9 @@ inline constexpr int kBatchSetupCount = 154;
 inline constexpr int kFirstStringSetup = 44600;
 inline constexpr int kStringSetupCount = 16;
 inline constexpr int kSpecialSetupOffset = 338; // first special - first normal set-up register
+// The analogue outputs driven while their adjustment is open, one float each.
+inline constexpr int kAnalogue1Force = 41812;
+inline constexpr int kAnalogue2Force = 41814;
 } // namespace miv_reg
 
 namespace miv_command {
@@ -62,6 +67,9 @@ public:
     // The calibration points (bit 0 = point 1) that are not stored yet.
     void SetCalibrationStatus(int bits);
     bool InBatchSetup() const;
+    // What the check before a save (coil 105 in remote set-up) answers: 0 takes it, any other
+    // code refuses it with that command error (168: calibration not finished).
+    void SetSaveCheckResult(std::uint16_t code);
 
 protected:
     void RefreshLive() override;
@@ -72,6 +80,7 @@ private:
     void PutDeliveredMivSetup();
 
     double setpoints_[2] = {0.0, 0.0};
+    std::uint16_t saveCheck_ = 0;
     bool ioBusFaulty_ = false;
     bool bit15_ = false;
 };

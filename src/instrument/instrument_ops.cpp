@@ -19,10 +19,6 @@ constexpr int kIdentRetries = 2;
 constexpr int kStartSettleMs = 500;
 constexpr int kLongWriteTimeoutMs = 1000;
 
-bool IsRefusal(ModbusResult result) {
-    return result == kExceptionIllegalDataValue || result == kExceptionNegativeAcknowledge;
-}
-
 // After a refused command or write the instrument keeps the reason in its command error register.
 // Shows prefix + its text and returns true; when the reason cannot be read, returns false with that
 // read's result.
@@ -57,6 +53,10 @@ std::int32_t TruncatedInt(float value) {
 }
 
 } // namespace
+
+bool IsRefusal(ModbusResult result) {
+    return result == kExceptionIllegalDataValue || result == kExceptionNegativeAcknowledge;
+}
 
 void ReportModbusFailure(CSerialComm& comm, ModbusResult result, bool alreadyAsked,
                          OwnerHandle owner) {

@@ -15,6 +15,9 @@ class CSerialComm;
 
 inline constexpr int kStartCommand = 16;
 
+// The instrument refused the request (exception 03 or 07) and keeps the reason in
+// reg::kCommandError.
+bool IsRefusal(ModbusResult result);
 // Shows a failed exchange: the transport errors (unless the transaction already asked Retry/Cancel
 // for them), then an exception reply.
 void ReportModbusFailure(CSerialComm& comm, ModbusResult result, bool alreadyAsked,

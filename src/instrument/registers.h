@@ -109,6 +109,12 @@ inline constexpr int kLevelsShownRegisters = 3 * kLevelCount;
 inline constexpr int kLevelEntry = 41826; // level n: one float at 41826 + 2(n-1)
 inline constexpr int kName = 44696;       // twelve characters in six text registers
 inline constexpr int kNameRegisters = 6;
+inline constexpr int kBatchSetUp = 40162; // not 0 while the instrument is in batch set-up
+// A float whose whole part has bits 0-5 set for calibration points 1-6 not stored yet.
+inline constexpr int kCalibrationStatus = 40368;
+// The analogue outputs as they are driven while their adjustment is open, one float each.
+inline constexpr int kAnalogue1Force = 41812;
+inline constexpr int kAnalogue2Force = 41814;
 } // namespace miv
 
 // The position of a register inside a block read from first.

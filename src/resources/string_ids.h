@@ -28,6 +28,11 @@ inline constexpr int kZunSetUpCaption = 110;      // "ZUN set-up, address"
 inline constexpr int kNotAZun3 = 10669;           // "Connected instrument is NOT a ZUN 3"
 inline constexpr int kNotAMiv3 = 10671;           // "Connected instrument is NOT a MIV 3"
 inline constexpr int kNewCalibrationQuestion = 10656;
+inline constexpr int kMivSetUpCaption = 109;             // "MIV set-up, address"
+inline constexpr int kShowBatchSetUp = 10659;            // "Show Batching set-up"
+inline constexpr int kEditBatchSetUp = 10660;            // "Edit Batching set-up"
+inline constexpr int kBatchSetUpRefused = 10661;         // "Edit of batch set-up not allowed, ..."
+inline constexpr int kCalibrationPointNotStored = 10694; // "* Calibration point not stored ! ..."
 
 // Calibration, analogue output adjustment and diagnostics.
 inline constexpr int kWeightSignalNotValid = 10675; // "Weight signal not valid!"

@@ -38,11 +38,34 @@ CalibrationLive ReadCalibrationLive(CSerialComm& comm, int address) {
     if (comm.ReadRegisters(address, reg::kLiveBlock, reg::kCalibrationLiveCount, Exchange::Silent(),
                            block.data()) != kModbusOk)
         return live;
-    if (block[reg::Offset(reg::kStatus)] != status::kRemoteSetUp)
+    live.ok = true;
+    live.status = block[reg::Offset(reg::kStatus)];
+    if (live.status != status::kRemoteSetUp)
         return live;
     live.gross = LiveScaled(block, reg::kGross).value_or(kSetUpDashes);
     live.signal = LiveScaled(block, reg::kSignal).value_or(kSetUpDashes);
     return live;
+}
+
+bool ResistorGuard::Tick(const CalibrationLive& live) {
+    if (live.ok && live.status == status::kRemoteSetUp) {
+        countdown_ = 0;
+        return false;
+    }
+    if (live.ok && live.status == status::kCalibrationResistor && countdown_ <= 0) {
+        countdown_ = kResistorRetryTicks;
+        return true;
+    }
+    if (countdown_ > 0)
+        --countdown_;
+    return false;
+}
+
+std::optional<int> ReadCalibrationStatus(CSerialComm& comm, int address, int reg) {
+    float value = 0.0F;
+    if (comm.ReadFloats(address, reg, 1, Exchange::Silent(), &value) != kModbusOk)
+        return std::nullopt;
+    return TruncatedInteger(value);
 }
 
 ShuntSignal ReadShuntSignal(CSerialComm& comm, int address) {

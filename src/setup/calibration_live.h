@@ -16,8 +16,26 @@ namespace pondix {
 struct CalibrationLive {
     std::string gross;
     std::string signal;
+    bool ok = false;          // the read succeeded
+    std::uint16_t status = 0; // the status code it found
 };
 CalibrationLive ReadCalibrationLive(CSerialComm& comm, int address);
+
+// A calibration resistor left connected is switched off at once and then about every
+// kResistorRetryTicks live ticks while the instrument still reports it.
+class ResistorGuard {
+public:
+    static constexpr int kResistorRetryTicks = 10;
+    // One live tick: true when the resistor is to be switched off now.
+    bool Tick(const CalibrationLive& live);
+
+private:
+    int countdown_ = 0;
+};
+
+// Which calibration points the instrument has not stored yet (a float truncated); nothing when
+// the read failed.
+std::optional<int> ReadCalibrationStatus(CSerialComm& comm, int address, int reg);
 
 // The input signal measured with the calibration resistor connected: ready only when the read
 // succeeded, the instrument says the resistor is connected and the signal is valid.

@@ -196,25 +196,4 @@ ActivityView ComputeActivityView(const CSetUpModel& model, int activity) {
     return view;
 }
 
-std::optional<bool> ReadShowStep(CSetUpModel& model, int& step, OwnerHandle owner) {
-    const int current = step;
-    step = step % 4 + 1;
-    switch (current) {
-    case 1:
-        return model.ReadNormal(false, owner) != 0;
-    case 2:
-        if (model.GetBatchCount() > 0)
-            return model.ReadBatch(false, false, owner) != 0;
-        return std::nullopt;
-    case 3:
-        if (model.GetSpecialCount() > 0)
-            return model.ReadSpecial(false, false, owner) != 0;
-        return std::nullopt;
-    default:
-        if (model.GetStringCount() > 0)
-            return model.ReadStrings(false, owner) != 0;
-        return std::nullopt;
-    }
-}
-
 } // namespace pondix

@@ -2,10 +2,7 @@
 // One MIV batching activity on twenty rows: which of the activity's 25 parameters each row shows
 // follows from the activity type, the batching mode and the acknowledge type. The layout and the
 // texts of the rows are plain data here; the dialog only puts them into its controls.
-#include "platform/owner.h"
-
 #include <array>
-#include <optional>
 #include <string>
 
 namespace pondix {
@@ -49,11 +46,5 @@ using ActivityView = std::array<ActivityRowView, kActivityRowCount>;
 
 // The rows of activity k (1-6) as the model holds them.
 ActivityView ComputeActivityView(const CSetUpModel& model, int activity);
-
-// The show-mode cycle of the set-up: one group per step (normal, batch without the texts,
-// special without the texts, the text parameters), step 1-4 advancing after each call. A step
-// whose group the instrument does not have reads nothing and gives no result; otherwise the
-// result says whether the read succeeded.
-std::optional<bool> ReadShowStep(CSetUpModel& model, int& step, OwnerHandle owner);
 
 } // namespace pondix

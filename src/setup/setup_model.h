@@ -284,6 +284,7 @@ public:
     int GetBatchSlotCount() const { return family_.batchSlotCount; }
     int GetStringSlotCount() const { return family_.stringSlotCount; }
     int GetActivityLength() const { return family_.activityLength; }
+    int GetFirstActivitySlot() const { return family_.firstActivitySlot; }
     CInstrumentInfo GetInstrumentInfo() const { return info_; }
     // The register a slot's value is read from and a new value is written to: a special slot
     // lies in the special group, wherever the instrument put it.

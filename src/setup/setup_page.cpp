@@ -1,6 +1,8 @@
 #include "setup/setup_page.h"
 
 #include "comm/serial_comm.h"
+#include "instrument/commands.h"
+#include "instrument/instrument_ops.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "resources/control_ids.h"
@@ -9,11 +11,14 @@
 #include "setup/analog_outp_adjust_dialog.h"
 #include "setup/choice_setup_dialog.h"
 #include "setup/float_value_to_instr_dialog.h"
+#include "setup/miv_batch_activity_dialog.h"
 #include "setup/setup_row_view.h"
 #include "setup/setup_session.h"
 #include "setup/setup_sheet.h"
+#include "setup/shunt_calib_input_dialog.h"
 
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,14 +33,29 @@ CSetUpPropPage::CSetUpPropPage(CSetUpPropSheet& sheet, const SetUpPageDef& page,
     connect(timer_, &QTimer::timeout, this, &CSetUpPropPage::OnTimer);
 
     // A calibration page has two halves: the set-up on the left, the calibration rows with the
-    // live values above them on the right.
-    const std::size_t split =
-        page.calibration != nullptr ? page.calibration->firstRow : page.rows.size();
+    // live values above them on the right. Other pages may be split in two columns too.
+    const std::size_t split = page.calibration != nullptr ? page.calibration->firstRow
+                              : page.secondColumn != 0    ? page.secondColumn
+                                                          : page.rows.size();
     auto* left = new QGridLayout;
     auto* right = new QGridLayout;
+    QGridLayout* boxGrid = nullptr;
+    std::size_t boxEnd = 0;
     for (std::size_t i = 0; i < page.rows.size(); ++i) {
         const PageRow& row = page.rows[i];
-        QGridLayout* grid = i < split ? left : right;
+        QGridLayout* column = i < split ? left : right;
+        for (const PageBox& box : page.boxes) {
+            if (box.firstRow != i)
+                continue;
+            auto* frame = new QGroupBox(QString::fromLatin1(box.title), this);
+            boxGrid = new QGridLayout(frame);
+            SetUpRowColumns(*this, *boxGrid);
+            column->addWidget(frame, column->rowCount(), 0, 1, 4);
+            boxEnd = box.firstRow + box.rowCount;
+        }
+        if (i >= boxEnd)
+            boxGrid = nullptr;
+        QGridLayout* grid = boxGrid != nullptr ? boxGrid : column;
         const SetUpRowControls controls =
             AddSetUpRow(*this, *grid, row.labelId, row.valueId, row.unitId, row.buttonId);
         if (controls.button != nullptr)
@@ -59,6 +79,11 @@ CSetUpPropPage::CSetUpPropPage(CSetUpPropSheet& sheet, const SetUpPageDef& page,
             signal->addWidget(liveSignal_);
             signal->addWidget(new QLabel(QStringLiteral("mV/V)"), this));
             right->addLayout(signal, 1, 0, 1, 4);
+            if (page.calibration->infoControlId != 0) {
+                info_ = SetControlId(new QLabel(this), page.calibration->infoControlId);
+                info_->setWordWrap(true);
+                left->addWidget(info_, left->rowCount(), 0, 1, 4);
+            }
         }
     }
     auto* halves = new QHBoxLayout;
@@ -101,12 +126,11 @@ void CSetUpPropPage::OnSetActive() {
         return;
     CSetUpModel& model = sheet_.Model();
     if (page_.readsTexts) {
-        {
-            const auto wait = sheet_.Comm().GetPrompter().WaitCursor();
-            model.ReadSetup(true, true, ToOwnerHandle(this));
-        }
-        SetLabels();
+        const auto wait = sheet_.Comm().GetPrompter().WaitCursor();
+        model.ReadSetup(true, true, ToOwnerHandle(this));
     }
+    if (page_.readsTexts || page_.specials)
+        SetLabels();
     if (editMode_) {
         UpdatePage(false, false);
         if (page_.calibration != nullptr)
@@ -121,7 +145,7 @@ void CSetUpPropPage::OnSetActive() {
         lineOk = TestSetUpLine(sheet_.Comm(), model.GetAddress(), ToOwnerHandle(this));
     }
     UpdatePage(false, !lineOk);
-    timer_->start(kShowModeRefreshMs);
+    timer_->start(sheet_.Scheme().showRefreshMs);
 }
 
 bool CSetUpPropPage::OnKillActive() {
@@ -148,15 +172,55 @@ void CSetUpPropPage::OnTimer() {
     }
     if (page_.calibration != nullptr) {
         if (editMode_) {
-            ShowLive(ReadCalibrationLive(sheet_.Comm(), sheet_.Model().GetAddress()));
+            LiveTick();
             timer_->start(kCalibrationLiveMs);
             return;
         }
         ShowLive({kSetUpDashes, kSetUpDashes});
     }
-    const bool ok = sheet_.Model().ReadSetup(false, false, ToOwnerHandle(this)) != 0;
-    UpdatePage(false, !ok);
-    timer_->start(kShowModeRefreshMs);
+    CSetUpModel& model = sheet_.Model();
+    std::optional<bool> ok;
+    if (sheet_.Scheme().groupCycle)
+        ok = ReadShowStep(model, cycleStep_, ToOwnerHandle(this));
+    else
+        ok = model.ReadSetup(false, false, ToOwnerHandle(this)) != 0;
+    if (ok) {
+        if (*ok && page_.calibration != nullptr && page_.calibration->statusRegister != 0) {
+            if (const auto status = ReadCalibrationStatus(sheet_.Comm(), model.GetAddress(),
+                                                          page_.calibration->statusRegister))
+                calibrationStatus_ = *status;
+        }
+        UpdatePage(false, !*ok);
+    }
+    timer_->start(sheet_.Scheme().showRefreshMs);
+}
+
+// One edit-mode tick of a calibration page: the live values, the resistor, the points not stored.
+void CSetUpPropPage::LiveTick() {
+    const CalibrationDef& def = *page_.calibration;
+    CSerialComm& comm = sheet_.Comm();
+    const int address = sheet_.Model().GetAddress();
+    const CalibrationLive live = ReadCalibrationLive(comm, address);
+    if (def.switchesResistorOff && resistor_.Tick(live))
+        (void)SendCommand(comm, address, cmd::kShuntOff, false, "", "", ToOwnerHandle(this));
+    const bool before = liveOk_;
+    const int statusBefore = calibrationStatus_;
+    liveOk_ = live.ok;
+    if (live.ok && def.statusRegister != 0) {
+        if (const auto status = ReadCalibrationStatus(comm, address, def.statusRegister))
+            calibrationStatus_ = *status;
+    }
+    ShowLive(live);
+    // The layout follows what the live reads found.
+    if (def.pointCountSlot >= 0 && (before != liveOk_ || statusBefore != calibrationStatus_))
+        UpdatePage(false, false);
+}
+
+PageContext CSetUpPropPage::Context() const {
+    PageContext context = sheet_.Context();
+    context.liveOk = liveOk_;
+    context.calibrationStatus = calibrationStatus_;
+    return context;
 }
 
 void CSetUpPropPage::ShowLive(const CalibrationLive& live) {
@@ -181,9 +245,9 @@ void CSetUpPropPage::UpdatePage(bool reread, bool dashes) {
     CSetUpModel& model = sheet_.Model();
     if (reread) {
         const auto wait = sheet_.Comm().GetPrompter().WaitCursor();
-        model.ReadSetup(false, true, ToOwnerHandle(this));
+        (void)ReadPageGroup(model, page_.reread, ToOwnerHandle(this));
     }
-    view_ = ComputePageView(model, page_, sheet_.Context(), dashes);
+    view_ = ComputePageView(model, page_, Context(), dashes);
     const PageView& view = view_;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const SetUpRowControls& controls = rows_[i];
@@ -205,12 +269,16 @@ void CSetUpPropPage::UpdatePage(bool reread, bool dashes) {
             controls.value->setEnabled(shown.enabled);
         }
         if (controls.button != nullptr) {
-            controls.button->setVisible(shown.visible && shown.buttonShown && editMode_);
+            // A batching activity is offered in show mode too.
+            const bool offered = editMode_ || shown.entry == RowEntry::BatchActivity;
+            controls.button->setVisible(shown.visible && shown.buttonShown && offered);
             if (!view.dashes)
                 controls.button->setEnabled(shown.enabled && shown.buttonEnabled &&
                                             shown.entry != RowEntry::None);
         }
     }
+    if (info_ != nullptr)
+        info_->setText(QString::fromStdString(view.info));
 }
 
 void CSetUpPropPage::OnButton(std::size_t index) {
@@ -224,29 +292,50 @@ void CSetUpPropPage::OnButton(std::size_t index) {
     const bool test = shown.entry == RowEntry::TestSwitch || shown.entry == RowEntry::TestNumber;
     if (!test && shown.slot < 0)
         return;
-    const int reg = test ? row.testRegister : model.GetSlotRegister(shown.slot);
+    const SlotGroup group = shown.group;
+    const int reg = test ? row.testRegister : SlotRegister(model, group, shown.slot);
     const std::string label =
-        row.fixedLabelId != 0 ? LoadString(row.fixedLabelId) : model.GetLabel(shown.slot);
+        row.fixedLabelId != 0 ? LoadString(row.fixedLabelId) : SlotLabel(model, group, shown.slot);
+    const int calibrationTimeoutMs =
+        page_.calibration != nullptr ? page_.calibration->entryTimeoutMs : kCalibrationWaitMs;
     int result = QDialog::Rejected;
     switch (shown.entry) {
     case RowEntry::Choice: {
         CChoiceSetUp choice(comm, this);
-        choice.Init(address, reg, label, model.GetChoiceFirst(shown.slot),
-                    model.GetChoiceLast(shown.slot), ChoiceIndex(model.GetValue(shown.slot)),
+        choice.Init(address, reg, label, SlotChoiceFirst(model, group, shown.slot),
+                    SlotChoiceLast(model, group, shown.slot),
+                    ChoiceIndex(SlotValue(model, group, shown.slot)),
                     row.warningId != 0 ? LoadString(row.warningId) : std::string());
         result = choice.exec();
         break;
     }
     case RowEntry::Number:
+    case RowEntry::Code:
     case RowEntry::CalibrationPoint:
     case RowEntry::SetZero: {
+        std::string initial = SlotValueText(model, group, shown.slot);
+        if (shown.entry == RowEntry::SetZero)
+            initial = kSetZeroInitialText;
+        else if (shown.entry == RowEntry::Code)
+            initial.clear(); // a code is never shown, not even in its entry
+        const bool measured =
+            shown.entry == RowEntry::CalibrationPoint || shown.entry == RowEntry::SetZero;
         CFloatValueToInstr number(comm, this);
-        number.Init(address, reg, label,
-                    shown.entry == RowEntry::SetZero ? kSetZeroInitialText
-                                                     : model.GetValueText(shown.slot),
-                    shown.entry == RowEntry::Number ? 0 : kCalibrationWaitMs);
+        number.Init(address, reg, label, initial, measured ? calibrationTimeoutMs : 0);
         result = number.exec();
         break;
+    }
+    case RowEntry::ShuntSignal: {
+        // The entry polls the instrument itself: the live values pause meanwhile.
+        const bool live = timer_->isActive();
+        timer_->stop();
+        CShuntCalibInput shunt(comm, this);
+        shunt.Init(address, reg, label, SlotValueText(model, group, shown.slot), 0);
+        if (shunt.exec() == QDialog::Accepted)
+            UpdatePage(true, false);
+        if (live)
+            timer_->start(kCalibrationLiveMs);
+        return;
     }
     case RowEntry::AnalogueAdjust: {
         CAnalogOutpAdjust adjust(comm, this);
@@ -267,6 +356,22 @@ void CSetUpPropPage::OnButton(std::size_t index) {
         CFloatValueToInstr number(comm, this);
         number.Init(address, reg, label, rows_[index].value->text().toStdString(), 0);
         (void)number.exec();
+        return;
+    }
+    case RowEntry::BatchActivity: {
+        // The activity whose type the row shows. The dialog reads what it shows itself: the
+        // page's show-mode reads pause meanwhile.
+        const int length = model.GetActivityLength();
+        if (length <= 0)
+            return;
+        const int activity = (shown.slot - model.GetFirstActivitySlot()) / length + 1;
+        const bool refreshing = timer_->isActive();
+        timer_->stop();
+        CMivSetUpBatchActivityDialog dialog(comm, model, activity, editMode_, this);
+        dialog.exec();
+        UpdatePage(false, false);
+        if (refreshing)
+            timer_->start(sheet_.Scheme().showRefreshMs);
         return;
     }
     case RowEntry::None:

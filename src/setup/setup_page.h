@@ -1,16 +1,19 @@
 #pragma once
 // The one page class every set-up sheet shows: it lays out a page's row table (label, value, unit
 // and ">>" per row) and keeps it filled from the sheet's model. In show mode it re-reads the
-// set-up once a second while it is the shown page; in edit mode a ">>" opens the row's value
-// dialog and a new value is read back at once.
+// set-up while it is the shown page, as the sheet's scheme says (all of it once a second, or one
+// group per tick); in edit mode a ">>" opens the row's value dialog and the page's group is read
+// back at once.
 //
 // Two pages show live values as well: a calibration page shows the gross weight and the input
-// signal above its rows every 100 ms in edit mode (the set-up itself is then not re-read), and
-// the Diagnostics page shows the instrument's inputs and test outputs every 200 ms in both modes
-// and ends every forcing when it is left.
+// signal above its rows every 100 ms in edit mode (the set-up itself is then not re-read; a
+// calibration resistor left connected is switched off, and the points not stored yet are
+// marked), and the Diagnostics page shows the instrument's inputs and test outputs every 200 ms
+// in both modes and ends every forcing when it is left.
 #include "setup/calibration_live.h"
 #include "setup/setup_page_rows.h"
 #include "setup/setup_row_view.h"
+#include "setup/setup_sheet.h"
 #include "widgets/property_sheet.h"
 
 #include <QString>
@@ -24,12 +27,10 @@ class QTimer;
 
 namespace pondix {
 
-class CSetUpPropSheet;
-
 class CSetUpPropPage : public CPropertyPage {
     Q_OBJECT
 public:
-    static constexpr int kShowModeRefreshMs = 1000;
+    static constexpr int kShowModeRefreshMs = SetUpSheetScheme{}.showRefreshMs;
     static constexpr int kCalibrationLiveMs = 100;
     static constexpr int kDiagnosticsRefreshMs = 200;
 
@@ -53,10 +54,19 @@ private:
     void ShowLive(const CalibrationLive& live);
     void RefreshDiagnostics();
 
+    void LiveTick();
+    PageContext Context() const;
+
     CSetUpPropSheet& sheet_;
     const SetUpPageDef& page_;
     bool editMode_ = false;
     bool created_ = false;
+    int cycleStep_ = 1; // the show-mode group cycle
+    // What the calibration page's live reads found.
+    bool liveOk_ = true;
+    int calibrationStatus_ = 0;
+    ResistorGuard resistor_;
+    QLabel* info_ = nullptr;
     QTimer* timer_ = nullptr;
     std::vector<SetUpRowControls> rows_;
     PageView view_;

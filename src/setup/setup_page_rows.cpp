@@ -6,13 +6,81 @@
 
 namespace pondix {
 
+std::string SlotLabel(const CSetUpModel& model, SlotGroup group, int slot) {
+    switch (group) {
+    case SlotGroup::Batch:
+        return model.GetBatchLabel(slot, false);
+    case SlotGroup::String:
+        return model.GetStringLabel(slot);
+    case SlotGroup::Value:
+        break;
+    }
+    return model.GetLabel(slot);
+}
+
+std::string SlotValueText(const CSetUpModel& model, SlotGroup group, int slot) {
+    switch (group) {
+    case SlotGroup::Batch:
+        return model.GetBatchValueText(slot);
+    case SlotGroup::String:
+        return model.GetStringValue(slot);
+    case SlotGroup::Value:
+        break;
+    }
+    return model.GetValueText(slot);
+}
+
+std::string SlotUnit(const CSetUpModel& model, SlotGroup group, int slot) {
+    switch (group) {
+    case SlotGroup::Batch:
+        return model.GetBatchUnit(slot);
+    case SlotGroup::String:
+        return {};
+    case SlotGroup::Value:
+        break;
+    }
+    return model.GetUnit(slot);
+}
+
+float SlotValue(const CSetUpModel& model, SlotGroup group, int slot) {
+    switch (group) {
+    case SlotGroup::Batch:
+        return model.GetBatchValue(slot);
+    case SlotGroup::String:
+        return 0.0F;
+    case SlotGroup::Value:
+        break;
+    }
+    return model.GetValue(slot);
+}
+
+int SlotRegister(const CSetUpModel& model, SlotGroup group, int slot) {
+    switch (group) {
+    case SlotGroup::Batch:
+        return model.GetBatchSlotRegister(slot);
+    case SlotGroup::String:
+        return model.GetStringSlotRegister(slot);
+    case SlotGroup::Value:
+        break;
+    }
+    return model.GetSlotRegister(slot);
+}
+
+int SlotChoiceFirst(const CSetUpModel& model, SlotGroup group, int slot) {
+    return group == SlotGroup::Batch ? model.GetBatchChoiceFirst(slot) : model.GetChoiceFirst(slot);
+}
+
+int SlotChoiceLast(const CSetUpModel& model, SlotGroup group, int slot) {
+    return group == SlotGroup::Batch ? model.GetBatchChoiceLast(slot) : model.GetChoiceLast(slot);
+}
+
 std::vector<std::string> PageLabels(const CSetUpModel& model, const SetUpPageDef& page) {
     std::vector<std::string> labels;
     labels.reserve(page.rows.size());
     for (const PageRow& row : page.rows)
-        labels.push_back(row.fixedLabelId != 0 ? LoadString(row.fixedLabelId)
-                         : row.slot >= 0       ? model.GetLabel(row.slot)
-                                               : std::string());
+        labels.push_back(row.fixedLabelId != 0               ? LoadString(row.fixedLabelId)
+                         : row.slot >= 0 && row.labelId != 0 ? SlotLabel(model, row.group, row.slot)
+                                                             : std::string());
     return labels;
 }
 
@@ -27,17 +95,18 @@ PageView ComputePageView(const CSetUpModel& model, const SetUpPageDef& page,
         shown.label = labels[i];
         shown.slot = row.slot;
         shown.entry = row.entry;
+        shown.group = row.group;
         if (row.slot >= 0) {
-            shown.value = model.GetValueText(row.slot);
+            shown.value = SlotValueText(model, row.group, row.slot);
             if (row.unitId != 0)
-                shown.unit = model.GetUnit(row.slot);
+                shown.unit = SlotUnit(model, row.group, row.slot);
         }
         view.rows.push_back(shown);
     }
     if (page.rule != nullptr)
         page.rule(model, context, view.rows);
     if (page.calibration != nullptr)
-        ApplyCalibrationLayout(model, *page.calibration, view.rows);
+        ApplyCalibrationLayout(model, *page.calibration, context, view.rows, view.info);
     if (dashes) {
         for (RowView& row : view.rows)
             row.value = kSetUpDashes;
@@ -46,14 +115,19 @@ PageView ComputePageView(const CSetUpModel& model, const SetUpPageDef& page,
 }
 
 void ApplyCalibrationLayout(const CSetUpModel& model, const CalibrationDef& def,
-                            std::vector<RowView>& rows) {
+                            const PageContext& context, std::vector<RowView>& rows,
+                            std::string& info) {
     enum Method : long long { kDataSheet = 0, kDeadweight = 1, kTable = 2 };
     const long long method = Selector(model, def.methodSlot);
-    const bool known = method >= 0 && method < kCalibrationMethodCount;
-    for (int r = 0; r < kCalibrationRowCount; ++r) {
-        RowView& row = rows[def.firstRow + static_cast<std::size_t>(r)];
-        const CalibrationCell cell =
-            known ? def.cells[method][r] : CalibrationCell{}; // an unknown method shows no rows
+    const bool known = method >= 0 && method < static_cast<long long>(def.cells.size());
+    info.clear();
+    // Only as many rows as the page has: an unknown method shows none of them.
+    const std::size_t rowCount = rows.size() - def.firstRow;
+    for (std::size_t r = 0; r < rowCount; ++r) {
+        RowView& row = rows[def.firstRow + r];
+        const auto& cells =
+            known ? def.cells[static_cast<std::size_t>(method)] : std::vector<CalibrationCell>{};
+        const CalibrationCell cell = r < cells.size() ? cells[r] : CalibrationCell{};
         row = RowView{};
         row.slot = cell.slot;
         row.entry = cell.entry;
@@ -79,11 +153,39 @@ void ApplyCalibrationLayout(const CSetUpModel& model, const CalibrationDef& def,
             for (int k = 2; k <= 4; ++k)
                 at(k + 3).enabled = transducers >= k;
         }
-    } else if (method == kDeadweight) {
+        return;
+    }
+    if (method != kDeadweight && method != kTable)
+        return;
+    if (method == kDeadweight && def.zeroOffsetSlot >= 0) {
         // The instrument measures calibration points only without a zero offset.
         const bool noOffset = model.GetValue(def.zeroOffsetSlot) == 0.0F;
-        at(1).buttonEnabled = noOffset;
-        at(2).buttonEnabled = noOffset;
+        for (int n = 1; n <= def.pointCount; ++n)
+            at(def.firstPointRow + n - 1).buttonEnabled = noOffset;
+    }
+    if (def.pointCountSlot >= 0) {
+        // Points beyond the number in use (2 up to all) do not apply; the others are entered
+        // only while the live values come in.
+        const long long inUse = Selector(model, def.pointCountSlot);
+        const bool counted = inUse >= 2 && inUse <= def.pointCount;
+        for (int n = 1; n <= def.pointCount; ++n) {
+            for (const int r : {def.firstPointRow + n - 1, def.firstSignalRow + n - 1}) {
+                RowView& row = at(r);
+                row.enabled = !counted || n <= inUse;
+                row.buttonEnabled = context.liveOk;
+            }
+        }
+    }
+    if (method == kDeadweight && def.statusRegister != 0) {
+        const int unstored = context.calibrationStatus & ((1 << def.pointCount) - 1);
+        for (int n = 1; n <= def.pointCount; ++n) {
+            if ((unstored & (1 << (n - 1))) != 0) {
+                RowView& row = at(def.firstPointRow + n - 1);
+                row.label = "* " + row.label;
+            }
+        }
+        if (unstored != 0)
+            info = LoadString(def.infoTextId);
     }
 }
 

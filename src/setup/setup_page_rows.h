@@ -23,6 +23,28 @@ enum class RowEntry {
     SetZero,    // as a calibration point, the entry starting at "0.0"
     TestSwitch, // Off or On to the row's test register
     TestNumber, // a number to the row's test register, the shown text as initial text
+    Code,       // a number that is never shown: the entry starts empty
+    // A calibration value typed by hand or measured with the calibration resistor connected
+    // (the live values pause meanwhile).
+    ShuntSignal,
+    // The batching activity of the row's batch slot: a dialog of its own, offered in show mode
+    // too.
+    BatchActivity,
+};
+
+// Which of the model's groups a row's slot belongs to.
+enum class SlotGroup {
+    Value,  // normal and special slots
+    Batch,  // batch slots
+    String, // string slots: a text, no unit, no entry of the page's own
+};
+
+// What a page reads again after a value was entered: the whole set-up, or one group.
+enum class PageGroup {
+    All,     // every group, without the special texts
+    Normal,  // the normal group
+    Batch,   // the batch group without the strings
+    Special, // the special group without the texts
 };
 
 // How long the instrument is given to store a calibration point.
@@ -41,12 +63,17 @@ struct PageRow {
     // The test output register of the row: written by TestSwitch and TestNumber, set back to 0.0
     // when an AnalogueAdjust ends.
     int testRegister = 0;
+    SlotGroup group = SlotGroup::Value;
 };
 
 // What a page's rules may depend on beyond the model.
 struct PageContext {
     int typeIndex = 0;
     bool editMode = false;
+    // A calibration page: whether the last live read succeeded, and the calibration points the
+    // instrument has not stored yet (bit 0 = point 1).
+    bool liveOk = true;
+    int calibrationStatus = 0;
 };
 
 // One row as the page shows it.
@@ -62,6 +89,7 @@ struct RowView {
     // the rules choose them (the calibration rows follow the calibration method).
     int slot = -1;
     RowEntry entry = RowEntry::None;
+    SlotGroup group = SlotGroup::Value;
     bool liveWeight = false; // the value is the live gross weight, not the slot's value
 };
 
@@ -69,25 +97,42 @@ struct PageView {
     std::vector<RowView> rows;
     // A failed read: the values are dashes, and units and enabling stay as they were.
     bool dashes = false;
+    // The calibration information text below the rows.
+    std::string info;
 };
 
 // Blanks, disables, hides or rewrites rows of the view computed from the model.
 using PageRule = void (*)(const CSetUpModel& model, const PageContext& context,
                           std::vector<RowView>& rows);
 
-// The right half of a calibration page: nine rows whose slots follow the calibration method.
-inline constexpr int kCalibrationRowCount = 9;
-inline constexpr int kCalibrationMethodCount = 3; // data sheet, deadweight, table
+// The right half of a calibration page: rows whose slots follow the calibration method.
+inline constexpr int kCalibrationRowCount = 9; // the transmitters' calibration rows
 struct CalibrationCell {
     int slot = -1; // -1: the row is not used by the method
     RowEntry entry = RowEntry::None;
 };
 struct CalibrationDef {
-    int methodSlot;
+    int methodSlot; // 0 data sheet, 1 deadweight, 2 table, further methods as the cells say
     int transducerCountSlot;
-    int zeroOffsetSlot;
+    int zeroOffsetSlot;   // -1: the points do not depend on the zero offset
     std::size_t firstRow; // the page row of calibration row 1
-    CalibrationCell cells[kCalibrationMethodCount][kCalibrationRowCount];
+    // One list of cells per method, one cell per calibration row.
+    std::vector<std::vector<CalibrationCell>> cells;
+    // The calibration points of deadweight and table: the calibration rows (from 1) of point 1's
+    // value and signal, how many points there are, and the slot of the number in use (-1: all).
+    int firstPointRow = 1;
+    int firstSignalRow = 3;
+    int pointCount = 2;
+    int pointCountSlot = -1;
+    // Where the instrument tells which points are not stored yet (0: it does not); deadweight
+    // marks those points and shows infoTextId.
+    int statusRegister = 0;
+    int infoTextId = 0;
+    int infoControlId = 0;
+    // A calibration resistor left connected is switched off by the live timer.
+    bool switchesResistorOff = false;
+    // How long the instrument is given to store a calibration point or set zero.
+    int entryTimeoutMs = kCalibrationWaitMs;
 };
 
 // The Diagnostics page: the unit of the forced analogue output follows the analogue output type.
@@ -98,6 +143,13 @@ struct DiagnosticsDef {
     // belowZeroUnitId (-1: "???").
     std::span<const int> unitByType;
     int belowZeroUnitId;
+};
+
+// Rows framed together under a title.
+struct PageBox {
+    const char* title;
+    std::size_t firstRow;
+    std::size_t rowCount;
 };
 
 struct SetUpPageDef {
@@ -113,6 +165,19 @@ struct SetUpPageDef {
     bool ownRefresh = false;
     const CalibrationDef* calibration = nullptr;
     const DiagnosticsDef* diagnostics = nullptr;
+    // What the page reads again after an entry.
+    PageGroup reread = PageGroup::All;
+    // The page shows the special parameters: without any it is not in the sheet, and its labels
+    // are taken again from their texts at each activation.
+    bool specials = false;
+    // The page is in the sheet only with these options of the instrument (0: always).
+    int requiredOptions = 0;
+    // The one page of the batching set-up.
+    bool batching = false;
+    // The page row that begins the second column (0: one column; a calibration page splits at
+    // its calibration rows).
+    std::size_t secondColumn = 0;
+    std::span<const PageBox> boxes = {};
 };
 
 // The labels of a page's rows: the slot's label, or the row's fixed text.
@@ -121,9 +186,20 @@ std::vector<std::string> PageLabels(const CSetUpModel& model, const SetUpPageDef
 // rules; with dashes, every value is "----------".
 PageView ComputePageView(const CSetUpModel& model, const SetUpPageDef& page,
                          const PageContext& context, bool dashes);
-// The calibration rows of the view as the method, the transducer count and the zero offset say.
+// The calibration rows of the view as the method, the transducer count, the zero offset, the
+// number of points and the points not stored say; the information text goes to info.
 void ApplyCalibrationLayout(const CSetUpModel& model, const CalibrationDef& def,
-                            std::vector<RowView>& rows);
+                            const PageContext& context, std::vector<RowView>& rows,
+                            std::string& info);
+// A row's slot in its group: label (a batch slot's without its activity number), value text,
+// unit, value, register and choice range.
+std::string SlotLabel(const CSetUpModel& model, SlotGroup group, int slot);
+std::string SlotValueText(const CSetUpModel& model, SlotGroup group, int slot);
+std::string SlotUnit(const CSetUpModel& model, SlotGroup group, int slot);
+float SlotValue(const CSetUpModel& model, SlotGroup group, int slot);
+int SlotRegister(const CSetUpModel& model, SlotGroup group, int slot);
+int SlotChoiceFirst(const CSetUpModel& model, SlotGroup group, int slot);
+int SlotChoiceLast(const CSetUpModel& model, SlotGroup group, int slot);
 // The unit of the forced analogue output on the Diagnostics page.
 std::string DiagnosticsAnalogueUnit(const CSetUpModel& model, const DiagnosticsDef& def);
 // A row that does not apply: empty value and unit, label and button disabled.

@@ -7,13 +7,18 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "setup/setup_model.h"
+#include "setup/setup_page_rows.h"
 
 namespace pondix {
 namespace {
 
-bool AskYes(CSerialComm& comm, OwnerHandle owner, int textId, PromptIcon icon) {
-    return comm.GetPrompter().Ask({owner, LoadString(textId), icon, PromptButtons::YesNo,
+bool AskYes(CSerialComm& comm, OwnerHandle owner, const std::string& text, PromptIcon icon) {
+    return comm.GetPrompter().Ask({owner, text, icon, PromptButtons::YesNo,
                                    PromptCaption::AppTitle}) == PromptAnswer::Yes;
+}
+
+bool AskYes(CSerialComm& comm, OwnerHandle owner, int textId, PromptIcon icon) {
+    return AskYes(comm, owner, LoadString(textId), icon);
 }
 
 } // namespace
@@ -32,8 +37,13 @@ bool SetUpStateAllowed(std::uint16_t state, bool edit) {
     }
 }
 
-bool PrepareSetUp(CSerialComm& comm, int address, bool edit, OwnerHandle owner) {
-    if (edit && !AskYes(comm, owner, str::kEnterSetUpQuestion, PromptIcon::Warning))
+namespace {
+
+// The question when asked, then the state read and checked: refusal gives the text that
+// refuses the state, or 0.
+bool PrepareWith(CSerialComm& comm, int address, bool ask,
+                 const std::function<int(std::uint16_t)>& refusal, OwnerHandle owner) {
+    if (ask && !AskYes(comm, owner, str::kEnterSetUpQuestion, PromptIcon::Warning))
         return false;
     StateResult state;
     {
@@ -42,21 +52,36 @@ bool PrepareSetUp(CSerialComm& comm, int address, bool edit, OwnerHandle owner) 
     }
     if (!state.ok)
         return false;
-    if (!SetUpStateAllowed(state.state, edit)) {
-        comm.GetPrompter().ShowError(owner, LoadString(str::kRemoteSetUpRefused),
-                                     PromptCaption::AppTitle);
+    if (const int refused = refusal(state.state); refused != 0) {
+        comm.GetPrompter().ShowError(owner, LoadString(refused), PromptCaption::AppTitle);
         return false;
     }
     return true;
 }
 
+} // namespace
+
+bool PrepareSetUp(CSerialComm& comm, int address, bool edit, OwnerHandle owner) {
+    return PrepareWith(
+        comm, address, edit,
+        [edit](std::uint16_t state) {
+            return SetUpStateAllowed(state, edit) ? 0 : str::kRemoteSetUpRefused;
+        },
+        owner);
+}
+
+bool PrepareSetUp(CSerialComm& comm, int address, bool ask,
+                  const std::function<int(std::uint16_t)>& refusal, OwnerHandle owner) {
+    return PrepareWith(comm, address, ask, refusal, owner);
+}
+
 bool OpenSetUpSession(CSetUpModel& model, CSerialComm& comm, int address, bool edit,
-                      OwnerHandle owner) {
+                      OwnerHandle owner, bool withTexts) {
     if (model.Init(address, "", owner) == 0)
         return false;
     if (edit && !SendCommand(comm, address, kEnterRemoteSetUpCommand, true, "", "", owner))
         return false;
-    if (model.ReadSetup(false, true, owner) != 0)
+    if (model.ReadSetup(withTexts, true, owner) != 0)
         return true;
     // Without a first read there is no sheet: an instrument left in remote set-up mode would
     // stay there until someone edits its set-up again.
@@ -70,6 +95,69 @@ bool LeaveSetUpWithOk(CSerialComm& comm, int address, bool edit, OwnerHandle own
         return true;
     if (!AskYes(comm, owner, str::kSaveAndExitQuestion, PromptIcon::Question))
         return false;
+    return SendCommand(comm, address, kSaveAndExitSetUpCommand, true, "", "", owner);
+}
+
+bool OpenBatchSetUpSession(CSetUpModel& model, CSerialComm& comm, int address, int batchOption,
+                           OwnerHandle owner) {
+    if (model.Init(address, "", owner) == 0)
+        return false;
+    const auto readBatchSetUp = [&](const Exchange& how, std::uint16_t& value) {
+        return comm.ReadRegisters(address, reg::miv::kBatchSetUp, 1, how, &value);
+    };
+    std::uint16_t inBatchSetUp = 0;
+    const ModbusResult read = readBatchSetUp(Exchange::Interactive(owner, 2), inBatchSetUp);
+    if (read != kModbusOk) {
+        ReportModbusFailure(comm, read, true, owner);
+        return false;
+    }
+    if (inBatchSetUp == 0) {
+        ModbusResult entered = kModbusOk;
+        {
+            const auto wait = comm.GetPrompter().WaitCursor();
+            entered = comm.WriteCoil(address, kEnterBatchSetUpCommand, true,
+                                     Exchange::Interactive(owner));
+        }
+        if (entered != kModbusOk) {
+            // The command may have been carried out though its answer was lost: an instrument
+            // left in batch set-up is told to leave it before the failure is shown.
+            std::uint16_t after = 0;
+            if (readBatchSetUp(Exchange::Silent(1), after) == kModbusOk && after != 0)
+                (void)SendCommand(comm, address, kLeaveBatchSetUpCommand, false, "", "", owner);
+            ReportWriteFailure(comm, address, entered, true, owner);
+            return false;
+        }
+    }
+    if (model.ReadAll(true, owner) != 0 && (model.GetOptions() & batchOption) != 0)
+        return true;
+    (void)SendCommand(comm, address, kLeaveBatchSetUpCommand, true, "", "", owner);
+    return false;
+}
+
+void LeaveBatchSetUp(CSerialComm& comm, int address, OwnerHandle owner) {
+    (void)SendCommand(comm, address, kLeaveBatchSetUpCommand, true, "", "", owner);
+}
+
+bool LeaveSetUpWithCheckedSave(CSerialComm& comm, int address, OwnerHandle owner) {
+    if (!AskYes(comm, owner, str::kSaveAndExitQuestion, PromptIcon::Question))
+        return false;
+    const ModbusResult check =
+        comm.WriteCoil(address, kCheckSetUpCommand, true, Exchange::Interactive(owner));
+    if (check != kModbusOk) {
+        if (!IsRefusal(check)) {
+            ReportModbusFailure(comm, check, true, owner);
+            return false;
+        }
+        std::uint16_t code = 0;
+        const ModbusResult read =
+            comm.ReadRegisters(address, reg::kCommandError, 1, Exchange::Interactive(owner), &code);
+        if (read != kModbusOk) {
+            ReportModbusFailure(comm, read, true, owner);
+            return false;
+        }
+        if (!AskYes(comm, owner, SaveWarningText(code), PromptIcon::Question))
+            return false;
+    }
     return SendCommand(comm, address, kSaveAndExitSetUpCommand, true, "", "", owner);
 }
 
@@ -89,6 +177,41 @@ bool TestSetUpLine(CSerialComm& comm, int address, OwnerHandle owner) {
     std::uint16_t value = 0;
     return comm.ReadRegisters(address, reg::kLiveBlock, 1, Exchange{1, 0, false, owner}, &value) ==
            kModbusOk;
+}
+
+int ReadPageGroup(CSetUpModel& model, PageGroup group, OwnerHandle owner) {
+    switch (group) {
+    case PageGroup::Normal:
+        return model.ReadNormal(true, owner);
+    case PageGroup::Batch:
+        return model.ReadBatch(false, true, owner);
+    case PageGroup::Special:
+        return model.ReadSpecial(false, true, owner);
+    case PageGroup::All:
+        break;
+    }
+    return model.ReadSetup(false, true, owner);
+}
+
+std::optional<bool> ReadShowStep(CSetUpModel& model, int& step, OwnerHandle owner) {
+    const int current = step;
+    step = step % 4 + 1;
+    switch (current) {
+    case 1:
+        return model.ReadNormal(false, owner) != 0;
+    case 2:
+        if (model.GetBatchCount() > 0)
+            return model.ReadBatch(false, false, owner) != 0;
+        return std::nullopt;
+    case 3:
+        if (model.GetSpecialCount() > 0)
+            return model.ReadSpecial(false, false, owner) != 0;
+        return std::nullopt;
+    default:
+        if (model.GetStringCount() > 0)
+            return model.ReadStrings(false, owner) != 0;
+        return std::nullopt;
+    }
 }
 
 } // namespace pondix

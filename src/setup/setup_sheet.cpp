@@ -12,24 +12,22 @@
 namespace pondix {
 CSetUpPropSheet::CSetUpPropSheet(CSerialComm& comm, std::unique_ptr<CSetUpModel> model,
                                  std::span<const SetUpPageDef> pages, int captionId, int typeIndex,
-                                 int address, bool edit, QWidget* parent)
+                                 int address, bool edit, QWidget* parent,
+                                 const SetUpSheetScheme& scheme)
     : CPropertySheet(QString::fromStdString(LoadString(captionId)), parent), comm_(comm),
       model_(std::move(model)), captionId_(captionId), typeIndex_(typeIndex), address_(address),
-      edit_(edit) {
+      edit_(edit), scheme_(scheme) {
     // No system menu and no close box: the sheet is left through OK or Cancel.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     // Every tab in sight, as the sheet's pages are few.
     Tabs()->setUsesScrollButtons(false);
-    for (const SetUpPageDef& def : pages) {
-        auto* page = new CSetUpPropPage(*this, def, this);
-        AddPage(page, QString::fromLatin1(def.title));
-        if (def.readsTexts)
-            specialPage_ = page;
-    }
+    for (const SetUpPageDef& def : pages)
+        AddPage(new CSetUpPropPage(*this, def, this), QString::fromLatin1(def.title));
 }
 
 bool CSetUpPropSheet::OpenSession() {
-    return OpenSetUpSession(*model_, comm_, address_, edit_, ToOwnerHandle(this));
+    return OpenSetUpSession(*model_, comm_, address_, edit_, ToOwnerHandle(this),
+                            scheme_.readsTextsOnOpen);
 }
 
 int CSetUpPropSheet::DoModal() {
@@ -38,22 +36,47 @@ int CSetUpPropSheet::DoModal() {
     return exec();
 }
 
+CSetUpPropPage* CSetUpPropSheet::FindPage(const SetUpPageDef& def) const {
+    for (int i = 0; i < PageCount(); ++i) {
+        auto* page = static_cast<CSetUpPropPage*>(Page(i));
+        if (&page->Definition() == &def)
+            return page;
+    }
+    return nullptr;
+}
+
+void CSetUpPropSheet::KeepPages(const std::function<bool(const SetUpPageDef&)>& keep) {
+    for (int i = PageCount() - 1; i >= 0; --i) {
+        auto* page = static_cast<CSetUpPropPage*>(Page(i));
+        if (!keep(page->Definition()))
+            RemovePage(page);
+    }
+}
+
+void CSetUpPropSheet::SetCaption(int modeTextId) {
+    setWindowTitle(QStringLiteral("%1 %2 (%3)")
+                       .arg(QString::fromStdString(LoadString(captionId_)))
+                       .arg(address_)
+                       .arg(QString::fromStdString(LoadString(modeTextId))));
+}
+
 void CSetUpPropSheet::OnInitSheet() {
-    setWindowTitle(
-        QStringLiteral("%1 %2 (%3)")
-            .arg(QString::fromStdString(LoadString(captionId_)))
-            .arg(address_)
-            .arg(QString::fromStdString(LoadString(edit_ ? str::kEditSetUp : str::kShowSetUp))));
+    SetCaption(edit_ ? str::kEditSetUp : str::kShowSetUp);
     if (!edit_)
         CancelButton()->hide();
-    if (specialPage_ != nullptr && model_->GetSpecialCount() == 0) {
-        RemovePage(specialPage_);
-        specialPage_ = nullptr;
-    }
+    const int options = model_->GetOptions();
+    const bool specials = model_->GetSpecialCount() > 0;
+    KeepPages([&](const SetUpPageDef& def) {
+        if ((def.specials || def.readsTexts) && !specials)
+            return false;
+        return (options & def.requiredOptions) == def.requiredOptions;
+    });
     SetActivePage(0);
 }
 
 bool CSetUpPropSheet::OnOK() {
+    if (edit_ && scheme_.checksSave)
+        return LeaveSetUpWithCheckedSave(comm_, address_, ToOwnerHandle(this));
     return LeaveSetUpWithOk(comm_, address_, edit_, ToOwnerHandle(this));
 }
 

@@ -3,6 +3,8 @@
 #include "platform/qt_control_ids.h"
 #include "platform/qt_pictures.h"
 #include "resources/control_ids.h"
+#include "setup/miv_setup_sheet.h"
+#include "setup/setup_session.h"
 #include "windows/miv_disp_info_dialog.h"
 #include "windows/miv_levels_dialog.h"
 
@@ -109,7 +111,32 @@ int CMivInstrument::ShowBlock(const LiveBlock& block) {
     return tick.nextPollMs;
 }
 
-void CMivInstrument::OpenBatchingSetUp() {}
+void CMivInstrument::OpenSetUp(bool edit) {
+    const MivSetUpAction action = edit ? MivSetUpAction::Edit : MivSetUpAction::Show;
+    if (!PrepareSetUp(
+            Comm(), Address(), edit,
+            [action](std::uint16_t state) { return MivSetUpRefusal(action, state); }, Owner()))
+        return;
+    // After an edit the window shows the instrument's new state at once.
+    RunWithPollSuspended(edit ? 0 : kLivePollMs, [this, edit] {
+        CMivSetUpPropSheet sheet(Comm(), Address(), edit, false, this);
+        sheet.DoModal();
+    });
+}
+
+void CMivInstrument::OpenBatchingSetUp() {
+    if (!PrepareSetUp(
+            Comm(), Address(), false,
+            [](std::uint16_t state) {
+                return MivSetUpRefusal(MivSetUpAction::EditBatching, state);
+            },
+            Owner()))
+        return;
+    RunWithPollSuspended(kLivePollMs, [this] {
+        CMivSetUpPropSheet sheet(Comm(), Address(), true, true, this);
+        sheet.DoModal();
+    });
+}
 
 void CMivInstrument::OpenLevels() {
     CMivLevels levels(Comm(), this);

@@ -25,13 +25,15 @@ public:
     void OpenLevels();
     void OpenInfo();
 
+    // "Edit &Batching Set-up": the set-up sheet with the Batching page alone, in a state that
+    // allows it.
+    void OpenBatchingSetUp();
+
 protected:
     int ShowBlock(const LiveBlock& block) override;
     void UpdateCaption() override;
-
-    // "Edit &Batching Set-up": like the other set-up buttons, it opens nothing until the
-    // set-up sheet is part of the program.
-    virtual void OpenBatchingSetUp();
+    // "&Edit Set-up" and "&Show Set-up", in the states the MIV allows them.
+    void OpenSetUp(bool edit) override;
 
 private:
     MivWindowMemory memory_;

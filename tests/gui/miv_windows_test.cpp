@@ -10,6 +10,7 @@
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "setup/float_value_to_instr_dialog.h"
+#include "setup/miv_setup_sheet.h"
 #include "setup/string_data_to_instr_dialog.h"
 #include "sim/miv_instrument.h"
 #include "sim_comm_fixture.h"
@@ -196,13 +197,41 @@ TEST_F(MivWindowTest, ConditionsBlankDisableAndSlowThePoll) {
     EXPECT_TRUE(prompter.Prompts().empty()) << "polling never raises a message";
 }
 
-TEST_F(MivWindowTest, SetUpAndBatchingOpenNothingYet) {
+TEST_F(MivWindowTest, SetUpButtonsOpenTheSheetInTheirModes) {
+    struct Case {
+        int button;
+        bool asks; // "Entering set-up mode. Do you want to continue ?"
+        const char* mode;
+        std::vector<int> coils;
+    } const cases[] = {
+        {1175, true, "Edit set-up", {100, 103}},
+        {1185, false, "Show set-up", {}},
+        {1188, false, "Edit Batching set-up", {17, 18}},
+    };
     ShowWindow();
-    for (const int id : {1175, 1185, 1188})
-        Click(&window, id);
-    EXPECT_TRUE(prompter.Prompts().empty());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_TRUE(window.IsPolling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Enabled(&window, 1188); }, kWaitMs));
+    for (const Case& c : cases) {
+        miv->ClearLog();
+        if (c.asks)
+            prompter.ExpectQuestion(PromptAnswer::Yes);
+        bool opened = false;
+        test::OnNextModal<CMivSetUpPropSheet>([&](CMivSetUpPropSheet* sheet) {
+            opened = true;
+            EXPECT_FALSE(window.IsPolling());
+            EXPECT_EQ(sheet->windowTitle(),
+                      QStringLiteral("MIV set-up, address 12 (%1)").arg(c.mode));
+            if (sheet->CancelButton()->isVisible()) {
+                prompter.ExpectQuestion(PromptAnswer::Yes); // leave without saving
+                sheet->CancelButton()->click();
+            } else {
+                sheet->OkButton()->click();
+            }
+        });
+        Click(&window, c.button);
+        EXPECT_TRUE(opened) << c.mode;
+        EXPECT_EQ(AcceptedCoils(), c.coils) << c.mode;
+        EXPECT_TRUE(window.IsPolling()) << c.mode;
+    }
 }
 
 TEST_F(MivWindowTest, BackupAndRestoreOpenTheirDialogsForTheMiv) {

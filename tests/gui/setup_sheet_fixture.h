@@ -3,6 +3,7 @@
 // inside, and finds its pages and controls.
 #include "modal_helper.h"
 #include "platform/qt_control_ids.h"
+#include "setup/miv_setup_sheet.h"
 #include "setup/orv_setup_sheet.h"
 #include "setup/setup_page.h"
 #include "setup/zun_setup_sheet.h"
@@ -41,6 +42,12 @@ protected:
     int RunZunSheet(int address, bool edit, std::function<void(CZunSetUpPropSheet*)> inside) {
         CZunSetUpPropSheet sheet(comm, address, edit);
         OnNextModal<CZunSetUpPropSheet>(std::move(inside));
+        return sheet.DoModal();
+    }
+    int RunMivSheet(int address, bool edit, bool batchingOnly,
+                    std::function<void(CMivSetUpPropSheet*)> inside) {
+        CMivSetUpPropSheet sheet(comm, address, edit, batchingOnly);
+        OnNextModal<CMivSetUpPropSheet>(std::move(inside));
         return sheet.DoModal();
     }
     static CSetUpPropPage* Page(QWidget* sheet, const char* name) {
