@@ -2,6 +2,7 @@
 
 #include "comm/serial_comm.h"
 #include "files/setup_file_families.h"
+#include "instrument/read_text.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "setup/setup_model.h"
@@ -21,12 +22,6 @@ float AsInFile(float value) {
     char text[64];
     std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
     return static_cast<float>(std::strtod(text, nullptr));
-}
-
-std::string WithoutTrailingBlanks(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
-        text.pop_back();
-    return text;
 }
 
 } // namespace

@@ -9,6 +9,12 @@
 
 namespace pondix {
 
+std::string WithoutTrailingBlanks(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
+        text.pop_back();
+    return text;
+}
+
 namespace {
 constexpr int kTextRetries = 3;
 }

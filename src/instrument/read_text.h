@@ -6,6 +6,9 @@
 
 namespace pondix {
 
+// An instrument text without the blanks (and zero bytes) that pad it to its registers.
+std::string WithoutTrailingBlanks(std::string text);
+
 class CSerialComm;
 
 inline constexpr int kMaxTextRegisters = 100;

@@ -1,9 +1,9 @@
 #include "setup/miv_batch_activity.h"
 
+#include "instrument/read_text.h"
 #include "setup/miv_setup.h"
 #include "setup/setup_model.h"
-
-#include <cmath>
+#include "setup/setup_page_rows.h"
 
 namespace pondix {
 
@@ -65,21 +65,6 @@ enum Position : int {
     kUnit = miv_batch::kUnit,
     kScaleFactor = miv_batch::kScaleFactor,
 };
-
-// A batch value as a selector: truncated, and a value that is no number selects nothing.
-long long BatchSelector(const CSetUpModel& model, int slot) {
-    const float value = model.GetBatchValue(slot);
-    if (!std::isfinite(value) || std::fabs(value) > 1.0e15F)
-        return -1'000'000'000'000'000LL;
-    return static_cast<long long>(value);
-}
-
-std::string TrimmedName(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                             text.back() == '\n' || text.back() == '\0'))
-        text.pop_back();
-    return text;
-}
 
 } // namespace
 
@@ -167,9 +152,10 @@ ActivityLayout LayoutActivity(long long type, long long batchingMode, long long 
 
 ActivityView ComputeActivityView(const CSetUpModel& model, int activity) {
     const int base = miv_batch::Slot(activity, 0);
-    const ActivityLayout layout = LayoutActivity(
-        BatchSelector(model, base + miv_batch::kActivityType),
-        BatchSelector(model, base + kBatchingMode), BatchSelector(model, base + kAcknowledgeType));
+    const ActivityLayout layout =
+        LayoutActivity(SelectorOf(model.GetBatchValue(base + miv_batch::kActivityType)),
+                       SelectorOf(model.GetBatchValue(base + kBatchingMode)),
+                       SelectorOf(model.GetBatchValue(base + kAcknowledgeType)));
     ActivityView view;
     for (int row = 0; row < kActivityRowCount; ++row) {
         const int position = layout[static_cast<std::size_t>(row)];
@@ -184,7 +170,7 @@ ActivityView ComputeActivityView(const CSetUpModel& model, int activity) {
             const std::size_t colon = label.find(':');
             shown.label = colon == std::string::npos ? label : label.substr(colon + 1);
             shown.label.erase(0, shown.label.find_first_not_of(' '));
-            shown.value = TrimmedName(model.GetStringValue(shown.stringSlot));
+            shown.value = WithoutTrailingBlanks(model.GetStringValue(shown.stringSlot));
             continue;
         }
         shown.batchSlot = base + position;

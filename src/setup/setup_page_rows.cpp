@@ -227,7 +227,10 @@ int TruncatedInteger(float value) {
 }
 
 long long Selector(const CSetUpModel& model, int slot) {
-    const float value = model.GetValue(slot);
+    return SelectorOf(model.GetValue(slot));
+}
+
+long long SelectorOf(float value) {
     if (!std::isfinite(value) || std::fabs(value) > 1.0e15F)
         return -1'000'000'000'000'000LL;
     return static_cast<long long>(value);

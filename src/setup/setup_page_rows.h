@@ -211,5 +211,7 @@ int TruncatedInteger(float value);
 // A slot's value as a selector (truncated towards zero); a value that is no number selects
 // nothing any rule knows.
 long long Selector(const CSetUpModel& model, int slot);
+// The same for any value (a batch value, say).
+long long SelectorOf(float value);
 
 } // namespace pondix
