@@ -7,7 +7,7 @@
 // Rows: "thread" is the program as it runs (the line on its own thread); "inline" works the line
 // on the user-interface thread, every transaction inside the event loop, for comparison.
 //
-// Usage: bench_poll [SECONDS per row, default 5]
+// Usage: bench_poll [SECONDS per row, default 5] [BAUD] [thread|inline]
 #include "app/application_window.h"
 #include "app/main_frame_window.h"
 #include "app/splash_window.h"
@@ -91,6 +91,7 @@ struct Figures {
     double p90 = 0;
     double max = 0;
     double cpuShare = 0;
+    double quietCpuShare = 0;
 };
 
 // pondix-sim serving the demo line with wire timing; it prints the device path first.
@@ -170,6 +171,14 @@ Figures RunRow(int baud, bool lineThread, int seconds) {
     const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     Figures figures;
     figures.cpuShare = (ProcessCpuSeconds() - cpuBefore) / wall * 100.0;
+    // The program on its own: the probe's hundred wake-ups a second are the bench's, not the
+    // program's.
+    const double quietCpuBefore = ProcessCpuSeconds();
+    QElapsedTimer quietClock;
+    quietClock.start();
+    RunEventLoop(seconds * 1000);
+    figures.quietCpuShare = (ProcessCpuSeconds() - quietCpuBefore) /
+                            (static_cast<double>(quietClock.nsecsElapsed()) / 1e9) * 100.0;
     std::sort(late.begin(), late.end());
     if (!late.empty()) {
         figures.p50 = late[late.size() / 2];
@@ -188,13 +197,20 @@ int main(int argc, char** argv) {
     std::printf("Timer lateness while the list polls six instruments (%d s per row; targets: p90 "
                 "<= 20 ms, max <= 50 ms)\n",
                 seconds);
-    std::printf("%-8s %-7s %9s %9s %9s %9s\n", "baud", "line", "p50 ms", "p90 ms", "max ms",
-                "CPU %");
+    std::printf("%-8s %-7s %9s %9s %9s %9s %9s\n", "baud", "line", "p50 ms", "p90 ms", "max ms",
+                "CPU %", "alone %");
+    // Optional: one baud rate, and "thread" or "inline", to run one row (e.g. under a profiler).
+    const int onlyBaud = argc > 2 ? std::atoi(argv[2]) : 0;
+    const std::string onlyLine = argc > 3 ? argv[3] : "";
     for (const int baud : {9600, 115200}) {
         for (const bool thread : {true, false}) {
+            if ((onlyBaud != 0 && baud != onlyBaud) ||
+                (!onlyLine.empty() && onlyLine != (thread ? "thread" : "inline")))
+                continue;
             const Figures f = RunRow(baud, thread, seconds);
-            std::printf("%-8d %-7s %9.1f %9.1f %9.1f %9.1f\n", baud, thread ? "thread" : "inline",
-                        f.p50, f.p90, f.max, f.cpuShare);
+            std::printf("%-8d %-7s %9.1f %9.1f %9.1f %9.1f %9.1f\n", baud,
+                        thread ? "thread" : "inline", f.p50, f.p90, f.max, f.cpuShare,
+                        f.quietCpuShare);
             std::fflush(stdout);
         }
     }

@@ -4,6 +4,7 @@
 #include "instrument/instrument_types.h"
 #include "instrument/register_formats.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pondix {
@@ -101,56 +102,103 @@ void CInstrListPoller::EndTick() {
 }
 
 void CInstrListPoller::Continue() {
+    // The rows the tick may still come to: from the one after the last polled, and not above the
+    // top of the visible part, to the end of the visible part or of the list.
     const int top = rows_.TopRow();
     const int lastVisible = top + rows_.RowsPerPage();
-    while (budget_ > 0) {
-        int row = scanRow_ + 1;
-        if (row < top)
-            row = top;
-        if (row >= rows_.RowCount() || row > lastVisible) {
-            scanRow_ = -1;
-            break;
+    std::vector<DueRow> due;
+    for (int row = std::max(scanRow_ + 1, top); row < rows_.RowCount() && row <= lastVisible;
+         ++row) {
+        DueRow entry;
+        entry.row = row;
+        entry.address = rows_.AddressOfRow(row);
+        if (entry.address >= kFirstAddress && entry.address <= kLastAddress) {
+            const auto& record = records_[static_cast<std::size_t>(entry.address)];
+            entry.noAnswer = record.noAnswer;
+            entry.skipCount = record.skipCount;
         }
-        scanRow_ = row;
-        const int address = rows_.AddressOfRow(row);
-        if (address < kFirstAddress || address > kLastAddress)
-            continue;
-        auto& record = records_[static_cast<std::size_t>(address)];
-        int retries = 1;
-        if (record.noAnswer != 0) {
-            if (++record.skipCount < kSkipLimit)
-                continue;
-            record.skipCount = static_cast<std::int32_t>(random_() % 7);
-            retries = 0;
-        }
-        const int timeoutMs = comm_.PollTimeout();
-        requests_.Request<PollResult>(
-            [address, retries, timeoutMs](CSerialComm& comm) {
-                PollResult poll;
-                poll.result =
-                    comm.ReadRegisters(address, kPollFirstRegister, kPollRegisterCount,
-                                       Exchange::Silent(retries, timeoutMs), poll.registers.data());
-                return poll;
-            },
-            [this, row, address](PollResult poll) {
-                auto& polled = records_[static_cast<std::size_t>(address)];
-                if (!ShowPoll(row, polled, poll))
-                    --budget_;
-                --budget_;
-                Continue();
-            });
-        return;
+        due.push_back(entry);
     }
-    EndTick();
+    TickRun start;
+    start.scanRow = scanRow_;
+    start.budget = budget_;
+    start.random = random_;
+    requests_.RequestSteps<TickRun>(
+        [due = std::move(due), start](CSerialComm& comm,
+                                      const LineRequester::MayGoOn& mayGoOn) mutable {
+            return RunTick(comm, std::move(due), std::move(start), mayGoOn);
+        },
+        [this](TickRun run) {
+            ShowRun(run);
+            if (run.over)
+                EndTick();
+            else
+                Continue();
+        });
 }
 
-bool CInstrListPoller::ShowPoll(int row, CInstrToView& record, const PollResult& poll) {
+CInstrListPoller::TickRun CInstrListPoller::RunTick(CSerialComm& comm, std::vector<DueRow> due,
+                                                    TickRun run,
+                                                    const std::function<bool()>& mayGoOn) {
+    const int timeoutMs = comm.PollTimeout();
+    bool polledAny = false;
+    auto next = due.begin();
+    while (run.budget > 0) {
+        if (next == due.end()) {
+            run.scanRow = -1;
+            break;
+        }
+        if (polledAny && !mayGoOn())
+            return run; // the rest of the tick comes after what waits
+        DueRow& row = *next++;
+        run.scanRow = row.row;
+        if (row.address < kFirstAddress || row.address > kLastAddress)
+            continue;
+        TickStep step;
+        step.row = row.row;
+        step.address = row.address;
+        step.skipCount = row.skipCount;
+        int retries = 1;
+        if (row.noAnswer != 0) {
+            if (++step.skipCount < kSkipLimit) {
+                run.steps.push_back(step);
+                continue;
+            }
+            step.skipCount = static_cast<std::int32_t>(run.random() % 7);
+            retries = 0;
+        }
+        step.polled = true;
+        step.poll.result =
+            comm.ReadRegisters(row.address, kPollFirstRegister, kPollRegisterCount,
+                               Exchange::Silent(retries, timeoutMs), step.poll.registers.data());
+        polledAny = true;
+        // A failed poll costs double.
+        run.budget -= step.poll.result == kModbusOk ? 1 : 2;
+        run.steps.push_back(step);
+    }
+    run.over = true;
+    return run;
+}
+
+void CInstrListPoller::ShowRun(const TickRun& run) {
+    for (const TickStep& step : run.steps) {
+        auto& record = records_[static_cast<std::size_t>(step.address)];
+        record.skipCount = step.skipCount;
+        if (step.polled)
+            ShowPoll(step.row, record, step.poll);
+    }
+    scanRow_ = run.scanRow;
+    budget_ = run.budget;
+    random_ = run.random;
+}
+
+void CInstrListPoller::ShowPoll(int row, CInstrToView& record, const PollResult& poll) {
     const ModbusResult result = poll.result;
     const PollRegisters& registers = poll.registers;
     const int typeIndex = result == kModbusOk ? TypeIndex(registers[kTypeCodeOffset]) : 0;
     if (typeIndex == kTypeUnknown) {
         MarkSilent(row, record);
-        return result == kModbusOk;
+        return;
     }
     record.noAnswer = 0;
     if (typeIndex != record.typeIndex) {
@@ -162,7 +210,6 @@ bool CInstrListPoller::ShowPoll(int row, CInstrToView& record, const PollResult&
     const std::string value = ValueText(registers.data(), record.valueShown != 0);
     if (rows_.Text(row, kColumnValue) != value)
         rows_.SetText(row, kColumnValue, value);
-    return true;
 }
 
 void CInstrListPoller::MarkSilent(int row, CInstrToView& record) {

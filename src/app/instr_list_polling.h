@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace pondix {
 
@@ -57,8 +58,10 @@ public:
     CInstrListPoller(CSerialComm& comm, InstrRecords& records, InstrListRows& rows);
 
     // One tick of the list's timer: polls up to the baud rate's budget of visible rows, a failed
-    // poll costing double, one after the other. Each poll is a background request; finished runs
-    // when the tick is over (at once when the line has no thread of its own).
+    // poll costing double, one after the other. The tick's polls are one background request,
+    // shown together when it is over; it ends early, and goes on with a request of its own, when
+    // something started by hand waits for the line. finished runs when the tick is over (at once
+    // when the line has no thread of its own).
     void Tick(std::function<void()> finished = {});
     // Ends the tick under way: the result of its poll on the line is not shown, and finished is
     // not called.
@@ -74,13 +77,40 @@ private:
         ModbusResult result = kNoResponse;
         PollRegisters registers{};
     };
-    // Polls the next row due, or ends the tick when the budget is spent or the rows are done.
-    void Continue();
-    void EndTick();
-    // False when the poll failed; the row is updated either way.
-    bool ShowPoll(int row, CInstrToView& record, const PollResult& poll);
-    void MarkSilent(int row, CInstrToView& record);
+    // A visible row still due in this tick, with what the list knows of its address.
+    struct DueRow {
+        int row = 0;
+        int address = 0;
+        std::int32_t noAnswer = 0;
+        std::int32_t skipCount = 0;
+    };
+    // A row the tick came to: skipped (a silent address not due yet) or polled.
+    struct TickStep {
+        int row = 0;
+        int address = 0;
+        std::int32_t skipCount = 0;
+        bool polled = false;
+        PollResult poll;
+    };
+    // What a run of the tick on the line did, and where the tick stands after it.
+    struct TickRun {
+        std::vector<TickStep> steps;
+        int scanRow = -1;
+        int budget = 0;
+        std::minstd_rand random;
+        bool over = false;
+    };
 
+    // Polls the rows due, or ends the tick when the budget is spent or the rows are done.
+    void Continue();
+    // The tick's polls from the rows due, as far as the budget and mayGoOn allow; runs on the line.
+    static TickRun RunTick(CSerialComm& comm, std::vector<DueRow> due, TickRun run,
+                           const std::function<bool()>& mayGoOn);
+    void ShowRun(const TickRun& run);
+    void EndTick();
+    // Shows what a poll gave on its row: name, picture and value, or a silent row.
+    void ShowPoll(int row, CInstrToView& record, const PollResult& poll);
+    void MarkSilent(int row, CInstrToView& record);
     CSerialComm& comm_;
     InstrRecords& records_;
     InstrListRows& rows_;

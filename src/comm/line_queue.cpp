@@ -53,6 +53,11 @@ bool LineQueue::OnLineThread() const {
     return lineThread_ == std::this_thread::get_id();
 }
 
+bool LineQueue::BackgroundMayGoOn() const {
+    std::lock_guard lock(mutex_);
+    return urgent_.empty() && holds_ == 0 && !stopping_;
+}
+
 std::size_t LineQueue::Waiting() const {
     std::lock_guard lock(mutex_);
     return background_.size();

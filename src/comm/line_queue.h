@@ -28,6 +28,9 @@ public:
     virtual void Hold() = 0;
     virtual void Release() = 0;
     virtual bool OnLineThread() const = 0;
+    // Whether background work under way may start another exchange: false while something run by
+    // hand waits, while the line is held, and once the line stops.
+    virtual bool BackgroundMayGoOn() const = 0;
 };
 
 // Keeps the line held while it lives.
@@ -62,6 +65,7 @@ public:
     void Hold() override;
     void Release() override;
     bool OnLineThread() const override;
+    bool BackgroundMayGoOn() const override;
 
     // Runs the queued work until Stop(); background work that waits at the stop is dropped.
     void Serve();

@@ -45,6 +45,29 @@ public:
         });
     }
 
+    // Asked by work of several exchanges before each one after the first: false when it should
+    // end early, its result saying how far it got, so that what the user started gets the line
+    // (or because the requests have been dropped and nobody waits for the result).
+    using MayGoOn = std::function<bool()>;
+
+    // As Request, for work that makes several exchanges and is delivered once.
+    template <class Result>
+    void RequestSteps(std::function<Result(CSerialComm&, const MayGoOn&)> work,
+                      std::function<void(Result)> done) {
+        LineExecutor* executor = comm_.GetLineExecutor();
+        if (executor == nullptr) {
+            done(work(comm_, [] { return true; }));
+            return;
+        }
+        const std::shared_ptr<State> state = state_;
+        Request<Result>(
+            [state, executor, work = std::move(work)](CSerialComm& comm) {
+                return work(comm,
+                            [&] { return state->alive.load() && executor->BackgroundMayGoOn(); });
+            },
+            std::move(done));
+    }
+
     // Nothing requested so far is delivered any more.
     void Drop() {
         state_->alive.store(false);

@@ -300,6 +300,7 @@ CSerialComm::Attempt CSerialComm::RunAttempt(const std::uint8_t* frame, std::siz
         return {kTransmitError, 0};
 
     Attempt attempt;
+    line_.ExpectFrame(kFirstReadBytes + remainder);
     const ReadResult head = line_.Read(reply, kFirstReadBytes, kInterByteTimeoutMs,
                                        ReceiveTimeoutMs(kFirstReadBytes, timeoutMs));
     attempt.received = std::min(head.count, kFirstReadBytes);

@@ -54,6 +54,11 @@ std::size_t QtPortLine::Write(const std::uint8_t* data, std::size_t count, int t
     return line_ ? line_->Write(data, count, totalTimeoutMs) : 0;
 }
 
+void QtPortLine::ExpectFrame(std::size_t bytes) {
+    if (line_ != nullptr)
+        line_->ExpectFrame(bytes);
+}
+
 ReadResult QtPortLine::Read(std::uint8_t* buffer, std::size_t count, int interByteMs,
                             int totalTimeoutMs) {
     if (line_)

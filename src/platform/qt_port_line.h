@@ -25,6 +25,7 @@ public:
     bool IsOpen() const override;
     void Close() override;
     void Purge() override;
+    void ExpectFrame(std::size_t bytes) override;
     std::size_t Write(const std::uint8_t* data, std::size_t count, int totalTimeoutMs) override;
     ReadResult Read(std::uint8_t* buffer, std::size_t count, int interByteMs,
                     int totalTimeoutMs) override;

@@ -177,6 +177,7 @@ void QtSerialLine::Close() {
         port_.close();
     port_.clearError();
     pending_.clear();
+    frameLeft_ = 0;
 }
 
 void QtSerialLine::Lost() {
@@ -189,6 +190,11 @@ void QtSerialLine::Purge() {
     port_.clear(QSerialPort::AllDirections);
     port_.clearError();
     pending_.clear();
+    frameLeft_ = 0;
+}
+
+void QtSerialLine::ExpectFrame(std::size_t bytes) {
+    frameLeft_ = bytes;
 }
 
 std::size_t QtSerialLine::Write(const std::uint8_t* data, std::size_t count, int totalTimeoutMs) {
@@ -327,6 +333,7 @@ ReadResult QtSerialLine::ReadDescriptor(std::uint8_t* buffer, std::size_t count,
         std::memcpy(buffer + result.count, pending_.constData(), n);
         pending_.remove(0, static_cast<qsizetype>(n));
         result.count += n;
+        frameLeft_ -= std::min(frameLeft_, n);
         lastByteAt = NowMicros();
     };
     const auto gone = [&] {
@@ -363,7 +370,11 @@ ReadResult QtSerialLine::ReadDescriptor(std::uint8_t* buffer, std::size_t count,
             waitEnd = std::min(waitEnd, lastByteAt + std::int64_t{interByteMs} * 1000);
         if (now >= waitEnd)
             break;
-        const std::size_t missing = count - result.count;
+        // What has still to come in: the rest of this read, or of the expected reply when that
+        // is longer, so that one wait covers every part of it.
+        const auto arrived = static_cast<std::size_t>(pending_.size());
+        const std::size_t missing =
+            std::max(count - result.count, frameLeft_ > arrived ? frameLeft_ - arrived : 0);
         waited = true;
         const bool flowing =
             charMicros_ > 0 &&

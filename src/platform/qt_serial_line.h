@@ -30,6 +30,7 @@ public:
     bool IsOpen() const override;
     void Close() override;
     void Purge() override;
+    void ExpectFrame(std::size_t bytes) override;
     std::size_t Write(const std::uint8_t* data, std::size_t count, int totalTimeoutMs) override;
     // Before the first byte only the total limit applies; from then on the inter-byte limit too.
     // A limit of 0 or less does not wait: a total of 0 takes only what has already arrived, an
@@ -59,6 +60,8 @@ private:
     std::int64_t charMicros_ = 0;
     // Bytes taken off the descriptor that no read has asked for yet, and when the last came.
     QByteArray pending_;
+    // Bytes of the expected reply the reader has not taken yet.
+    std::size_t frameLeft_ = 0;
     std::int64_t lastArrivalMicros_ = 0;
 };
 

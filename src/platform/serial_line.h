@@ -52,6 +52,10 @@ public:
     // Reads up to count bytes, waiting at most interByteMs between bytes and totalTimeoutMs in all.
     virtual ReadResult Read(std::uint8_t* buffer, std::size_t count, int interByteMs,
                             int totalTimeoutMs) = 0;
+    // The reply about to be read is most likely this many bytes long (it is read in parts): a
+    // line may wait for the whole of it at once instead of waking for each part. A shorter
+    // reply is still read as it comes.
+    virtual void ExpectFrame(std::size_t bytes) { (void)bytes; }
 };
 
 } // namespace pondix

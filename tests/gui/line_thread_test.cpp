@@ -121,6 +121,29 @@ TEST_F(LineThreadTest, PollsAndHandStartedWritesNeverShareTheLine) {
     EXPECT_TRUE(prompter.Prompts().empty());
 }
 
+TEST_F(LineThreadTest, HandStartedWriteWaitsForThePollOnTheLineOnlyNotForTheRestOfTheTick) {
+    // The list's rows are 1, 3, 4 and 5, polled in that order in one tick. Polls of 3, 4 and 5
+    // come 30 ms late (within the poll's timeout), so a tick is on the line for a while; the
+    // write is started while the poll of 3 is there.
+    for (const int address : {3, 4, 5})
+        bus.InjectFault(sim::Fault::Delay(30), 1, address);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.PendingFaults() < 3; }, kWaitMs));
+    const std::uint64_t before = host.FramesReceived();
+    const float level = 42.0F;
+    ASSERT_EQ(Comm().WriteFloats(kOrvAddress, reg::kLevel1Entry, 1, Exchange::Interactive(kNoOwner),
+                                 &level),
+              kModbusOk);
+    // The write, and at most a poll that went out as it was being started; the polls of 4 and 5
+    // (still to come in the tick) wait for it.
+    EXPECT_LE(host.FramesReceived() - before, 2U);
+    EXPECT_GE(bus.PendingFaults(), 1) << "the rest of the tick went on the line first";
+    // The tick goes on after the write and the list keeps polling.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.PendingFaults() == 0; }, kWaitMs));
+    const std::uint64_t after = host.FramesReceived();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.FramesReceived() > after + 4; }, kWaitMs));
+    EXPECT_EQ(host.OverlappingRequests(), 0U);
+}
+
 // A window whose read is on the line when it closes; the reply comes late.
 class CountingOrvWindow : public COrvInstrument {
 public:
