@@ -136,6 +136,8 @@ void CInstrListPoller::Continue() {
                 auto& polled = records_[static_cast<std::size_t>(address)];
                 if (!ShowPoll(row, polled, poll))
                     --budget_;
+                if (observer_)
+                    observer_(address, poll.result, poll.registers.data());
                 --budget_;
                 Continue();
             });

@@ -68,6 +68,12 @@ public:
     void RestartScan() { scanRow_ = -1; }
     int ScanRow() const { return scanRow_; }
 
+    // Told of every poll's result once the row shows it: the address, the master's result and
+    // the polled registers (valid when the result is kModbusOk).
+    using PollObserver =
+        std::function<void(int address, ModbusResult result, const std::uint16_t* registers)>;
+    void SetPollObserver(PollObserver observer) { observer_ = std::move(observer); }
+
 private:
     using PollRegisters = std::array<std::uint16_t, kPollRegisterCount>;
     struct PollResult {
@@ -92,6 +98,7 @@ private:
     int budget_ = 0;
     std::minstd_rand random_;
     std::function<void()> finished_;
+    PollObserver observer_;
 };
 
 } // namespace pondix
