@@ -171,6 +171,7 @@ CInstrListPoller::TickRun CInstrListPoller::RunTick(CSerialComm& comm, std::vect
         step.poll.result =
             comm.ReadRegisters(row.address, kPollFirstRegister, kPollRegisterCount,
                                Exchange::Silent(retries, timeoutMs), step.poll.registers.data());
+        step.polledAt = std::chrono::system_clock::now();
         polledAny = true;
         // A failed poll costs double.
         run.budget -= step.poll.result == kModbusOk ? 1 : 2;
@@ -184,8 +185,11 @@ void CInstrListPoller::ShowRun(const TickRun& run) {
     for (const TickStep& step : run.steps) {
         auto& record = records_[static_cast<std::size_t>(step.address)];
         record.skipCount = step.skipCount;
-        if (step.polled)
-            ShowPoll(step.row, record, step.poll);
+        if (!step.polled)
+            continue;
+        ShowPoll(step.row, record, step.poll);
+        if (observer_)
+            observer_(step.address, step.poll.result, step.poll.registers.data(), step.polledAt);
     }
     scanRow_ = run.scanRow;
     budget_ = run.budget;

@@ -7,6 +7,7 @@
 #include "comm/line_requester.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -71,6 +72,13 @@ public:
     void RestartScan() { scanRow_ = -1; }
     int ScanRow() const { return scanRow_; }
 
+    // Told of every poll's result once the row shows it: the address, the master's result, the
+    // polled registers (valid when the result is kModbusOk) and when the poll was made.
+    using PollObserver =
+        std::function<void(int address, ModbusResult result, const std::uint16_t* registers,
+                           std::chrono::system_clock::time_point polledAt)>;
+    void SetPollObserver(PollObserver observer) { observer_ = std::move(observer); }
+
 private:
     using PollRegisters = std::array<std::uint16_t, kPollRegisterCount>;
     struct PollResult {
@@ -91,6 +99,7 @@ private:
         std::int32_t skipCount = 0;
         bool polled = false;
         PollResult poll;
+        std::chrono::system_clock::time_point polledAt;
     };
     // What a run of the tick on the line did, and where the tick stands after it.
     struct TickRun {
@@ -122,6 +131,7 @@ private:
     int budget_ = 0;
     std::minstd_rand random_;
     std::function<void()> finished_;
+    PollObserver observer_;
 };
 
 } // namespace pondix

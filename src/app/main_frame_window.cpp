@@ -3,10 +3,13 @@
 #include "app/about_dialog.h"
 #include "app/pondix_view.h"
 #include "app/splash_window.h"
+#include "comm/text_arguments.h"
 #include "files/view_setup_files_dialog.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "platform/qt_pictures.h"
+#include "resources/control_ids.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "selection/instr_to_view_sheet.h"
 #include "selection/select_addr_dialog.h"
@@ -37,6 +40,8 @@ enum Command : int {
     kCmdSoftwareUpgrade = 32782,
     kCmdCommTester = 32783,
     kCmdCommTraffic = 32790,
+    kCmdStartListLog = ctl::kStartListLog,
+    kCmdStopListLog = ctl::kStopListLog,
     kCmdAbout = 57664,
     kCmdExit = 57665,
     kCmdViewToolBar = 59392,
@@ -79,8 +84,10 @@ CMainFrame::CMainFrame(FrameServices services, QWidget* parent)
     BuildMenu();
     view_ = new CPondixView(comm_, settings_, this);
     setCentralWidget(view_);
+    connect(view_, &CPondixView::ListLogChanged, this, &CMainFrame::ShowListLogState);
     WireDialogs();
     UpdateCommands();
+    ShowListLogState(false);
 }
 
 CMainFrame::~CMainFrame() {
@@ -132,11 +139,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text) {
+QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, int promptId) {
     auto* action = new QAction(text, this);
     SetControlId(action, id);
     // The command's string holds its status-bar prompt, then after a line break its tool tip.
-    const QString prompt = Text(id);
+    const QString prompt = Text(promptId != 0 ? promptId : id);
     if (!prompt.isEmpty()) {
         const QStringList parts = prompt.split(QLatin1Char('\n'));
         action->setStatusTip(parts.value(0));
@@ -172,6 +179,12 @@ void CMainFrame::BuildMenu() {
     QAction* instruments = AddCommand(view, kCmdInstrumentsToView, tr("&Instruments...."));
     connect(AddCommand(view, kCmdCommTraffic, Text(kCommTrafficTextId)), &QAction::triggered, this,
             [this] { CTrafficWindow::Open(comm_, this); });
+    view->addSeparator();
+    QAction* startLog =
+        AddCommand(view, kCmdStartListLog, Text(str::kStartListLog), str::kStartListLogPrompt);
+    startLog->setCheckable(true);
+    QAction* stopLog =
+        AddCommand(view, kCmdStopListLog, Text(str::kStopListLog), str::kStopListLogPrompt);
 
     QMenu* options = bar->addMenu(tr("&Options"));
     QAction* commParameters =
@@ -201,6 +214,12 @@ void CMainFrame::BuildMenu() {
     connect(setUpFiles, &QAction::triggered, this, [this] { view_->OnSetUpFiles(); });
     connect(tester, &QAction::triggered, this, [this] { view_->OnCommTester(); });
     connect(upgrade, &QAction::triggered, this, [this] { view_->OnSoftwareUpgrade(); });
+    // A checkable command checks itself when triggered: its check follows the log alone.
+    connect(startLog, &QAction::triggered, this, [this] {
+        view_->OnStartListLog();
+        ShowListLogState(view_->ListLogRunning());
+    });
+    connect(stopLog, &QAction::triggered, this, [this] { view_->OnStopListLog(); });
 }
 
 void CMainFrame::BuildToolBar() {
@@ -234,6 +253,24 @@ void CMainFrame::BuildStatusBar() {
     // a menu item is hovered and it comes back when the prompt goes.
     idlePrompt_ = new QLabel(Text(kIdlePromptId), bar);
     bar->addWidget(idlePrompt_, 1);
+    logHint_ = new QLabel(bar);
+    bar->addPermanentWidget(logHint_);
+    ShowListLogState(view_->ListLogRunning());
+}
+
+void CMainFrame::ShowListLogState(bool running) {
+    if (QAction* start = Command(kCmdStartListLog)) {
+        start->setChecked(running);
+        start->setEnabled(!running);
+    }
+    if (QAction* stop = Command(kCmdStopListLog))
+        stop->setEnabled(running);
+    if (logHint_ != nullptr) {
+        logHint_->setText(running ? QString::fromStdString(LoadStringWith(str::kLiveLogRunning,
+                                                                          {view_->ListLogPath()}))
+                                  : QString());
+        logHint_->setVisible(running);
+    }
 }
 
 void CMainFrame::WireDialogs() {

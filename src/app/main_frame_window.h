@@ -72,9 +72,12 @@ private:
     void BuildMenu();
     void BuildToolBar();
     void BuildStatusBar();
-    QAction* AddCommand(QMenu* menu, int id, const QString& text);
+    // The command's prompt is the string of promptId, or of the command's own number.
+    QAction* AddCommand(QMenu* menu, int id, const QString& text, int promptId = 0);
     void WireDialogs();
     void OnAppAbout();
+    // The log commands' states and the status bar's hint follow the list's live log.
+    void ShowListLogState(bool running);
 
     SettingsStore& settings_;
     Prompter& prompter_;
@@ -84,6 +87,7 @@ private:
     CPondixView* view_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QLabel* idlePrompt_ = nullptr;
+    QLabel* logHint_ = nullptr;
     std::map<int, QAction*> commands_;
 };
 

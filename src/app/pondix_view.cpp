@@ -1,5 +1,6 @@
 #include "app/pondix_view.h"
 
+#include "app/list_log_record.h"
 #include "comm/comm_setup_dialog.h"
 #include "comm/serial_comm.h"
 #include "instrument/instrument_types.h"
@@ -127,7 +128,7 @@ private:
 };
 
 CPondixView::CPondixView(CSerialComm& comm, SettingsStore& settings, QWidget* parent)
-    : QWidget(parent), comm_(comm), settings_(settings) {
+    : QWidget(parent), comm_(comm), settings_(settings), listLog_(comm.GetPrompter()) {
     SetControlId(this, kViewDialogId);
     for (int i = 0; i < kListImageCount; ++i)
         icons_[static_cast<std::size_t>(i)] = PictureIcon(kImageIconIds[i]);
@@ -159,6 +160,11 @@ CPondixView::CPondixView(CSerialComm& comm, SettingsStore& settings, QWidget* pa
 
     rows_ = std::make_unique<ListRows>(*list_, icons_);
     poller_ = std::make_unique<CInstrListPoller>(comm_, records_, *rows_);
+    poller_->SetPollObserver([this](int address, ModbusResult result,
+                                    const std::uint16_t* registers,
+                                    std::chrono::system_clock::time_point polledAt) {
+        LogPoll(address, result, registers, polledAt);
+    });
 
     timer_.setSingleShot(false);
     connect(&timer_, &QTimer::timeout, this, &CPondixView::OnPollTimer);
@@ -311,6 +317,30 @@ void CPondixView::OnListDoubleClicked() {
     if (address < kFirstAddress || address > kLastAddress)
         return;
     OpenInstrumentWindow(address, records_[static_cast<std::size_t>(address)].typeIndex);
+}
+
+void CPondixView::OnStartListLog() {
+    if (listLog_.Running())
+        return;
+    // The list goes on polling while the file is chosen; the log starts with the next poll.
+    if (listLog_.Start(ToOwnerHandle(this), ""))
+        emit ListLogChanged(true);
+}
+
+void CPondixView::OnStopListLog() {
+    if (!listLog_.Running())
+        return;
+    listLog_.Stop();
+    emit ListLogChanged(false);
+}
+
+void CPondixView::LogPoll(int address, ModbusResult result, const std::uint16_t* registers,
+                          std::chrono::system_clock::time_point polledAt) {
+    if (!listLog_.Running())
+        return;
+    const LiveLogRecord record = ListLogRecord(address, result == kModbusOk, registers, polledAt);
+    if (!listLog_.Write(record, ToOwnerHandle(this)))
+        emit ListLogChanged(false);
 }
 
 void CPondixView::SaveLayout() {

@@ -3,6 +3,7 @@
 // 20 ms timer, and the handlers of the main menu's own commands.
 #include "app/instr_list_polling.h"
 #include "instrument/instr_to_view_record.h"
+#include "trend/live_log.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -71,6 +73,13 @@ public:
     void OnPollTimer();
     bool IsPolling() const { return timer_.isActive() || poller_->Ticking(); }
 
+    // The live log of the list: after the file's choice every poll's result becomes a line of the
+    // CSV file, with no request of its own, until it is stopped or a write fails.
+    void OnStartListLog();
+    void OnStopListLog();
+    bool ListLogRunning() const { return listLog_.Running(); }
+    const std::string& ListLogPath() const { return listLog_.Path(); }
+
     // Keeps the list's width for the next run.
     void SaveLayout();
 
@@ -79,6 +88,10 @@ public:
     const CInstrListPoller& Poller() const { return *poller_; }
     const InstrRecords& Records() const { return records_; }
     const QIcon& ImageIcon(int image) const;
+
+signals:
+    // The live log started or ended.
+    void ListLogChanged(bool running);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -91,6 +104,8 @@ private:
     void RestartPolling();
     void ResetRecords();
     void OnListDoubleClicked();
+    void LogPoll(int address, ModbusResult result, const std::uint16_t* registers,
+                 std::chrono::system_clock::time_point polledAt);
 
     CSerialComm& comm_;
     SettingsStore& settings_;
@@ -103,6 +118,7 @@ private:
     std::unique_ptr<CInstrListPoller> poller_;
     std::array<QIcon, kListImageCount> icons_;
     QTimer timer_;
+    LiveLogSession listLog_;
 };
 
 } // namespace pondix

@@ -2,14 +2,14 @@
 // main list reads them (the list's block of the live registers, two retries, the short timeout),
 // one round of all the instruments every interval.
 #include "app/instr_list_polling.h"
+#include "app/list_log_record.h"
 #include "cli/cli_command_table.h"
 #include "comm/serial_comm.h"
-#include "instrument/instrument_types.h"
-#include "instrument/registers.h"
 #include "trend/live_log.h"
-#include "windows/live_tick.h"
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace pondix {
@@ -19,6 +19,8 @@ constexpr int kMinIntervalMs = 50;
 constexpr int kMaxIntervalMs = 3'600'000;
 constexpr int kDefaultIntervalMs = 1000;
 constexpr int kMaxRounds = 1'000'000'000;
+
+using PollRegisters = std::array<std::uint16_t, kPollRegisterCount>;
 
 int CheckLog(CliContext& ctx) {
     for (const std::string& text : ctx.invocation.args) {
@@ -44,18 +46,6 @@ int CheckLog(CliContext& ctx) {
     return kCliOk;
 }
 
-// How a row of the log judges an instrument of its type: the windows' rule of its family.
-LiveFamilyRule RuleOf(int typeIndex) {
-    switch (FamilyOf(typeIndex)) {
-    case Family::Orv:
-        return kOrvRule;
-    case Family::Zun:
-        return kZunRule;
-    default:
-        return {FamilyOf(typeIndex), kMivRule.wrongFamilyTextId, false};
-    }
-}
-
 // An instrument of the log, and as the list keeps it: one that did not answer is tried again only
 // every kSkipLimit rounds, with no retry.
 struct Watched {
@@ -66,28 +56,14 @@ struct Watched {
 
 // The list's read of the instrument's live block, which carries its type as well.
 LiveLogRecord ReadRecord(CSerialComm& comm, Watched& watched) {
-    LiveLogRecord record;
-    record.address = watched.address;
-    LiveBlock block;
-    block.registers.assign(kPollRegisterCount, 0);
-    block.readOk = comm.ReadRegisters(watched.address, kPollFirstRegister, kPollRegisterCount,
-                                      Exchange::Silent(watched.silent ? 0 : 1, comm.PollTimeout()),
-                                      block.registers.data()) == kModbusOk;
-    watched.silent = !block.readOk;
-    record.time = std::chrono::system_clock::now();
-    const int typeIndex = block.readOk ? TypeIndex(block.At(reg::kType)) : 0;
-    if (block.readOk)
-        record.type = TypeName(typeIndex);
-    const LiveStatus status = ClassifyLiveBlock(block, RuleOf(typeIndex));
-    record.state = status.stateText;
-    record.status = status.statusText;
-    if (block.readOk && status.weightsValid && ShowsValue(typeIndex)) {
-        std::string value = ValueText(block.registers.data(), true);
-        value.erase(0, value.find_first_not_of(' '));
-        if (value != kNoValueText)
-            record.value = value;
-    }
-    return record;
+    PollRegisters registers{};
+    const bool readOk =
+        comm.ReadRegisters(watched.address, kPollFirstRegister, kPollRegisterCount,
+                           Exchange::Silent(watched.silent ? 0 : 1, comm.PollTimeout()),
+                           registers.data()) == kModbusOk;
+    watched.silent = !readOk;
+    return ListLogRecord(watched.address, readOk, registers.data(),
+                         std::chrono::system_clock::now());
 }
 
 int RunLog(CliContext& ctx) {

@@ -18,6 +18,11 @@ inline constexpr int kMotionZero = 1183;
 inline constexpr int kGrossNetLabel = 1184;
 inline constexpr int kRename = 1327;      // MIV information
 inline constexpr int kTrendButton = 1410; // "T&rend"
+inline constexpr int kLogButton = 1411;   // "Lo&g...", then "Stop lo&g" while the window logs
+
+// Main menu commands: the live log of the list (View menu).
+inline constexpr int kStartListLog = 32800;
+inline constexpr int kStopListLog = 32801;
 
 // Value entry.
 inline constexpr int kChoiceList = 1034;

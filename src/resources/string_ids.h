@@ -102,6 +102,19 @@ inline constexpr int kCommParametersQuestion = 61106; // "After the restore ... 
 inline constexpr int kQuickSearch = 61107;            // "&Quick search (short timeout)"
 inline constexpr int kPictureNotWritten = 61300;      // "The picture could not be written:"
 
+// The live log of the list and of an instrument window.
+inline constexpr int kStartListLog = 61400;       // "Start &logging..."
+inline constexpr int kStopListLog = 61401;        // "Sto&p logging"
+inline constexpr int kStartListLogPrompt = 61402; // "Write the live values of the list ..."
+inline constexpr int kStopListLogPrompt = 61403;  // "Stop writing the live values ..."
+inline constexpr int kLiveLogFileTitle = 61404;   // "Log live values to"
+inline constexpr int kLiveLogFilter = 61405;      // "CSV files (*.csv)|*.csv|All files (*.*)|*.*"
+inline constexpr int kLiveLogNotCreated = 61406;  // "The log file could not be created:\n%1 ..."
+inline constexpr int kLiveLogWriteFailed = 61407; // "Writing to the log file failed:\n%1 ..."
+inline constexpr int kLiveLogRunning = 61408;     // "Logging to %1"
+inline constexpr int kStartWindowLog = 61409;     // "Lo&g..."
+inline constexpr int kStopWindowLog = 61410;      // "Stop lo&g"
+
 // A line through a serial device server.
 inline constexpr int kBadNetworkPortName = 60010;     // "... is named tcp://HOST:PORT ..."
 inline constexpr int kNetworkPortRefused = 60011;     // "The device server %1 refused ..."

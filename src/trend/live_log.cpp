@@ -1,5 +1,11 @@
 #include "trend/live_log.h"
 
+#include "comm/text_arguments.h"
+#include "platform/prompter.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
+#include "trend/live_trend.h"
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -34,6 +40,13 @@ std::string CsvField(const std::string& text) {
     return quoted;
 }
 
+std::string LoggedValue(const std::string& shownText) {
+    if (!ParseShownNumber(shownText))
+        return "";
+    const std::size_t begin = shownText.find_first_not_of(' ');
+    return shownText.substr(begin, shownText.find_last_not_of(' ') - begin + 1);
+}
+
 std::string LiveLogLine(const LiveLogRecord& record) {
     return IsoTime(record.time) + ',' + std::to_string(record.address) + ',' +
            CsvField(record.type) + ',' + CsvField(record.value) + ',' + CsvField(record.unit) +
@@ -64,14 +77,57 @@ bool LiveLogFile::Write(const LiveLogRecord& record) {
     if (file_ == nullptr)
         return false;
     const std::string line = LiveLogLine(record) + '\n';
-    return std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
-           std::fflush(file_) == 0;
+    if (std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0)
+        return true;
+    error_ = path_ + ": " + std::strerror(errno);
+    return false;
 }
 
 void LiveLogFile::Close() {
     if (file_ != nullptr)
         std::fclose(file_);
     file_ = nullptr;
+}
+
+std::string ProposedLogName(std::chrono::system_clock::time_point time, const std::string& part) {
+    const std::time_t whole = std::chrono::system_clock::to_time_t(time);
+    std::tm local{};
+    localtime_r(&whole, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return "pondix-log-" + (part.empty() ? std::string() : part + "-") + stamp + ".csv";
+}
+
+bool LiveLogSession::Start(OwnerHandle owner, const std::string& namePart) {
+    FileChoice choice;
+    choice.save = true;
+    choice.title = LoadString(str::kLiveLogFileTitle);
+    choice.filter = LoadString(str::kLiveLogFilter);
+    choice.defaultExtension = "csv";
+    choice.initialPath = ProposedLogName(std::chrono::system_clock::now(), namePart);
+    std::string path;
+    if (!prompter_.ChooseFile(owner, choice, path))
+        return false;
+    std::string reason;
+    if (!file_.Open(path, reason)) {
+        prompter_.ShowError(owner, LoadStringWith(str::kLiveLogNotCreated, {reason}),
+                            PromptCaption::AppTitle);
+        return false;
+    }
+    return true;
+}
+
+bool LiveLogSession::Write(const LiveLogRecord& record, OwnerHandle owner) {
+    if (!file_.IsOpen())
+        return false;
+    if (file_.Write(record))
+        return true;
+    // Closed before the message, so that nothing more is tried while it is read.
+    const std::string reason = file_.LastError();
+    file_.Close();
+    prompter_.ShowError(owner, LoadStringWith(str::kLiveLogWriteFailed, {reason}),
+                        PromptCaption::AppTitle);
+    return false;
 }
 
 } // namespace pondix

@@ -1,6 +1,7 @@
 #include "windows/live_instrument_window.h"
 
 #include "comm/serial_comm.h"
+#include "comm/text_arguments.h"
 #include "files/backup_instr_dialog.h"
 #include "files/restore_instr_dialog.h"
 #include "instrument/instrument_ops.h"
@@ -8,6 +9,7 @@
 #include "platform/qt_owner.h"
 #include "platform/qt_pictures.h"
 #include "resources/control_ids.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "setup/float_value_to_instr_dialog.h"
 #include "setup/setup_session.h"
@@ -81,7 +83,7 @@ void CBitmapButton::paintEvent(QPaintEvent*) {
 
 CLiveInstrumentWindow::CLiveInstrumentWindow(CSerialComm& comm, int blockCount, QWidget* parent)
     : QDialog(parent), comm_(comm), requests_(comm), blockCount_(blockCount),
-      timer_(new QTimer(this)) {
+      timer_(new QTimer(this)), log_(comm.GetPrompter()) {
     connect(timer_, &QTimer::timeout, this, &CLiveInstrumentWindow::OnTimer);
     trendClock_.start();
 }
@@ -96,6 +98,57 @@ void CLiveInstrumentWindow::FeedTrend(const std::vector<std::string>& shownTexts
     trend_.Add(static_cast<double>(trendClock_.elapsed()) / 1000.0, shownTexts);
     if (trendDialog_ != nullptr && trendDialog_->isVisible())
         trendDialog_->Refresh();
+    WriteLog(shownTexts);
+}
+
+void CLiveInstrumentWindow::SetLoggedFields(const QLineEdit* state, const QLineEdit* status) {
+    loggedState_ = state;
+    loggedStatus_ = status;
+}
+
+void CLiveInstrumentWindow::ToggleLog() {
+    if (log_.Running())
+        log_.Stop();
+    else
+        log_.Start(Owner(), "addr" + std::to_string(address_));
+    ShowLogState();
+}
+
+void CLiveInstrumentWindow::ShowLogState() {
+    if (logButton_ == nullptr)
+        return;
+    const bool running = log_.Running();
+    logButton_->setChecked(running);
+    logButton_->setText(
+        QString::fromStdString(LoadString(running ? str::kStopWindowLog : str::kStartWindowLog)));
+    logButton_->setToolTip(
+        running ? QString::fromStdString(LoadStringWith(str::kLiveLogRunning, {log_.Path()}))
+                : QString());
+}
+
+void CLiveInstrumentWindow::WriteLog(const std::vector<std::string>& shownTexts) {
+    if (!log_.Running())
+        return;
+    const auto now = std::chrono::system_clock::now();
+    const std::string type = TypeName(WindowTypeIndex());
+    const auto& series = trend_.Series();
+    for (std::size_t i = 0; i < series.size() && i < shownTexts.size(); ++i) {
+        LiveLogRecord record;
+        record.time = now;
+        record.address = address_;
+        record.type = type + ": " + series[i].Name();
+        // A text that is no number is no value; the state and status say why.
+        record.value = LoggedValue(shownTexts[i]);
+        record.unit = series[i].Unit();
+        if (loggedState_ != nullptr)
+            record.state = loggedState_->text().toStdString();
+        if (loggedStatus_ != nullptr)
+            record.status = loggedStatus_->text().toStdString();
+        if (!log_.Write(record, Owner())) {
+            ShowLogState();
+            return;
+        }
+    }
 }
 
 void CLiveInstrumentWindow::OpenTrend() {
@@ -174,6 +227,8 @@ void CLiveInstrumentWindow::done(int result) {
     requests_.Drop();
     if (trendDialog_ != nullptr)
         trendDialog_->close();
+    log_.Stop();
+    ShowLogState();
     QDialog::done(result);
 }
 
@@ -265,6 +320,9 @@ CLiveInstrumentWindow::BuildCommandButtons(const CommandButtonIds& ids,
     auto* backup = AddButton(tr("&Backup"), ids.backup);
     auto* restore = AddButton(tr("&Restore"), ids.restore);
     auto* trend = AddButton(tr("T&rend"), ctl::kTrendButton);
+    logButton_ =
+        AddButton(QString::fromStdString(LoadString(str::kStartWindowLog)), ctl::kLogButton);
+    logButton_->setCheckable(true);
     auto* close = AddButton(tr("&Close"), 2);
     auto* help = AddButton(tr("Help"), 1065);
     help->hide();
@@ -276,6 +334,7 @@ CLiveInstrumentWindow::BuildCommandButtons(const CommandButtonIds& ids,
     buttons->addWidget(restore);
     buttons->addStretch();
     buttons->addWidget(trend);
+    buttons->addWidget(logButton_);
     buttons->addWidget(close);
     buttons->addWidget(help);
 
@@ -285,6 +344,7 @@ CLiveInstrumentWindow::BuildCommandButtons(const CommandButtonIds& ids,
     connect(backup, &QPushButton::clicked, this, [this] { OpenBackup(); });
     connect(restore, &QPushButton::clicked, this, [this] { OpenRestore(); });
     connect(trend, &QPushButton::clicked, this, &CLiveInstrumentWindow::OpenTrend);
+    connect(logButton_, &QPushButton::clicked, this, &CLiveInstrumentWindow::ToggleLog);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     close->setDefault(true);
     instrumentButtons_.insert(instrumentButtons_.end(),
@@ -314,6 +374,7 @@ int CLiveInstrumentWindow::AddTransmitterRows(QGridLayout* fields, int row,
     t.state = AddField(fields, row++, tr("Instrument state:"), stateId, 2);
     t.status = AddField(fields, row++, tr("Status:"), 1017, 2);
     t.status->setMinimumWidth(t.status->fontMetrics().averageCharWidth() * 44);
+    SetLoggedFields(t.state, t.status);
 
     const QLineEdit* level1 = t.level1;
     const QLineEdit* level2 = t.level2;

@@ -5,6 +5,7 @@
 // starts the timer again, so ticks never overlap and a period counts from the end of a tick.
 #include "comm/line_requester.h"
 #include "platform/owner.h"
+#include "trend/live_log.h"
 #include "trend/live_trend.h"
 #include "windows/live_tick.h"
 
@@ -88,6 +89,14 @@ public:
     void OpenTrend();
     CTrendDialog* TrendDialog() const { return trendDialog_; }
 
+    // The live log of the window ("Lo&g..." beside "T&rend"): after the file's choice each tick
+    // writes a line per series of the trend with the value text, state and status the window
+    // shows, with no request of its own. "Stop lo&g", a failed write or closing the window ends
+    // it; the lines written stay in the file.
+    void ToggleLog();
+    bool LogRunning() const { return log_.Running(); }
+    const std::string& LogPath() const { return log_.Path(); }
+
 protected:
     CLiveInstrumentWindow(CSerialComm& comm, int blockCount, QWidget* parent);
 
@@ -124,8 +133,12 @@ protected:
 
     // The series of the family's trend, set by the family's constructor.
     void SetTrendSeries(std::vector<TrendSeries> series);
-    // The texts the tick shows, in the order of the series (a family's ShowBlock ends with it).
+    // The texts the tick shows, in the order of the series (a family's ShowBlock ends with it,
+    // after the state and status are shown). They go to the window's live log too.
     void FeedTrend(const std::vector<std::string>& shownTexts);
+    // The fields whose state and status texts the live log writes, set by the family's
+    // constructor (the transmitters' rows set theirs).
+    void SetLoggedFields(const QLineEdit* state, const QLineEdit* status);
 
     // Building the controls.
     QLineEdit* AddField(QGridLayout* grid, int row, const QString& label, int id, int span = 1);
@@ -171,6 +184,12 @@ private:
     LiveTrend trend_{{}};
     QElapsedTimer trendClock_;
     CTrendDialog* trendDialog_ = nullptr;
+    LiveLogSession log_;
+    QPushButton* logButton_ = nullptr;
+    const QLineEdit* loggedState_ = nullptr;
+    const QLineEdit* loggedStatus_ = nullptr;
+    void WriteLog(const std::vector<std::string>& shownTexts);
+    void ShowLogState();
     struct TransmitterFields {
         QLineEdit* inputSignal = nullptr;    // 1004
         QLineEdit* analogueOutput = nullptr; // 1005

@@ -39,6 +39,7 @@ CMivInstrument::CMivInstrument(CSerialComm& comm, QWidget* parent)
     status_ = AddField(fields, 5, tr("Status:"), 1017, 2);
     message_ = AddField(fields, 6, tr("Message:"), 1018, 2);
     status_->setMinimumWidth(status_->fontMetrics().averageCharWidth() * 44);
+    SetLoggedFields(state_, status_);
     // The indicators keep their room whichever text they show.
     const int indicatorWidth = grossNet_->fontMetrics().horizontalAdvance(tr("Motion/Zero")) + 4;
     grossNet_->setMinimumWidth(indicatorWidth);

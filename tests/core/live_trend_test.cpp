@@ -1,17 +1,26 @@
 // The numbers behind the trend and the live log: statistics against hand-computed values and a
 // million samples of a large mean with small noise, the shown texts a series takes, and the CSV
-// lines with the fields that need quoting.
+// lines with the fields that need quoting; a log the user starts, with the messages of a file that
+// cannot be created and of a write that fails.
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
+#include "scripted_prompter.h"
 #include "trend/live_log.h"
 #include "trend/live_statistics.h"
 #include "trend/live_trend.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace pondix {
@@ -154,6 +163,100 @@ TEST(LiveLog, FileHasTheHeaderAndEachLineAtOnce) {
     EXPECT_FALSE(log.Open("/nonexistent-dir/x.csv", reason));
     EXPECT_NE(reason.find("/nonexistent-dir/x.csv"), std::string::npos) << reason;
     EXPECT_FALSE(log.Write(record)) << "nothing open";
+}
+
+TEST(LiveLog, ValueOfAShownTextAndProposedName) {
+    // Rows: what the windows show (padded numbers, signs) and their placeholders for no value.
+    const struct {
+        const char* shown;
+        const char* value;
+    } rows[] = {{"   945.2", "945.2"}, {"-0.0123 ", "-0.0123"}, {"12", "12"},
+                {"------", ""},        {"EEEEEE", ""},          {"", ""}};
+    for (const auto& row : rows)
+        EXPECT_EQ(LoggedValue(row.shown), row.value) << "\"" << row.shown << "\"";
+
+    using namespace std::chrono;
+    const std::string name = ProposedLogName(system_clock::now(), "addr3");
+    // pondix-log-addr3-YYYYMMDD-HHMMSS.csv
+    ASSERT_EQ(name.size(), std::string("pondix-log-addr3-20261214-045900.csv").size()) << name;
+    EXPECT_EQ(name.rfind("pondix-log-addr3-", 0), 0U) << name;
+    EXPECT_EQ(name[25], '-') << name;
+    EXPECT_EQ(name.substr(name.size() - 4), ".csv") << name;
+    EXPECT_EQ(ProposedLogName(system_clock::now(), "").rfind("pondix-log-2", 0), 0U);
+}
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class LiveLogSessionTest : public ::testing::Test {
+protected:
+    void TearDown() override { std::filesystem::remove(path); }
+
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "pondix_live_log_session_test.csv";
+    test::ScriptedPrompter prompter;
+    LiveLogSession log{prompter};
+};
+
+TEST_F(LiveLogSessionTest, CancelledOrUncreatableFileStartsNoLog) {
+    prompter.ExpectFileChoice("");
+    EXPECT_FALSE(log.Start(kNoOwner, ""));
+    EXPECT_FALSE(log.Running());
+    EXPECT_TRUE(prompter.Prompts().empty()) << "a cancelled choice is no error";
+    ASSERT_EQ(prompter.FileChoices().size(), 1U);
+    EXPECT_TRUE(prompter.FileChoices()[0].save);
+    EXPECT_EQ(prompter.FileChoices()[0].defaultExtension, "csv");
+
+    prompter.ExpectFileChoice("/nonexistent-pondix-dir/log.csv");
+    EXPECT_FALSE(log.Start(kNoOwner, ""));
+    EXPECT_FALSE(log.Running());
+    ASSERT_EQ(prompter.Prompts().size(), 1U);
+    const std::string& text = prompter.Prompts()[0].text;
+    EXPECT_EQ(prompter.Prompts()[0].icon, PromptIcon::Error);
+    EXPECT_NE(text.find("/nonexistent-pondix-dir/log.csv"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::strerror(ENOENT)), std::string::npos) << "the system's reason";
+    EXPECT_FALSE(log.Write(LiveLogRecord{}, kNoOwner)) << "no log runs";
+}
+
+// The file may grow no further (as on a full disk): the write fails, the log ends with a message
+// that gives the system's reason, and the lines written before are in the file.
+TEST_F(LiveLogSessionTest, FailedWriteEndsTheLogAndKeepsTheLinesBefore) {
+    prompter.ExpectFileChoice(path.string());
+    ASSERT_TRUE(log.Start(kNoOwner, ""));
+    LiveLogRecord record;
+    record.address = 7;
+    record.type = "ORV 3";
+    record.value = "12.5";
+    ASSERT_TRUE(log.Write(record, kNoOwner));
+    ASSERT_TRUE(log.Write(record, kNoOwner));
+    const std::string written = FileText(path);
+
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = before;
+    full.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(path));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const bool wrote = log.Write(record, kNoOwner);
+    const bool running = log.Running();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(wrote);
+    EXPECT_FALSE(running);
+    ASSERT_EQ(prompter.Prompts().size(), 1U);
+    const std::string& text = prompter.Prompts()[0].text;
+    EXPECT_NE(text.find(path.string()), std::string::npos) << text;
+    EXPECT_NE(text.find(std::strerror(EFBIG)), std::string::npos) << text;
+    EXPECT_FALSE(log.Write(record, kNoOwner)) << "the log has ended";
+    EXPECT_EQ(prompter.Prompts().size(), 1U) << "one message";
+    EXPECT_EQ(FileText(path), written);
+    EXPECT_EQ(written, std::string(kLiveLogHeader) + "\n" + LiveLogLine(record) + "\n" +
+                           LiveLogLine(record) + "\n");
 }
 
 } // namespace

@@ -43,7 +43,8 @@ TEST_F(MainFrameTest, MenuCommandsAndTheirPrompts) {
     EXPECT_EQ(
         MenuLines(*frame->menuBar()),
         (QStringList{"&File: E&xit",
-                     "&View: &Toolbar, &Status Bar, -, &Instruments...., Communication &traffic",
+                     "&View: &Toolbar, &Status Bar, -, &Instruments...., Communication &traffic, "
+                     "-, Start &logging..., Sto&p logging",
                      "&Options: &Communication parameters",
                      "&Instrument: Select &instrument..., &Set-up files, -, &Communication "
                      "tester, Instrument software &upgrade",
@@ -61,6 +62,9 @@ TEST_F(MainFrameTest, MenuCommandsAndTheirPrompts) {
         {57664, "Display program information, version number and copyright", "About"},
         {57665, "Quit the application", "Exit"},
         {32790, "Show every frame sent and received on the line", "Communication traffic"},
+        {ctl::kStartListLog, "Write the live values of the list to a CSV file, one line per poll",
+         "Start logging"},
+        {ctl::kStopListLog, "Stop writing the live values to the log file", "Stop logging"},
     };
     for (const auto& p : prompts) {
         QAction* action = frame->Command(p.id);
