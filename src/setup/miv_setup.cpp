@@ -114,7 +114,7 @@ constexpr std::array<SetUpParamDescr, kMivSlotCount + 1> MakeMainTable() {
         t[74 + i] = Choice(12129 + i, 14160, 14165);
     t[78] = Choice(12133, kNumbersFrom0, kNumbersFrom0 + 10); // printer linefeeds
     // Levels 1-8 and the setpoints.
-    for (int n = 1; n <= kMivLevelCount; ++n) {
+    for (int n = 1; n <= reg::miv::kLevelCount; ++n) {
         t[miv_slot::LevelSource(n)] =
             Choice(13000 + n, kLevelSources, kLevelSources + (n == 1 ? 9 : 10));
         t[miv_slot::LevelSource(n) + 1] = Choice(13020 + n, 15100, 15102);
@@ -258,7 +258,7 @@ const SetUpFamily& MivSetUpFamily() {
                               {kStarPerHour, false}},
             .freeFormatDigits = 6,
         };
-        for (int n = 1; n <= kMivLevelCount; ++n) {
+        for (int n = 1; n <= reg::miv::kLevelCount; ++n) {
             const std::int32_t kind = kKindLevel1Hysteresis + n - 1;
             const std::int32_t unit = kLevel1Unit + n - 1;
             D decimals{kind, miv_slot::LevelSource(n), levelDecimals, D::kWeightDecimals};

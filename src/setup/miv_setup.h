@@ -2,6 +2,7 @@
 // The MIV family's set-up: 159 normal slots, 10 slots without a parameter and 20 special slots
 // from 169; a batch group of four batch settings and six activities of 25 parameters; and up to 20
 // text parameters, the first six of them the activity names.
+#include "instrument/registers.h"
 #include "setup/setup_model.h"
 
 #include <array>
@@ -17,7 +18,6 @@ inline constexpr int kMivStringSlotCount = 20;
 inline constexpr int kMivFirstActivitySlot = 4;
 inline constexpr int kMivActivityLength = 25;
 inline constexpr int kMivActivityCount = 6;
-inline constexpr int kMivLevelCount = 8;
 
 // The MIV value slots the program refers to by name.
 namespace miv_slot {

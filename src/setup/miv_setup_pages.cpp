@@ -390,7 +390,7 @@ void MivLevelRule(const CSetUpModel& model, const PageContext&, std::vector<RowV
     constexpr long long kNotInUse = 0;
     constexpr long long kOffsetLevel1 = 10;
     const bool level1InUse = Selector(model, s::LevelSource(1)) != kNotInUse;
-    for (int level = 1; level <= kMivLevelCount; ++level) {
+    for (int level = 1; level <= reg::miv::kLevelCount; ++level) {
         const long long source = Selector(model, s::LevelSource(level));
         const bool inUse =
             source != kNotInUse && (level == 1 || source != kOffsetLevel1 || level1InUse);

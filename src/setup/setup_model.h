@@ -241,6 +241,8 @@ public:
     int GetChoiceFirst(int slot) const;
     int GetChoiceLast(int slot) const;
     std::string GetDisplayedUnit() const;
+    // The displayed unit for a value of the measurement unit slot.
+    std::string MeasurementUnitText(float value) const;
     int GetWeightDecimals() const;
     std::string GetFlowRateUnit() const;
     int GetFlowRateDecimals() const;
@@ -311,7 +313,6 @@ private:
     std::string UnitOf(const SlotRef& ref) const;
     std::string RuleUnit(const SlotRef& ref, std::int32_t unitCode, int depth) const;
     std::string ValueTextOf(const SlotRef& ref, bool password) const;
-    std::string MeasurementUnitText(float value) const;
     int ResolutionDecimals(int resolutionSlot) const;
     bool ValidSlot(int slot) const;
     bool IsSpecialSlot(int slot) const;

@@ -12,6 +12,7 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "setup/float_value_to_instr_dialog.h"
+#include "setup/setup_model.h"
 #include "setup/setup_session.h"
 #include "trend/trend_dialog.h"
 
@@ -24,6 +25,8 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace pondix {
 namespace {
@@ -83,7 +86,7 @@ void CBitmapButton::paintEvent(QPaintEvent*) {
 
 CLiveInstrumentWindow::CLiveInstrumentWindow(CSerialComm& comm, int blockCount, QWidget* parent)
     : QDialog(parent), comm_(comm), requests_(comm), blockCount_(blockCount),
-      timer_(new QTimer(this)), log_(comm.GetPrompter()) {
+      timer_(new QTimer(this)), log_(comm.GetPrompter()), unitRequest_(comm) {
     connect(timer_, &QTimer::timeout, this, &CLiveInstrumentWindow::OnTimer);
     trendClock_.start();
 }
@@ -91,6 +94,10 @@ CLiveInstrumentWindow::CLiveInstrumentWindow(CSerialComm& comm, int blockCount, 
 CLiveInstrumentWindow::~CLiveInstrumentWindow() = default;
 
 void CLiveInstrumentWindow::SetTrendSeries(std::vector<TrendSeries> series) {
+    weightSeries_.clear();
+    for (std::size_t i = 0; i < series.size(); ++i)
+        if (series[i].Unit().empty())
+            weightSeries_.push_back(i);
     trend_ = LiveTrend(std::move(series));
 }
 
@@ -107,11 +114,46 @@ void CLiveInstrumentWindow::SetLoggedFields(const QLineEdit* state, const QLineE
 }
 
 void CLiveInstrumentWindow::ToggleLog() {
-    if (log_.Running())
+    if (log_.Running()) {
         log_.Stop();
-    else
-        log_.Start(Owner(), "addr" + std::to_string(address_));
+    } else if (log_.Start(Owner(), "addr" + std::to_string(address_))) {
+        AskWeightUnit();
+    }
     ShowLogState();
+}
+
+void CLiveInstrumentWindow::AskWeightUnit() {
+    if (unitFamily_ == nullptr || unitAsked_)
+        return;
+    unitAsked_ = true;
+    const SetUpFamily& family = *unitFamily_;
+    const int address = address_;
+    const int slot = family.measurementUnitSlot;
+    unitRequest_.Request<std::optional<float>>(
+        [address, slot](CSerialComm& comm) -> std::optional<float> {
+            // Where the instrument keeps its normal set-up, then the unit's slot in it.
+            float first = 0.0F;
+            if (comm.ReadFloats(address, reg::kIdentFirstNormalSetUp, 1, Exchange::Silent(1),
+                                &first) != kModbusOk ||
+                !(first >= static_cast<float>(reg::kLiveBlock) && first < 50000.0F))
+                return std::nullopt;
+            float value = 0.0F;
+            if (comm.ReadFloats(address, static_cast<int>(first) + 2 * slot, 1, Exchange::Silent(1),
+                                &value) != kModbusOk)
+                return std::nullopt;
+            return value;
+        },
+        [this, &family](std::optional<float> value) {
+            if (!value) {
+                unitAsked_ = false; // asked again when the trend or the log is next started
+                return;
+            }
+            const std::string unit = CSetUpModel(comm_, family).MeasurementUnitText(*value);
+            for (const std::size_t i : weightSeries_)
+                trend_.Series()[i].SetUnit(unit);
+            if (trendDialog_ != nullptr && trendDialog_->isVisible())
+                trendDialog_->Refresh();
+        });
 }
 
 void CLiveInstrumentWindow::ShowLogState() {
@@ -152,6 +194,7 @@ void CLiveInstrumentWindow::WriteLog(const std::vector<std::string>& shownTexts)
 }
 
 void CLiveInstrumentWindow::OpenTrend() {
+    AskWeightUnit();
     if (trendDialog_ == nullptr) {
         trendDialog_ = new CTrendDialog(trend_, comm_.GetPrompter(), this);
         trendDialog_->setWindowTitle(windowTitle() + tr(" - Trend"));
@@ -225,6 +268,7 @@ void CLiveInstrumentWindow::done(int result) {
     opened_ = false;
     timer_->stop();
     requests_.Drop();
+    unitRequest_.Drop();
     if (trendDialog_ != nullptr)
         trendDialog_->close();
     log_.Stop();

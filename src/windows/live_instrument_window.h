@@ -30,6 +30,7 @@ namespace pondix {
 
 class CSerialComm;
 class CTrendDialog;
+struct SetUpFamily;
 
 // A push button drawn from four pictures named after it with the suffixes U (up), D (down),
 // F (focused) and X (disabled): TAREU, TARED, TAREF, TAREX for the button "TARE".
@@ -139,6 +140,10 @@ protected:
     // The fields whose state and status texts the live log writes, set by the family's
     // constructor (the transmitters' rows set theirs).
     void SetLoggedFields(const QLineEdit* state, const QLineEdit* status);
+    // The family's set-up, whose measurement unit is the unit of the series made without one
+    // (the weights). The live registers do not carry it: it is read once, in the background,
+    // when the trend or the log first needs it, and again after a failed read.
+    void SetWeightUnitFamily(const SetUpFamily& family) { unitFamily_ = &family; }
 
     // Building the controls.
     QLineEdit* AddField(QGridLayout* grid, int row, const QString& label, int id, int span = 1);
@@ -188,6 +193,12 @@ private:
     QPushButton* logButton_ = nullptr;
     const QLineEdit* loggedState_ = nullptr;
     const QLineEdit* loggedStatus_ = nullptr;
+    // The weights' unit: its family, whether it is known or asked, and the request that asks.
+    const SetUpFamily* unitFamily_ = nullptr;
+    bool unitAsked_ = false;
+    std::vector<std::size_t> weightSeries_; // the series made without a unit
+    LineRequester unitRequest_;
+    void AskWeightUnit();
     void WriteLog(const std::vector<std::string>& shownTexts);
     void ShowLogState();
     struct TransmitterFields {

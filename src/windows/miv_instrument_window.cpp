@@ -3,6 +3,7 @@
 #include "platform/qt_control_ids.h"
 #include "platform/qt_pictures.h"
 #include "resources/control_ids.h"
+#include "setup/miv_setup.h"
 #include "setup/miv_setup_sheet.h"
 #include "setup/setup_session.h"
 #include "windows/miv_disp_info_dialog.h"
@@ -20,6 +21,7 @@ namespace pondix {
 CMivInstrument::CMivInstrument(CSerialComm& comm, QWidget* parent)
     : CLiveInstrumentWindow(comm, kMivBlockCount, parent) {
     SetTrendSeries({TrendSeries("Gross weight", ""), TrendSeries("Net weight", "")});
+    SetWeightUnitFamily(MivSetUpFamily());
     auto* picture = new QLabel(this);
     picture->setPixmap(PictureBitmap(166));
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);

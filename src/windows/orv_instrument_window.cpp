@@ -2,6 +2,7 @@
 
 #include "platform/qt_control_ids.h"
 #include "platform/qt_pictures.h"
+#include "setup/orv_setup.h"
 #include "setup/orv_setup_sheet.h"
 
 #include <QGridLayout>
@@ -16,6 +17,7 @@ namespace pondix {
 COrvInstrument::COrvInstrument(CSerialComm& comm, QWidget* parent)
     : CLiveInstrumentWindow(comm, reg::kTransmitterBlockCount, parent) {
     SetTrendSeries({TrendSeries("Weight", ""), TrendSeries("Input signal", "mV/V")});
+    SetWeightUnitFamily(OrvSetUpFamily());
     auto* picture = new QLabel(this);
     picture->setPixmap(PictureBitmap(144));
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);

@@ -3,6 +3,7 @@
 #include "platform/qt_control_ids.h"
 #include "platform/qt_pictures.h"
 #include "resources/control_ids.h"
+#include "setup/zun_setup.h"
 #include "setup/zun_setup_sheet.h"
 
 #include <QGridLayout>
@@ -18,6 +19,7 @@ CZunInstrument::CZunInstrument(CSerialComm& comm, QWidget* parent)
     : CLiveInstrumentWindow(comm, reg::kTransmitterBlockCount, parent) {
     SetTrendSeries({TrendSeries("Gross weight", ""), TrendSeries("Net weight", ""),
                     TrendSeries("Input signal", "mV/V")});
+    SetWeightUnitFamily(ZunSetUpFamily());
     auto* picture = new QLabel(this);
     picture->setPixmap(PictureBitmap(144));
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);

@@ -343,7 +343,7 @@ TEST_F(MivSetupTest, MainTableKindsAndUnitsFollowTheirSources) {
                                                    {range1, 0}, {source2, 1},  {range2, 300}};
         for (const auto& [slot, value] : delivered)
             model.SetValue(slot, value);
-        for (int n = 1; n <= kMivLevelCount; ++n) {
+        for (int n = 1; n <= reg::miv::kLevelCount; ++n) {
             model.SetValue(miv_slot::LevelSource(n), 1);
             model.SetValue(miv_slot::LevelHysteresis(n), 0.5F);
         }

@@ -17,6 +17,7 @@
 #include "resources/string_table.h"
 #include "scripted_prompter.h"
 #include "setup/float_value_to_instr_dialog.h"
+#include "setup/orv_setup.h"
 #include "sim/bus_line.h"
 #include "sim/families.h"
 #include "trend/trend_dialog.h"
@@ -498,18 +499,34 @@ TEST_F(InstrumentWindowTest, DialogsOverTheWindowSuspendThePoll) {
 }
 
 // The trend follows a weight ramp from the window's own poll: its last points are what the window
-// showed, and with the trend open every request on the line is still the poll's.
+// showed, and with the trend open every request on the line is still the poll's. The weight's
+// unit is the set-up's measurement unit, read once as the trend opens.
 TEST_F(InstrumentWindowTest, TrendFollowsTheRampFromTheWindowsOwnPoll) {
     auto orv = Add("orv3", 12, 100.0);
     COrvInstrument window(comm);
     window.SetAddress(12);
     window.SetTypeIndex(1);
     ShowWindow(window);
+    line.ClearExchanges();
     Click(&window, ctl::kTrendButton);
     ASSERT_NE(window.TrendDialog(), nullptr);
     EXPECT_TRUE(window.TrendDialog()->isVisible());
+    // The simulated ORV's measurement unit is delivered as 2, "kg": the set-up's first register
+    // and the unit's slot are read once, beside the poll.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.Trend().Series()[0].Unit() == "kg"; }, kWaitMs));
+    std::vector<int> unitReads;
+    for (const auto& exchange : line.Exchanges()) {
+        const int first = 40001 + (exchange.request[2] << 8 | exchange.request[3]);
+        if (first != reg::kLiveBlock && first != reg::kProgramInfo)
+            unitReads.push_back(first);
+    }
+    EXPECT_EQ(unitReads,
+              (std::vector<int>{reg::kIdentFirstNormalSetUp,
+                                sim::reg::kFirstNormalSetup + 2 * orv_slot::kMeasurementUnit}));
 
     line.ClearExchanges();
+    Click(&window, ctl::kTrendButton); // shown again: the unit is known and not asked again
     for (const double weight : {101.5, 103.0, 104.5}) {
         orv->SetWeight(weight);
         const QString shown = QString::number(weight, 'f', 1);

@@ -292,7 +292,8 @@ struct WindowRow {
     int stateField;
 };
 
-// Each family's window: its series, the fields showing them, and its state field (ids of the
+// Each family's window: its series, the fields showing them, their units (the weights' is the
+// simulated set-up's measurement unit, delivered as 2, "kg") and its state field (ids of the
 // family's dialog; the status is 1017 in all three).
 TEST_F(WindowLogTest, EachTickWritesALinePerSeriesAsTheWindowShowsIt) {
     const WindowRow rows[] = {
@@ -305,21 +306,21 @@ TEST_F(WindowLogTest, EachTickWritesALinePerSeriesAsTheWindowShowsIt) {
          "ORV 3",
          {"Weight", "Input signal"},
          {1010, 1004},
-         {"", "mV/V"},
+         {"kg", "mV/V"},
          1016},
         {"zun3",
          [](CSerialComm& c) { return std::make_unique<CZunInstrument>(c); },
          "ZUN 3",
          {"Gross weight", "Net weight", "Input signal"},
          {1381, 1385, 1004},
-         {"", "", "mV/V"},
+         {"kg", "kg", "mV/V"},
          1382},
         {"miv3",
          [](CSerialComm& c) { return std::make_unique<CMivInstrument>(c); },
          "MIV 3",
          {"Gross weight", "Net weight"},
          {1182, 1181},
-         {"", ""},
+         {"kg", "kg"},
          1172},
     };
     int address = 3;
