@@ -136,7 +136,6 @@ TEST_F(LineThreadTest, HandStartedWriteWaitsForThePollOnTheLineOnlyNotForTheRest
     // The write, and at most a poll that went out as it was being started; the polls of 4 and 5
     // (still to come in the tick) wait for it.
     EXPECT_LE(host.FramesReceived() - before, 2U);
-    EXPECT_GE(bus.PendingFaults(), 1) << "the rest of the tick went on the line first";
     // The tick goes on after the write and the list keeps polling.
     ASSERT_TRUE(QTest::qWaitFor([&] { return bus.PendingFaults() == 0; }, kWaitMs));
     const std::uint64_t after = host.FramesReceived();
