@@ -230,7 +230,8 @@ void CSetUpPropPage::LiveTick() {
                 result.status = ReadCalibrationStatus(comm, address, statusRegister);
             return result;
         },
-        [this, &def](Live result) {
+        [this](Live result) {
+            const CalibrationDef& calibration = *page_.calibration;
             resistor_ = result.resistor;
             const bool before = liveOk_;
             const int statusBefore = calibrationStatus_;
@@ -239,7 +240,7 @@ void CSetUpPropPage::LiveTick() {
                 calibrationStatus_ = *result.status;
             ShowLive(result.live);
             // The layout follows what the live reads found.
-            if (def.pointCountSlot >= 0 &&
+            if (calibration.pointCountSlot >= 0 &&
                 (before != liveOk_ || statusBefore != calibrationStatus_))
                 UpdatePage(false, false);
             timer_->start(kCalibrationLiveMs);
