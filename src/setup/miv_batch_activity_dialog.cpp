@@ -25,7 +25,7 @@ CMivSetUpBatchActivityDialog::CMivSetUpBatchActivityDialog(CSerialComm& comm, CS
                                                            int activity, bool editMode,
                                                            QWidget* parent)
     : QDialog(parent), comm_(comm), model_(model), activity_(activity), editMode_(editMode),
-      timer_(new QTimer(this)) {
+      timer_(new QTimer(this)), requests_(comm) {
     setObjectName(QStringLiteral("CMivSetUpBatchActivityDialog"));
     setWindowTitle(QStringLiteral("Batching activity no %1").arg(activity));
     connect(timer_, &QTimer::timeout, this, &CMivSetUpBatchActivityDialog::OnTimer);
@@ -70,18 +70,28 @@ void CMivSetUpBatchActivityDialog::showEvent(QShowEvent* event) {
 
 void CMivSetUpBatchActivityDialog::done(int result) {
     timer_->stop();
+    requests_.Drop();
     QDialog::done(result);
 }
 
 bool CMivSetUpBatchActivityDialog::IsRefreshing() const {
-    return timer_->isActive();
+    return timer_->isActive() || requests_.Pending() > 0;
 }
 
 void CMivSetUpBatchActivityDialog::OnTimer() {
     timer_->stop();
-    if (const auto ok = ReadShowStep(model_, showStep_, ToOwnerHandle(this)))
-        Refresh(false, !*ok);
-    timer_->start(kShowModeRefreshMs);
+    if (requests_.Pending() > 0)
+        return; // the read on its way starts the timer again
+    const std::optional<SetUpGroups> groups = NextShowStep(model_, showStep_);
+    if (!groups) {
+        timer_->start(kShowModeRefreshMs);
+        return;
+    }
+    RequestSetUpRead(requests_, model_, *groups, ToOwnerHandle(this), {},
+                     [this](bool ok, std::optional<int>) {
+                         Refresh(false, !ok);
+                         timer_->start(kShowModeRefreshMs);
+                     });
 }
 
 void CMivSetUpBatchActivityDialog::Refresh(bool reread, bool dashes) {

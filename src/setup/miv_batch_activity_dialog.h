@@ -2,6 +2,7 @@
 // CMivSetUpBatchActivityDialog: one batching activity of a MIV on twenty rows laid out by its
 // type. In edit mode a ">>" writes the row's parameter and the layout follows the new value at
 // once; in show mode the set-up is re-read one group per tick.
+#include "comm/line_requester.h"
 #include "setup/miv_batch_activity.h"
 #include "setup/setup_row_view.h"
 
@@ -30,8 +31,10 @@ public:
     // The rows' values become dashes (failed read), or show the model after re-reading the
     // activity's group first when asked.
     void Refresh(bool reread, bool dashes);
-    // One step of the show-mode cycle.
+    // One step of the show-mode cycle: the group is read on the line's thread and shown when it
+    // comes, then the timer starts again; a tick while a read is on its way does nothing.
     void OnTimer();
+    // The timer runs or a read of it is on its way.
     bool IsRefreshing() const;
 
     void done(int result) override;
@@ -49,6 +52,8 @@ private:
     int showStep_ = 1;
     bool shown_ = false;
     QTimer* timer_ = nullptr;
+    // Dropped when the dialog closes, so that a read still on the line is never shown.
+    LineRequester requests_;
     std::array<SetUpRowControls, kActivityRowCount> rows_{};
     ActivityView view_{};
 };

@@ -124,79 +124,118 @@ int CSetUpModel::Init(int address, const std::string& prefix, OwnerHandle owner)
     return 0;
 }
 
-bool CSetUpModel::ReadGroup(int firstReg, int count, std::vector<float>& group, int firstSlot,
-                            const Exchange& how) {
-    int reg = firstReg;
-    int slot = firstSlot;
+namespace {
+
+// One group of floats in requests of at most kMaxFloatCount, each kept by its first slot.
+bool FetchFloats(CSerialComm& comm, int address, int firstReg, int count, int firstSlot,
+                 const Exchange& how, std::vector<std::pair<int, float>>& into,
+                 ModbusResult& failure) {
+    std::vector<float> values(static_cast<std::size_t>(kMaxFloatCount));
     for (int done = 0; done < count;) {
         const int n = std::min(count - done, kMaxFloatCount);
-        const ModbusResult result = comm_.ReadFloats(address_, reg, n, how, group.data() + slot);
-        if (result != kModbusOk) {
-            ReportModbusFailure(comm_, result, true, how.owner);
+        failure = comm.ReadFloats(address, firstReg + 2 * done, n, how, values.data());
+        if (failure != kModbusOk)
             return false;
-        }
-        reg += 2 * n;
-        slot += n;
+        for (int i = 0; i < n; ++i)
+            into.emplace_back(firstSlot + done + i, values[static_cast<std::size_t>(i)]);
         done += n;
     }
     return true;
 }
 
-bool CSetUpModel::ReadSpecialTexts(int count, const Exchange& how) {
+bool FetchSpecialTexts(CSerialComm& comm, const SetUpReadPlan& plan, int count, const Exchange& how,
+                       SetUpReading& reading) {
     for (int k = 0; k < count; ++k) {
         std::uint16_t block[kSpecialTextRegisters] = {};
-        const ModbusResult result =
-            comm_.ReadRegisters(address_, GetFirstSpecialReg() + kSpecialTextOffset + 2 * k,
-                                kSpecialTextRegisters, how, block);
-        if (result != kModbusOk) {
-            ReportModbusFailure(comm_, result, true, how.owner);
+        reading.failure = comm.ReadRegisters(
+            plan.address, plan.info.firstSpecialSetUpReg + kSpecialTextOffset + 2 * k,
+            kSpecialTextRegisters, how, block);
+        if (reading.failure != kModbusOk)
             return false;
-        }
-        specials_[static_cast<std::size_t>(k)] = UnpackSpecialText(block);
+        reading.specialTexts.emplace_back(k, UnpackSpecialText(block));
     }
     return true;
 }
 
-bool CSetUpModel::ReadStringGroup(int count, const Exchange& how) {
-    int reg = GetFirstStringReg();
+bool FetchStrings(CSerialComm& comm, const SetUpReadPlan& plan, int count, const Exchange& how,
+                  SetUpReading& reading) {
+    int reg = plan.info.firstStringSetUpReg;
     for (int done = 0; done < count;) {
         const int n = std::min(count - done, kStringsPerRead);
         std::uint16_t block[kStringsPerRead * kStringRegisters] = {};
-        const ModbusResult result =
-            comm_.ReadRegisters(address_, reg, n * kStringRegisters, how, block);
-        if (result != kModbusOk) {
-            ReportModbusFailure(comm_, result, true, how.owner);
+        reading.failure = comm.ReadRegisters(plan.address, reg, n * kStringRegisters, how, block);
+        if (reading.failure != kModbusOk)
             return false;
-        }
         for (int i = 0; i < n; ++i)
-            strings_[static_cast<std::size_t>(done + i)] =
-                UnpackText(block + i * kStringRegisters, kStringRegisters);
+            reading.strings.emplace_back(
+                done + i, UnpackText(block + i * kStringRegisters, kStringRegisters));
         reg += kStringRegisters * n;
         done += n;
     }
     return true;
 }
 
-int CSetUpModel::ReadGroups(const SetUpGroups& groups, bool interactive, OwnerHandle owner) {
+} // namespace
+
+SetUpReading FetchSetUpGroups(CSerialComm& comm, const SetUpReadPlan& plan,
+                              const SetUpGroups& groups, bool interactive, OwnerHandle owner) {
     const Exchange how{kReadRetries, 0, interactive, owner};
+    SetUpReading reading;
+    if (plan.family == nullptr)
+        return reading;
+    const SetUpFamily& family = *plan.family;
+    const CInstrumentInfo& info = plan.info;
     // Init has checked the counts against the family's slots; a model that was not initialised
     // reads nothing.
-    const int normal = std::clamp(GetNormalCount(), 0, family_.firstSpecialSlot);
-    const int batch = std::clamp(GetBatchCount(), 0, std::max(0, family_.batchSlotCount));
-    const int special = std::clamp(GetSpecialCount(), 0, family_.specialTextCount);
-    const int strings = std::clamp(GetStringCount(), 0, std::max(0, family_.stringSlotCount));
-    if (groups.normal && !ReadGroup(GetFirstNormalReg(), normal, slots_, 0, how))
-        return 0;
-    if (groups.batch && batch > 0 && !ReadGroup(GetFirstBatchReg(), batch, batchSlots_, 0, how))
-        return 0;
+    const int normal = std::clamp(info.numberOfNormalSetUp, 0, family.firstSpecialSlot);
+    const int batch = std::clamp(info.numberOfBatchSetUp, 0, std::max(0, family.batchSlotCount));
+    const int special = std::clamp(info.numberOfSpecialSetUp, 0, family.specialTextCount);
+    const int strings =
+        std::clamp(info.numberOfStringSetUp, 0, std::max(0, family.stringSlotCount));
+    const auto floats = [&](int firstReg, int count, int firstSlot,
+                            std::vector<std::pair<int, float>>& into) {
+        return FetchFloats(comm, plan.address, firstReg, count, firstSlot, how, into,
+                           reading.failure);
+    };
+    if (groups.normal && !floats(info.firstNormalSetUpReg, normal, 0, reading.values))
+        return reading;
+    if (groups.batch && batch > 0 &&
+        !floats(info.firstBatchSetUpReg, batch, 0, reading.batchValues))
+        return reading;
     if (groups.special && special > 0 &&
-        !ReadGroup(GetFirstSpecialReg(), special, slots_, family_.firstSpecialSlot, how))
-        return 0;
-    if (groups.specialTexts && special > 0 && !ReadSpecialTexts(special, how))
-        return 0;
-    if (groups.strings && strings > 0 && !ReadStringGroup(strings, how))
-        return 0;
-    return 1;
+        !floats(info.firstSpecialSetUpReg, special, family.firstSpecialSlot, reading.values))
+        return reading;
+    if (groups.specialTexts && special > 0 && !FetchSpecialTexts(comm, plan, special, how, reading))
+        return reading;
+    if (groups.strings && strings > 0)
+        (void)FetchStrings(comm, plan, strings, how, reading);
+    return reading;
+}
+
+SetUpReadPlan CSetUpModel::ReadPlan() const {
+    return {&family_, address_, info_};
+}
+
+int CSetUpModel::TakeReading(const SetUpReading& reading, OwnerHandle owner) {
+    // What was read before a failure is kept, as the values arrive.
+    const auto keep = [](auto& group, const auto& pieces) {
+        for (const auto& [slot, value] : pieces) {
+            if (slot >= 0 && static_cast<std::size_t>(slot) < group.size())
+                group[static_cast<std::size_t>(slot)] = value;
+        }
+    };
+    keep(slots_, reading.values);
+    keep(batchSlots_, reading.batchValues);
+    keep(specials_, reading.specialTexts);
+    keep(strings_, reading.strings);
+    if (reading.failure == kModbusOk)
+        return 1;
+    ReportModbusFailure(comm_, reading.failure, true, owner);
+    return 0;
+}
+
+int CSetUpModel::ReadGroups(const SetUpGroups& groups, bool interactive, OwnerHandle owner) {
+    return TakeReading(FetchSetUpGroups(comm_, ReadPlan(), groups, interactive, owner), owner);
 }
 
 int CSetUpModel::ReadSetup(bool readTexts, bool interactive, OwnerHandle owner) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pondix {
@@ -192,6 +193,32 @@ struct SetUpGroups {
     bool strings = true;
 };
 
+// Where a set-up read finds the groups: the family, the instrument's address and its
+// identification, as the model knew them when the read began.
+struct SetUpReadPlan {
+    const SetUpFamily* family = nullptr;
+    int address = 0;
+    CInstrumentInfo info;
+};
+
+// What a set-up read brought back, piece by piece up to the first request that failed: values by
+// value slot and by batch slot, special texts by special parameter, texts by string slot.
+struct SetUpReading {
+    std::vector<std::pair<int, float>> values;
+    std::vector<std::pair<int, float>> batchValues;
+    std::vector<std::pair<int, SpecialParamText>> specialTexts;
+    std::vector<std::pair<int, std::string>> strings;
+    ModbusResult failure = kModbusOk;
+};
+
+// The exchanges of a set-up read alone (2 retries, standard timeout): the groups asked for, in
+// the order normal, batch, special, special texts, strings, each in as few requests as the master
+// allows, stopping at the first failure. It touches no model and reports nothing, so a background
+// read may run it on the line's thread; the model takes the result on the user's thread
+// (CSetUpModel::TakeReading).
+SetUpReading FetchSetUpGroups(CSerialComm& comm, const SetUpReadPlan& plan,
+                              const SetUpGroups& groups, bool interactive, OwnerHandle owner);
+
 inline constexpr const char* kUnknownChoice = "??????????";
 inline constexpr const char* kUnknownUnit = "???";
 inline constexpr const char* kSetUpDashes = "----------";
@@ -230,6 +257,11 @@ public:
     int ReadSpecial(bool texts, bool interactive, OwnerHandle owner);
     int ReadStrings(bool interactive, OwnerHandle owner);
     int ReadAll(bool interactive, OwnerHandle owner);
+    // What a read of the set-up starts from (FetchSetUpGroups).
+    SetUpReadPlan ReadPlan() const;
+    // Keeps what a read brought back and reports its failure as every read of the model does:
+    // 1 when it succeeded, else 0.
+    int TakeReading(const SetUpReading& reading, OwnerHandle owner);
 
     float GetValue(int slot) const;
     void SetValue(int slot, float value);
@@ -316,10 +348,6 @@ private:
     int ResolutionDecimals(int resolutionSlot) const;
     bool ValidSlot(int slot) const;
     bool IsSpecialSlot(int slot) const;
-    bool ReadGroup(int firstReg, int count, std::vector<float>& group, int firstSlot,
-                   const Exchange& how);
-    bool ReadSpecialTexts(int count, const Exchange& how);
-    bool ReadStringGroup(int count, const Exchange& how);
 
     CSerialComm& comm_;
     const SetUpFamily& family_;

@@ -26,9 +26,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <optional>
+
 namespace pondix {
 CSetUpPropPage::CSetUpPropPage(CSetUpPropSheet& sheet, const SetUpPageDef& page, QWidget* parent)
-    : CPropertyPage(parent), sheet_(sheet), page_(page), timer_(new QTimer(this)) {
+    : CPropertyPage(parent), sheet_(sheet), page_(page), timer_(new QTimer(this)),
+      requests_(sheet.Comm()) {
     setObjectName(QString::fromLatin1(page.className));
     connect(timer_, &QTimer::timeout, this, &CSetUpPropPage::OnTimer);
 
@@ -119,7 +123,6 @@ void CSetUpPropPage::OnSetActive() {
             rows_.back().unit->setText(QString::fromStdString(
                 DiagnosticsAnalogueUnit(sheet_.Model(), *page_.diagnostics)));
         RefreshDiagnostics();
-        timer_->start(kDiagnosticsRefreshMs);
         return;
     }
     if (page_.ownRefresh)
@@ -149,71 +152,99 @@ void CSetUpPropPage::OnSetActive() {
 }
 
 bool CSetUpPropPage::OnKillActive() {
-    timer_->stop();
+    StopRefresh();
     if (page_.diagnostics != nullptr)
         EndForcing(sheet_.Comm(), sheet_.Model().GetAddress(), ToOwnerHandle(this));
     return true;
 }
 
 bool CSetUpPropPage::IsRefreshing() const {
-    return timer_->isActive();
+    return timer_->isActive() || requests_.Pending() > 0;
 }
 
 int CSetUpPropPage::RefreshInterval() const {
-    return timer_->isActive() ? timer_->interval() : 0;
+    return IsRefreshing() ? timer_->interval() : 0;
+}
+
+void CSetUpPropPage::StopRefresh() {
+    timer_->stop();
+    requests_.Drop();
 }
 
 void CSetUpPropPage::OnTimer() {
     timer_->stop();
+    if (requests_.Pending() > 0)
+        return; // the read on its way starts the timer again
     if (page_.diagnostics != nullptr) {
         RefreshDiagnostics();
-        timer_->start(kDiagnosticsRefreshMs);
         return;
     }
     if (page_.calibration != nullptr) {
         if (editMode_) {
             LiveTick();
-            timer_->start(kCalibrationLiveMs);
             return;
         }
         ShowLive({kSetUpDashes, kSetUpDashes});
     }
     CSetUpModel& model = sheet_.Model();
-    std::optional<bool> ok;
+    const int interval = sheet_.Scheme().showRefreshMs;
+    std::optional<SetUpGroups> groups = SetUpGroups{};
     if (sheet_.Scheme().groupCycle)
-        ok = ReadShowStep(model, cycleStep_, ToOwnerHandle(this));
-    else
-        ok = model.ReadSetup(false, false, ToOwnerHandle(this)) != 0;
-    if (ok) {
-        if (*ok && page_.calibration != nullptr && page_.calibration->statusRegister != 0) {
-            if (const auto status = ReadCalibrationStatus(sheet_.Comm(), model.GetAddress(),
-                                                          page_.calibration->statusRegister))
-                calibrationStatus_ = *status;
-        }
-        UpdatePage(false, !*ok);
+        groups = NextShowStep(model, cycleStep_);
+    if (!groups) {
+        timer_->start(interval);
+        return;
     }
-    timer_->start(sheet_.Scheme().showRefreshMs);
+    // A calibration page that keeps the points not stored yet reads them behind a good read.
+    std::function<std::optional<int>(CSerialComm&)> readStatus;
+    if (page_.calibration != nullptr && page_.calibration->statusRegister != 0) {
+        readStatus = [address = model.GetAddress(), reg = page_.calibration->statusRegister](
+                         CSerialComm& comm) { return ReadCalibrationStatus(comm, address, reg); };
+    }
+    RequestSetUpRead(requests_, model, *groups, ToOwnerHandle(this), std::move(readStatus),
+                     [this, interval](bool ok, std::optional<int> status) {
+                         if (status)
+                             calibrationStatus_ = *status;
+                         UpdatePage(false, !ok);
+                         timer_->start(interval);
+                     });
 }
 
 // One edit-mode tick of a calibration page: the live values, the resistor, the points not stored.
+// The reads and the resistor's command go to the line together, from the guard as it stood.
 void CSetUpPropPage::LiveTick() {
     const CalibrationDef& def = *page_.calibration;
-    CSerialComm& comm = sheet_.Comm();
-    const int address = sheet_.Model().GetAddress();
-    const CalibrationLive live = ReadCalibrationLive(comm, address);
-    if (def.switchesResistorOff && resistor_.Tick(live))
-        (void)SendCommand(comm, address, cmd::kShuntOff, false, "", "", ToOwnerHandle(this));
-    const bool before = liveOk_;
-    const int statusBefore = calibrationStatus_;
-    liveOk_ = live.ok;
-    if (live.ok && def.statusRegister != 0) {
-        if (const auto status = ReadCalibrationStatus(comm, address, def.statusRegister))
-            calibrationStatus_ = *status;
-    }
-    ShowLive(live);
-    // The layout follows what the live reads found.
-    if (def.pointCountSlot >= 0 && (before != liveOk_ || statusBefore != calibrationStatus_))
-        UpdatePage(false, false);
+    struct Live {
+        CalibrationLive live;
+        ResistorGuard resistor;
+        std::optional<int> status;
+    };
+    requests_.Request<Live>(
+        [address = sheet_.Model().GetAddress(), owner = ToOwnerHandle(this), resistor = resistor_,
+         switchesOff = def.switchesResistorOff,
+         statusRegister = def.statusRegister](CSerialComm& comm) {
+            Live result{ReadCalibrationLive(comm, address), resistor, std::nullopt};
+            if (switchesOff && result.resistor.Tick(result.live))
+                (void)SendCommand(comm, address, cmd::kShuntOff, false, "", "", owner);
+            if (result.live.ok && statusRegister != 0)
+                result.status = ReadCalibrationStatus(comm, address, statusRegister);
+            return result;
+        },
+        [this](Live result) {
+            const CalibrationDef& calibration = *page_.calibration;
+            resistor_ = result.resistor;
+            const bool before = liveOk_;
+            const int statusBefore = calibrationStatus_;
+            liveOk_ = result.live.ok;
+            if (result.status)
+                calibrationStatus_ = *result.status;
+            ShowLive(result.live);
+            // The layout follows what the live reads found.
+            if (calibration.pointCountSlot >= 0 &&
+                (before != liveOk_ || statusBefore != calibrationStatus_))
+                UpdatePage(false, false);
+            timer_->start(kCalibrationLiveMs);
+        });
 }
 
 PageContext CSetUpPropPage::Context() const {
@@ -234,11 +265,18 @@ void CSetUpPropPage::ShowLive(const CalibrationLive& live) {
 }
 
 void CSetUpPropPage::RefreshDiagnostics() {
-    diagnostics_ = ReadDiagnostics(sheet_.Comm(), sheet_.Model().GetAddress());
-    const int decimals = sheet_.Model().GetDecimals(page_.diagnostics->fixedOutputSlot);
-    const auto texts = DiagnosticsTexts(diagnostics_, decimals);
-    for (std::size_t i = 0; i < rows_.size() && i < texts.size(); ++i)
-        rows_[i].value->setText(QString::fromStdString(texts[i]));
+    requests_.Request<DiagnosticsReading>(
+        [address = sheet_.Model().GetAddress()](CSerialComm& comm) {
+            return ReadDiagnostics(comm, address);
+        },
+        [this](DiagnosticsReading reading) {
+            diagnostics_ = reading;
+            const int decimals = sheet_.Model().GetDecimals(page_.diagnostics->fixedOutputSlot);
+            const auto texts = DiagnosticsTexts(diagnostics_, decimals);
+            for (std::size_t i = 0; i < rows_.size() && i < texts.size(); ++i)
+                rows_[i].value->setText(QString::fromStdString(texts[i]));
+            timer_->start(kDiagnosticsRefreshMs);
+        });
 }
 
 void CSetUpPropPage::UpdatePage(bool reread, bool dashes) {
@@ -327,8 +365,8 @@ void CSetUpPropPage::OnButton(std::size_t index) {
     }
     case RowEntry::ShuntSignal: {
         // The entry polls the instrument itself: the live values pause meanwhile.
-        const bool live = timer_->isActive();
-        timer_->stop();
+        const bool live = IsRefreshing();
+        StopRefresh();
         CShuntCalibInput shunt(comm, this);
         shunt.Init(address, reg, label, SlotValueText(model, group, shown.slot), 0);
         if (shunt.exec() == QDialog::Accepted)
@@ -365,8 +403,8 @@ void CSetUpPropPage::OnButton(std::size_t index) {
         if (length <= 0)
             return;
         const int activity = (shown.slot - model.GetFirstActivitySlot()) / length + 1;
-        const bool refreshing = timer_->isActive();
-        timer_->stop();
+        const bool refreshing = IsRefreshing();
+        StopRefresh();
         CMivSetUpBatchActivityDialog dialog(comm, model, activity, editMode_, this);
         dialog.exec();
         UpdatePage(false, false);

@@ -10,6 +10,7 @@
 // calibration resistor left connected is switched off, and the points not stored yet are
 // marked), and the Diagnostics page shows the instrument's inputs and test outputs every 200 ms
 // in both modes and ends every forcing when it is left.
+#include "comm/line_requester.h"
 #include "setup/calibration_live.h"
 #include "setup/setup_page_rows.h"
 #include "setup/setup_row_view.h"
@@ -42,8 +43,13 @@ public:
     bool OnKillActive() override;
     // Shows the model's values (re-reading the set-up first when asked), or dashes.
     void UpdatePage(bool reread, bool dashes);
-    // The show-mode timer: a complete re-read, then the values or dashes.
+    // The page's timer: in show mode a re-read of the set-up (all of it, or the cycle's group),
+    // then the values or dashes; on a calibration page in edit mode the live values; on the
+    // Diagnostics page its inputs and test outputs. The read runs on the line's thread and the
+    // page shows it when it comes, then starts the timer again; a tick while a read is on its
+    // way does nothing.
     void OnTimer();
+    // The timer runs or a read of it is on its way.
     bool IsRefreshing() const;
     int RefreshInterval() const;
 
@@ -55,6 +61,8 @@ private:
     void RefreshDiagnostics();
 
     void LiveTick();
+    // Stops the timer and drops the read on its way, which is then never shown.
+    void StopRefresh();
     PageContext Context() const;
 
     CSetUpPropSheet& sheet_;
@@ -68,6 +76,7 @@ private:
     ResistorGuard resistor_;
     QLabel* info_ = nullptr;
     QTimer* timer_ = nullptr;
+    LineRequester requests_;
     std::vector<SetUpRowControls> rows_;
     PageView view_;
     // The calibration page's live group, and the gross weight text the Set zero row shows.

@@ -1,5 +1,6 @@
 #include "setup/setup_session.h"
 
+#include "comm/line_requester.h"
 #include "comm/serial_comm.h"
 #include "instrument/instrument_ops.h"
 #include "instrument/instrument_types.h"
@@ -193,25 +194,53 @@ int ReadPageGroup(CSetUpModel& model, PageGroup group, OwnerHandle owner) {
     return model.ReadSetup(false, true, owner);
 }
 
-std::optional<bool> ReadShowStep(CSetUpModel& model, int& step, OwnerHandle owner) {
+std::optional<SetUpGroups> NextShowStep(const CSetUpModel& model, int& step) {
     const int current = step;
     step = step % 4 + 1;
+    SetUpGroups groups{.normal = false, .batch = false, .special = false, .strings = false};
     switch (current) {
     case 1:
-        return model.ReadNormal(false, owner) != 0;
+        groups.normal = true;
+        return groups;
     case 2:
-        if (model.GetBatchCount() > 0)
-            return model.ReadBatch(false, false, owner) != 0;
-        return std::nullopt;
+        groups.batch = true;
+        return model.GetBatchCount() > 0 ? std::optional(groups) : std::nullopt;
     case 3:
-        if (model.GetSpecialCount() > 0)
-            return model.ReadSpecial(false, false, owner) != 0;
-        return std::nullopt;
+        groups.special = true;
+        return model.GetSpecialCount() > 0 ? std::optional(groups) : std::nullopt;
     default:
-        if (model.GetStringCount() > 0)
-            return model.ReadStrings(false, owner) != 0;
-        return std::nullopt;
+        groups.strings = true;
+        return model.GetStringCount() > 0 ? std::optional(groups) : std::nullopt;
     }
+}
+
+std::optional<bool> ReadShowStep(CSetUpModel& model, int& step, OwnerHandle owner) {
+    const std::optional<SetUpGroups> groups = NextShowStep(model, step);
+    if (!groups)
+        return std::nullopt;
+    return model.ReadGroups(*groups, false, owner) != 0;
+}
+
+void RequestSetUpRead(LineRequester& requests, CSetUpModel& model, const SetUpGroups& groups,
+                      OwnerHandle owner,
+                      std::function<std::optional<int>(CSerialComm&)> afterSuccess,
+                      std::function<void(bool ok, std::optional<int> after)> done) {
+    struct Read {
+        SetUpReading reading;
+        std::optional<int> after;
+    };
+    requests.Request<Read>(
+        [plan = model.ReadPlan(), groups, owner,
+         afterSuccess = std::move(afterSuccess)](CSerialComm& comm) {
+            Read read{FetchSetUpGroups(comm, plan, groups, false, owner), std::nullopt};
+            if (read.reading.failure == kModbusOk && afterSuccess)
+                read.after = afterSuccess(comm);
+            return read;
+        },
+        [&model, owner, done = std::move(done)](Read read) {
+            const bool ok = model.TakeReading(read.reading, owner) != 0;
+            done(ok, read.after);
+        });
 }
 
 } // namespace pondix

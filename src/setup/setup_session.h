@@ -12,6 +12,8 @@ namespace pondix {
 
 class CSerialComm;
 class CSetUpModel;
+class LineRequester;
+struct SetUpGroups;
 
 // The remote set-up commands.
 inline constexpr int kEnterRemoteSetUpCommand = 100;
@@ -73,5 +75,18 @@ int ReadPageGroup(CSetUpModel& model, PageGroup group, OwnerHandle owner);
 // whose group the instrument does not have reads nothing and gives no result; otherwise the
 // result says whether the read succeeded.
 std::optional<bool> ReadShowStep(CSetUpModel& model, int& step, OwnerHandle owner);
+// The groups of the cycle's step, advancing it; nothing for a step without a group.
+std::optional<SetUpGroups> NextShowStep(const CSetUpModel& model, int& step);
+
+// A show-mode read made in the background: the groups are read on the line's thread (not
+// interactive) from the model's read plan as it stands when asked; on the user's thread the
+// model takes what came and reports a failure as its own reads do, then done gets whether the
+// read succeeded and what afterSuccess found. afterSuccess (may be empty) runs on the line's
+// thread right behind a read that succeeded. Without a line thread all of it runs at once.
+// Nothing arrives once the requester has dropped its requests.
+void RequestSetUpRead(LineRequester& requests, CSetUpModel& model, const SetUpGroups& groups,
+                      OwnerHandle owner,
+                      std::function<std::optional<int>(CSerialComm&)> afterSuccess,
+                      std::function<void(bool ok, std::optional<int> after)> done);
 
 } // namespace pondix

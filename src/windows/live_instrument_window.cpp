@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <utility>
 
 namespace pondix {
 namespace {
@@ -237,15 +238,39 @@ void CLiveInstrumentWindow::OnInitDialog() {
 
 void CLiveInstrumentWindow::OnTimer() {
     timer_->stop();
-    const int address = address_;
-    const int count = blockCount_;
-    requests_.Request<LiveBlock>(
-        [address, count](CSerialComm& comm) { return ReadLiveBlock(comm, address, count); },
-        [this](const LiveBlock& block) {
-            const int nextMs = ShowBlock(block);
+    if (TickPending())
+        return; // the read on its way starts the timer again
+    struct TickRead {
+        LiveBlock block;
+        std::function<void()> handOver; // what was read behind the block
+    };
+    requests_.Request<TickRead>(
+        [address = address_, count = blockCount_, after = ReadsAfterBlock()](CSerialComm& comm) {
+            TickRead read{ReadLiveBlock(comm, address, count), {}};
+            if (after)
+                read.handOver = after(comm, read.block);
+            return read;
+        },
+        [this](const TickRead& read) {
+            if (read.handOver)
+                read.handOver();
+            const int nextMs = ShowBlock(read.block);
             if (opened_)
                 timer_->start(nextMs);
         });
+}
+
+CLiveInstrumentWindow::ReadAfterBlock CLiveInstrumentWindow::ProgramTextAfterBlock(
+    std::function<ProgramTextStep(const LiveBlock&)> step) {
+    return [this, address = address_, owner = Owner(), step = std::move(step)](
+               CSerialComm& comm, const LiveBlock& block) -> std::function<void()> {
+        if (step(block) != ProgramTextStep::Read)
+            return {};
+        // Only the pointer goes along: the window is reached on the user's thread alone, and
+        // only while the tick's result is still wanted.
+        return
+            [this, text = ReadProgramText(comm, address, false, owner)] { programAhead_ = text; };
+    };
 }
 
 bool CLiveInstrumentWindow::IsPolling() const {
@@ -306,11 +331,16 @@ OwnerHandle CLiveInstrumentWindow::Owner() {
 }
 
 void CLiveInstrumentWindow::ApplyProgramStep(ProgramTextStep step) {
+    // What was read ahead serves this tick only.
+    const std::optional<std::string> ahead = std::exchange(programAhead_, std::nullopt);
     switch (step) {
     case ProgramTextStep::Keep:
         break;
     case ProgramTextStep::Read:
-        program_ = ReadProgramText(comm_, address_, false, Owner());
+        if (ahead)
+            program_ = *ahead;
+        else // a tick shown without the poll's read behind it
+            program_ = ReadProgramText(comm_, address_, false, Owner());
         break;
     case ProgramTextStep::Blank:
         program_ = "------";

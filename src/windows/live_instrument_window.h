@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,9 @@ public:
     // The opening steps: a start offer when the instrument waits for start, then the poll at
     // 200 ms. They run as soon as the window is first shown.
     void OnInitDialog();
-    // One tick of timer 1: the live block is read on the line's thread, and the window shows it
-    // when it comes (and then starts the timer again).
+    // One tick of timer 1: the live block, and what the family reads behind it on this tick,
+    // are read on the line's thread, and the window shows them when they come (and then starts
+    // the timer again). A tick while a read is on its way does nothing.
     void OnTimer();
     // A tick whose read is on its way.
     bool TickPending() const { return requests_.Pending() > 0; }
@@ -103,6 +105,16 @@ protected:
 
     // Puts what the block says into the controls; returns the time until the next tick.
     virtual int ShowBlock(const LiveBlock& block) = 0;
+
+    // What a family reads behind the block on the ticks that need it (the program text, the
+    // MIV's name and options). Made on the user's thread as a tick begins, from what the window
+    // knows then, it runs on the line's thread right after the block's read; what it returns
+    // runs on the user's thread just before ShowBlock and hands it what was read.
+    using ReadAfterBlock = std::function<std::function<void()>(CSerialComm&, const LiveBlock&)>;
+    virtual ReadAfterBlock ReadsAfterBlock() { return {}; }
+    // The transmitters' read behind the block: the program text, on the ticks whose step says
+    // so (step works the tick out from the block as ShowBlock will).
+    ReadAfterBlock ProgramTextAfterBlock(std::function<ProgramTextStep(const LiveBlock&)> step);
     // A new address or type: the caption changes.
     virtual void UpdateCaption() = 0;
 
@@ -121,7 +133,8 @@ protected:
     CSerialComm& Comm() const { return comm_; }
     OwnerHandle Owner();
 
-    // The program text as the tick says: kept, read again (not interactive) or blanked.
+    // The program text as the tick says: kept, read again (not interactive; a tick of the poll
+    // has read it on the line's thread already) or blanked.
     void ApplyProgramStep(ProgramTextStep step);
     const std::string& ProgramText() const { return program_; }
 
@@ -185,6 +198,8 @@ private:
     bool openingQueued_ = false;
     QTimer* timer_ = nullptr;
     std::string program_ = "------";
+    // The program text read behind this tick's block, until the tick takes it.
+    std::optional<std::string> programAhead_;
     std::vector<QPushButton*> instrumentButtons_;
     LiveTrend trend_{{}};
     QElapsedTimer trendClock_;

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace pondix {
 
 CMivInstrument::CMivInstrument(CSerialComm& comm, QWidget* parent)
@@ -90,9 +92,29 @@ void CMivInstrument::UpdateCaption() {
     setWindowTitle(tr("MIV 3, address") + QStringLiteral(" %1").arg(Address()));
 }
 
+CLiveInstrumentWindow::ReadAfterBlock CMivInstrument::ReadsAfterBlock() {
+    // The tick is worked out on the line from the same block and memory as ShowBlock will, so
+    // the slow reads happen there exactly on the ticks that use them.
+    return [this, memory = memory_, address = Address()](
+               CSerialComm& comm, const LiveBlock& block) -> std::function<void()> {
+        std::optional<MivSlowRead> slow;
+        (void)MivLiveTick(block, memory, [&] {
+            slow = ReadMivSlow(comm, address);
+            return *slow;
+        });
+        if (!slow)
+            return {};
+        // Only the pointer goes along: the window is reached on the user's thread alone.
+        return [this, read = *slow] { slowAhead_ = read; };
+    };
+}
+
 int CMivInstrument::ShowBlock(const LiveBlock& block) {
-    const MivTick tick = MivLiveTick(block, memory_, [this] {
-        return MivSlowRead{ReadMivName(Comm(), Address()), ReadMivOptions(Comm(), Address())};
+    // What was read ahead serves this tick only.
+    const std::optional<MivSlowRead> ahead = std::exchange(slowAhead_, std::nullopt);
+    const MivTick tick = MivLiveTick(block, memory_, [&] {
+        // A tick shown without the poll's read behind it reads here.
+        return ahead ? *ahead : ReadMivSlow(Comm(), Address());
     });
     memory_ = tick.memory;
     Show(name_, memory_.name);

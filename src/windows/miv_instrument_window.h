@@ -6,6 +6,8 @@
 #include "windows/live_instrument_window.h"
 #include "windows/miv_live_tick.h"
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,12 +33,15 @@ public:
 
 protected:
     int ShowBlock(const LiveBlock& block) override;
+    ReadAfterBlock ReadsAfterBlock() override;
     void UpdateCaption() override;
     // "&Edit Set-up" and "&Show Set-up", in the states the MIV allows them.
     void OpenSetUp(bool edit) override;
 
 private:
     MivWindowMemory memory_;
+    // The name and options read behind this tick's block, until the tick takes them.
+    std::optional<MivSlowRead> slowAhead_;
 
     QLineEdit* name_ = nullptr;            // 1355
     QLineEdit* displayedWeight_ = nullptr; // 1174

@@ -61,6 +61,13 @@ FloatRead ReadMivOptions(CSerialComm& comm, int address) {
     return read;
 }
 
+MivSlowRead ReadMivSlow(CSerialComm& comm, int address) {
+    MivSlowRead read;
+    read.name = ReadMivName(comm, address);
+    read.options = ReadMivOptions(comm, address);
+    return read;
+}
+
 MivTick MivLiveTick(const LiveBlock& block, const MivWindowMemory& memory,
                     const std::function<MivSlowRead()>& slowRead) {
     const LiveStatus status = ClassifyLiveBlock(block, kMivRule);

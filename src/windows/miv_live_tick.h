@@ -72,6 +72,8 @@ struct MivSlowRead {
     TextRead name;
     FloatRead options;
 };
+// The name, then the options.
+MivSlowRead ReadMivSlow(CSerialComm& comm, int address);
 
 struct MivTick {
     MivWindowMemory memory; // what the window shows of it (name, message) and keeps

@@ -55,6 +55,12 @@ void COrvInstrument::OpenSetUp(bool edit) {
     });
 }
 
+CLiveInstrumentWindow::ReadAfterBlock COrvInstrument::ReadsAfterBlock() {
+    return ProgramTextAfterBlock([countdown = programCountdown_](const LiveBlock& block) {
+        return OrvLiveTick(block, countdown).program;
+    });
+}
+
 int COrvInstrument::ShowBlock(const LiveBlock& block) {
     const OrvTick tick = OrvLiveTick(block, programCountdown_);
     programCountdown_ = tick.nextCountdown;

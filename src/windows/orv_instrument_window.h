@@ -21,6 +21,7 @@ public:
 
 protected:
     int ShowBlock(const LiveBlock& block) override;
+    ReadAfterBlock ReadsAfterBlock() override;
     void UpdateCaption() override;
     // The set-up sheet, after the question (to edit) and the state check.
     void OpenSetUp(bool edit) override;

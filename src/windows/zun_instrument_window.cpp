@@ -67,6 +67,13 @@ void CZunInstrument::UpdateCaption() {
     setWindowTitle(tr("ZUN 3, address") + QStringLiteral(" %1").arg(Address()));
 }
 
+CLiveInstrumentWindow::ReadAfterBlock CZunInstrument::ReadsAfterBlock() {
+    return ProgramTextAfterBlock(
+        [countdown = programCountdown_, gross = grossShown_](const LiveBlock& block) {
+            return ZunLiveTick(block, countdown, gross).program;
+        });
+}
+
 int CZunInstrument::ShowBlock(const LiveBlock& block) {
     const ZunTick tick = ZunLiveTick(block, programCountdown_, grossShown_);
     programCountdown_ = tick.nextCountdown;

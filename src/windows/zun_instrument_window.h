@@ -20,6 +20,7 @@ public:
 
 protected:
     int ShowBlock(const LiveBlock& block) override;
+    ReadAfterBlock ReadsAfterBlock() override;
     void OpenSetUp(bool edit) override;
     void UpdateCaption() override;
 
