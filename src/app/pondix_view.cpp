@@ -32,6 +32,20 @@ constexpr QSize kPictureSize{242, 127};
 constexpr const char* kWindowSection = "Window";
 constexpr const char* kListWidthKey = "ListWidth";
 
+// The list control. Its rows are one line high whatever their texts (uniform row heights), so a
+// text the polling changes needs only its cell painted again; the tree's own handling would
+// measure the row's size hint again for every change to the top row.
+class InstrListWidget : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    }
+};
+
 // The right side of the view: the program's picture.
 class PicturePane : public QWidget {
 public:
@@ -135,7 +149,7 @@ CPondixView::CPondixView(CSerialComm& comm, SettingsStore& settings, QWidget* pa
     // The list on the left, the picture on the right, the border between them draggable.
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setChildrenCollapsible(false);
-    list_ = new QTreeWidget(splitter_);
+    list_ = new InstrListWidget(splitter_);
     list_->setMinimumWidth(kMinListWidth);
     auto* pane = new PicturePane(PictureBitmap(kPictureBitmapId), splitter_);
     splitter_->setStretchFactor(0, 0);
