@@ -4,6 +4,7 @@
 // before the line opens.
 #include "cli/cli_commands.h"
 #include "cli/cli_prompter.h"
+#include "log_file_support.h"
 #include "sim_line_fixture.h"
 #include "trend/live_log.h"
 
@@ -16,25 +17,7 @@
 namespace pondix {
 namespace {
 
-// The fields of a CSV line (quoted fields with doubled quotes).
-std::vector<std::string> CsvFields(const std::string& line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-            fields.back() += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
+using test::CsvFields;
 
 class CliLogTest : public test::SimLineFixture {
 protected:

@@ -2,6 +2,7 @@
 // million samples of a large mean with small noise, the shown texts a series takes, and the CSV
 // lines with the fields that need quoting; a log the user starts, with the messages of a file that
 // cannot be created and of a write that fails.
+#include "log_file_support.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "scripted_prompter.h"
@@ -11,11 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -235,16 +233,14 @@ TEST_F(LiveLogSessionTest, FailedWriteEndsTheLogAndKeepsTheLinesBefore) {
     ASSERT_TRUE(log.Write(record, kNoOwner));
     const std::string written = FileText(path);
 
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit full = before;
-    full.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(path));
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    const bool wrote = log.Write(record, kNoOwner);
-    const bool running = log.Running();
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldHandler);
+    bool wrote = true;
+    bool running = true;
+    {
+        const test::FileSizeCap full(std::filesystem::file_size(path));
+        ASSERT_TRUE(full.Capped());
+        wrote = log.Write(record, kNoOwner);
+        running = log.Running();
+    }
 
     EXPECT_FALSE(wrote);
     EXPECT_FALSE(running);

@@ -6,6 +6,7 @@
 #include "app/pondix_view.h"
 #include "app/splash_window.h"
 #include "comm/comm_setup.h"
+#include "demo_line_frame_fixture.h"
 #include "fixed_port_lister.h"
 #include "memory_settings.h"
 #include "modal_helper.h"
@@ -34,47 +35,21 @@ namespace pondix::test {
 namespace {
 
 constexpr int kWaitMs = 10000;
-// The demonstration bus: ORV 3 at 1, ORV 5P at 2, MIV 3 at 3, ZUN 3 at 4, PEL 3 at 5, IO at 10.
-constexpr int kAddresses[] = {1, 2, 3, 4, 5, 10};
 const char* const kNames[] = {"  ORV 3", "  ORV 5P", "  MIV 3", "  ZUN 3", "  PEL 3", "  HOLM 3"};
 constexpr int kOrvWeightField = 1010;
 constexpr int kOrvStatusField = 1017;
 constexpr int kCommunicationErrorText = 10030;
 
-class LiveLineTest : public ::testing::Test {
+class LiveLineTest : public DemoLineFrameTest {
 protected:
-    LiveLineTest() { CSplashWnd::EnableSplashScreen(false); }
-    ~LiveLineTest() override {
-        frame.reset();
-        if (host)
-            host->Stop();
-    }
-
     // Serves the demonstration's instruments with wire timing at baud and opens the frame on them.
     void Start(int baud, const std::string& link = {}) {
         sim::PtyHost::Options options;
         options.wireBaud = baud;
         options.linkPath = link;
-        host = std::make_unique<sim::PtyHost>(*bus, options);
-        std::string error;
-        ASSERT_TRUE(host->Start(error)) << error;
-        ports.SetPorts({{host->DevicePath(), "simulated line"}});
-        settings.SetText(kCommSection, kComPortValue, host->DevicePath());
-        settings.SetInt(kCommSection, kBaudValue, baud);
-        settings.SetText(kCommSection, kParityValue, "N");
-        settings.SetInt(kCommSection, kAdditionalTimeoutValue, 0);
-        for (int address = 1; address <= 247; ++address)
-            settings.SetInt("Instr to view", std::to_string(address), 0);
-        for (const int address : kAddresses)
-            settings.SetInt("Instr to view", std::to_string(address), 1);
-        frame = std::make_unique<CMainFrame>(FrameServices{settings, ports, line, clock, prompter});
-        ASSERT_TRUE(frame->OnCreate());
-        frame->View()->OnInitialUpdate();
-        frame->show();
-        ASSERT_TRUE(frame->Comm().IsPortOpen());
+        OpenOnDemoLine(baud, options);
     }
 
-    QTreeWidget& List() { return *frame->View()->List(); }
     QString Name(int row) { return List().topLevelItem(row)->text(0); }
     bool AllNamed() {
         for (int row = 0; row < static_cast<int>(std::size(kNames)); ++row) {
@@ -90,15 +65,6 @@ protected:
         }
         return true;
     }
-
-    std::unique_ptr<sim::Bus> bus = sim::MakeDemoBus();
-    std::unique_ptr<sim::PtyHost> host;
-    QtSerialLine line;
-    SteadyClock clock;
-    MemorySettings settings;
-    FixedPortLister ports;
-    ScriptedPrompter prompter;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 // A reply held back until its last byte missed the poll's timeout now and then, and its row went

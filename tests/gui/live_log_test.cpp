@@ -6,9 +6,11 @@
 #include "app/pondix_view.h"
 #include "app/splash_window.h"
 #include "comm/comm_setup.h"
+#include "demo_line_frame_fixture.h"
 #include "fixed_port_lister.h"
 #include "frame_fixture.h"
 #include "instrument/registers.h"
+#include "log_file_support.h"
 #include "memory_settings.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_serial_line.h"
@@ -23,8 +25,6 @@
 #include "windows/orv_instrument_window.h"
 #include "windows/zun_instrument_window.h"
 
-#include <sys/resource.h>
-
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
@@ -38,7 +38,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -50,26 +49,6 @@ namespace pondix::test {
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-// The fields of a CSV line (quoted fields with doubled quotes).
-std::vector<std::string> CsvFields(const std::string& line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-            fields.back() += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
 
 // The lines of the file after its header, each split into its seven fields.
 std::vector<std::vector<std::string>> LogLines(const std::string& path) {
@@ -92,34 +71,14 @@ std::string Trimmed(const QString& text) {
 
 // ---- The list's log on the demonstration line over a pseudo-terminal
 
-class ListLogTest : public ::testing::Test {
+class ListLogTest : public DemoLineFrameTest {
 protected:
-    ListLogTest() { CSplashWnd::EnableSplashScreen(false); }
-    ~ListLogTest() override {
-        frame.reset();
-        if (host)
-            host->Stop();
-    }
-
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        host = std::make_unique<sim::PtyHost>(*bus, sim::PtyHost::Options{});
-        std::string error;
-        ASSERT_TRUE(host->Start(error)) << error;
-        ports.SetPorts({{host->DevicePath(), "simulated line"}});
-        settings.SetText(kCommSection, kComPortValue, host->DevicePath());
-        settings.SetInt(kCommSection, kBaudValue, 115200);
-        settings.SetText(kCommSection, kParityValue, "N");
-        for (int address = 1; address <= 247; ++address)
-            settings.SetInt("Instr to view", std::to_string(address), 0);
-        for (const int address : kAddresses)
-            settings.SetInt("Instr to view", std::to_string(address), 1);
-        frame = std::make_unique<CMainFrame>(FrameServices{settings, ports, line, clock, prompter});
-        ASSERT_TRUE(frame->OnCreate());
-        frame->View()->OnInitialUpdate();
-        frame->show();
-        ASSERT_TRUE(frame->Comm().IsPortOpen());
-        QTreeWidget& list = *frame->View()->List();
+        OpenOnDemoLine(115200, {});
+        if (HasFatalFailure())
+            return;
+        QTreeWidget& list = List();
         ASSERT_EQ(list.topLevelItemCount(), static_cast<int>(std::size(kAddresses)));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -141,17 +100,7 @@ protected:
     QAction* Start() { return frame->Command(ctl::kStartListLog); }
     QAction* Stop() { return frame->Command(ctl::kStopListLog); }
 
-    // The demonstration bus: ORV 3 at 1, ORV 5P at 2, MIV 3 at 3, ZUN 3 at 4, PEL 3 at 5, IO at 10.
-    static constexpr int kAddresses[] = {1, 2, 3, 4, 5, 10};
     QTemporaryDir dir;
-    std::unique_ptr<sim::Bus> bus = sim::MakeDemoBus();
-    std::unique_ptr<sim::PtyHost> host;
-    QtSerialLine line;
-    SteadyClock clock;
-    MemorySettings settings;
-    FixedPortLister ports;
-    ScriptedPrompter prompter;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(ListLogTest, EveryPollIsALineOfWhatTheListShowsAndNoRequestMore) {
@@ -224,6 +173,13 @@ TEST_F(ListLogFailureTest, FileThatCannotBeWrittenIsToldAndEndsTheLog) {
     Open();
     QAction* start = frame->Command(ctl::kStartListLog);
     QAction* stop = frame->Command(ctl::kStopListLog);
+    // No log runs, and the menu says so.
+    const auto expectNoLog = [&] {
+        EXPECT_FALSE(View().ListLogRunning());
+        EXPECT_FALSE(start->isChecked());
+        EXPECT_TRUE(start->isEnabled());
+        EXPECT_FALSE(stop->isEnabled());
+    };
 
     // A folder that does not exist: the system's reason, and no log.
     prompter.ExpectFileChoice("/nonexistent-pondix-dir/list.csv");
@@ -231,10 +187,7 @@ TEST_F(ListLogFailureTest, FileThatCannotBeWrittenIsToldAndEndsTheLog) {
     ASSERT_EQ(prompter.Prompts().size(), 1U);
     EXPECT_NE(prompter.Prompts()[0].text.find(std::strerror(ENOENT)), std::string::npos)
         << prompter.Prompts()[0].text;
-    EXPECT_FALSE(View().ListLogRunning());
-    EXPECT_FALSE(start->isChecked());
-    EXPECT_TRUE(start->isEnabled());
-    EXPECT_FALSE(stop->isEnabled());
+    expectNoLog();
     View().OnPollTimer();
     prompter.Clear();
 
@@ -248,23 +201,17 @@ TEST_F(ListLogFailureTest, FileThatCannotBeWrittenIsToldAndEndsTheLog) {
     View().OnPollTimer();
     View().OnPollTimer();
     ASSERT_EQ(LogLines(path).size(), 2U);
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit full = before;
-    full.rlim_cur = static_cast<rlim_t>(QFileInfo(QString::fromStdString(path)).size());
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    View().OnPollTimer();
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const FileSizeCap full(
+            static_cast<std::uintmax_t>(QFileInfo(QString::fromStdString(path)).size()));
+        ASSERT_TRUE(full.Capped());
+        View().OnPollTimer();
+    }
 
     ASSERT_EQ(prompter.Prompts().size(), 1U);
     EXPECT_NE(prompter.Prompts()[0].text.find(std::strerror(EFBIG)), std::string::npos)
         << prompter.Prompts()[0].text;
-    EXPECT_FALSE(View().ListLogRunning());
-    EXPECT_FALSE(start->isChecked());
-    EXPECT_TRUE(start->isEnabled());
-    EXPECT_FALSE(stop->isEnabled());
+    expectNoLog();
     View().OnPollTimer();
     EXPECT_EQ(prompter.Prompts().size(), 1U) << "one message";
     EXPECT_EQ(LogLines(path).size(), 2U) << "the lines before the failure are kept";
