@@ -135,11 +135,15 @@ void CLiveInstrumentWindow::AskWeightUnit() {
             // Where the instrument keeps its normal set-up, then the unit's slot in it.
             float first = 0.0F;
             if (comm.ReadFloats(address, reg::kIdentFirstNormalSetUp, 1, Exchange::Silent(1),
-                                &first) != kModbusOk ||
-                !(first >= static_cast<float>(reg::kLiveBlock) && first < 50000.0F))
+                                &first) != kModbusOk)
+                return std::nullopt;
+            // A register the instrument cannot have is no set-up to read.
+            const float unitRegister = first + 2.0F * static_cast<float>(slot);
+            if (!(first >= static_cast<float>(kFirstRegister) &&
+                  unitRegister + 1.0F <= static_cast<float>(kLastRegister)))
                 return std::nullopt;
             float value = 0.0F;
-            if (comm.ReadFloats(address, static_cast<int>(first) + 2 * slot, 1, Exchange::Silent(1),
+            if (comm.ReadFloats(address, static_cast<int>(unitRegister), 1, Exchange::Silent(1),
                                 &value) != kModbusOk)
                 return std::nullopt;
             return value;

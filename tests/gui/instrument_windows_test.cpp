@@ -551,5 +551,25 @@ TEST_F(InstrumentWindowTest, TrendFollowsTheRampFromTheWindowsOwnPoll) {
     EXPECT_FALSE(window.TrendDialog()->isVisible()) << "closes with its window";
 }
 
+// A unit that cannot be read leaves the weights without one, without a word; the next opening of
+// the trend asks again.
+TEST_F(InstrumentWindowTest, TrendAsksForTheUnitAgainAfterAFailedRead) {
+    Add("orv3", 12, 100.0);
+    COrvInstrument window(comm);
+    window.SetAddress(12);
+    window.SetTypeIndex(1);
+    ShowWindow(window);
+    bus.InjectFault(sim::Fault::Exception(2), 1, 12);
+    Click(&window, ctl::kTrendButton);
+    QTest::qWait(100);
+    EXPECT_EQ(bus.PendingFaults(), 0);
+    EXPECT_EQ(window.Trend().Series()[0].Unit(), "");
+    EXPECT_EQ(window.Trend().Series()[1].Unit(), "mV/V");
+    EXPECT_TRUE(prompter.Prompts().empty());
+    Click(&window, ctl::kTrendButton);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window.Trend().Series()[0].Unit() == "kg"; }, kWaitMs));
+}
+
 } // namespace
 } // namespace pondix
