@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <chrono>
 #include <deque>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace pondix::sim {
 
@@ -190,6 +192,27 @@ ServeEnd LineServer::Serve() {
 ServeEnd ServeLine(Bus& bus, const WireOptions& options, StreamKind kind, int streamFd, int wakeFd,
                    int callFd, LineCounters& counters) {
     return LineServer(bus, options, kind, streamFd, wakeFd, callFd, counters).Serve();
+}
+
+bool ServingThread::Prepare() {
+    return wakePipe_[0] >= 0 || ::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) == 0;
+}
+
+void ServingThread::Run(std::function<void(int wakeFd)> serve) {
+    thread_ = std::thread(std::move(serve), wakePipe_[0]);
+}
+
+void ServingThread::Stop() {
+    if (thread_.joinable()) {
+        const char wake = 'x';
+        (void)!::write(wakePipe_[1], &wake, 1);
+        thread_.join();
+    }
+    for (int& fd : wakePipe_) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
 }
 
 } // namespace pondix::sim

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <thread>
 
 namespace pondix::sim {
 
@@ -43,5 +45,28 @@ enum class ServeEnd {
 // Serves the bus on the stream until one of the ends above; callFd -1 for none.
 ServeEnd ServeLine(Bus& bus, const WireOptions& options, StreamKind kind, int streamFd, int wakeFd,
                    int callFd, LineCounters& counters);
+
+// A host's serving thread and the pipe that wakes it to end: the serving waits on its descriptors
+// and the wake descriptor, and ends once the latter is readable.
+class ServingThread {
+public:
+    ServingThread() = default;
+    ~ServingThread() { Stop(); }
+    ServingThread(const ServingThread&) = delete;
+    ServingThread& operator=(const ServingThread&) = delete;
+
+    // Makes the wake pipe; false, with errno, when it cannot.
+    bool Prepare();
+    // Runs serve with the wake descriptor on the thread.
+    void Run(std::function<void(int wakeFd)> serve);
+    // Wakes the thread and waits for its end; the pipe is closed, also one prepared for a start
+    // that failed afterwards.
+    void Stop();
+    bool Running() const { return thread_.joinable(); }
+
+private:
+    std::thread thread_;
+    int wakePipe_[2] = {-1, -1};
+};
 
 } // namespace pondix::sim

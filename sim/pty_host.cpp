@@ -59,7 +59,7 @@ PtyHost::~PtyHost() {
 
 bool PtyHost::Start(std::string& error) {
     std::lock_guard lock(mutex_);
-    if (thread_.joinable())
+    if (serving_.Running())
         return true;
     int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0) {
@@ -88,7 +88,7 @@ bool PtyHost::Start(std::string& error) {
     ::tcsetattr(slave, TCSANOW, &tio);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (!serving_.Prepare()) {
         error = SystemError("pipe");
         CloseFd(slave);
         ::close(master);
@@ -106,8 +106,7 @@ bool PtyHost::Start(std::string& error) {
                                ": exists and is not a link of the simulator; give another path";
             if (made)
                 ::unlink(temporary.c_str());
-            CloseFd(wakePipe_[0]);
-            CloseFd(wakePipe_[1]);
+            serving_.Stop();
             CloseFd(slave);
             ::close(master);
             return false;
@@ -116,30 +115,26 @@ bool PtyHost::Start(std::string& error) {
     masterFd_ = master;
     heldSlaveFd_ = slave;
     slavePath_ = name;
-    thread_ = std::thread(&PtyHost::Serve, this, masterFd_, wakePipe_[0]);
+    serving_.Run([this, master](int wakeFd) { Serve(master, wakeFd); });
     return true;
 }
 
 void PtyHost::Stop() {
     std::lock_guard lock(mutex_);
-    if (!thread_.joinable())
+    if (!serving_.Running())
         return;
-    const char wake = 'x';
-    (void)!::write(wakePipe_[1], &wake, 1);
-    thread_.join();
+    serving_.Stop();
     // The link goes only while it still names this device: a file put there since stays.
     if (!options_.linkPath.empty() && LinkTarget(options_.linkPath) == slavePath_)
         ::unlink(options_.linkPath.c_str());
     CloseFd(masterFd_);
     CloseFd(heldSlaveFd_);
-    CloseFd(wakePipe_[0]);
-    CloseFd(wakePipe_[1]);
     slavePath_.clear();
 }
 
 bool PtyHost::Running() const {
     std::lock_guard lock(mutex_);
-    return thread_.joinable();
+    return serving_.Running();
 }
 
 std::string PtyHost::DevicePath() const {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace pondix::sim {
 
@@ -57,10 +56,9 @@ private:
     Bus& bus_;
     Options options_;
     mutable std::mutex mutex_;
-    std::thread thread_;
+    ServingThread serving_;
     int masterFd_ = -1;
     int heldSlaveFd_ = -1;
-    int wakePipe_[2] = {-1, -1};
     std::string slavePath_;
     LineCounters counters_;
 };

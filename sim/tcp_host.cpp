@@ -45,7 +45,7 @@ TcpHost::~TcpHost() {
 
 bool TcpHost::Start(std::string& error) {
     std::lock_guard lock(mutex_);
-    if (thread_.joinable())
+    if (serving_.Running())
         return true;
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -73,33 +73,29 @@ bool TcpHost::Start(std::string& error) {
     }
     socklen_t length = sizeof address;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        !serving_.Prepare()) {
         error = SystemError(where);
         ::close(fd);
         return false;
     }
     listenFd_ = fd;
     port_ = ntohs(address.sin_port);
-    thread_ = std::thread(&TcpHost::Serve, this, listenFd_, wakePipe_[0]);
+    serving_.Run([this, fd](int wakeFd) { Serve(fd, wakeFd); });
     return true;
 }
 
 void TcpHost::Stop() {
     std::lock_guard lock(mutex_);
-    if (!thread_.joinable())
+    if (!serving_.Running())
         return;
-    const char wake = 'x';
-    (void)!::write(wakePipe_[1], &wake, 1);
-    thread_.join();
+    serving_.Stop();
     CloseFd(listenFd_);
-    CloseFd(wakePipe_[0]);
-    CloseFd(wakePipe_[1]);
     port_ = 0;
 }
 
 bool TcpHost::Running() const {
     std::lock_guard lock(mutex_);
-    return thread_.joinable();
+    return serving_.Running();
 }
 
 int TcpHost::Port() const {

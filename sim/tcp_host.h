@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace pondix::sim {
 
@@ -49,9 +48,8 @@ private:
     Bus& bus_;
     Options options_;
     mutable std::mutex mutex_;
-    std::thread thread_;
+    ServingThread serving_;
     int listenFd_ = -1;
-    int wakePipe_[2] = {-1, -1};
     int port_ = 0;
     LineCounters counters_;
 };
