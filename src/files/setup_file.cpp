@@ -466,13 +466,16 @@ SetUpFileResult CSetUpFile::ReadSectionLines(SetUpFileSection section, OwnerHand
             ShowDataError(owner);
         if (result != SetUpFileResult::Ok)
             return result;
-        if (StartsWith(read, "[")) {
-            if (StartsWith(read, end))
+        // The fields are dropped before the line is looked at: a label that begins with "["
+        // ends the section as a header line would.
+        const std::string_view kept = DropFields(read, fieldsToDrop);
+        if (StartsWith(kept, "[")) {
+            if (StartsWith(kept, end))
                 return SetUpFileResult::Ok;
             ShowDataError(owner);
             return SetUpFileResult::DataError;
         }
-        line(DropFields(read, fieldsToDrop));
+        line(kept);
     }
 }
 
