@@ -1,5 +1,6 @@
 #include "files/setup_file.h"
 
+#include "instrument/code_page_codec.h"
 #include "platform/prompter.h"
 #include "resources/string_table.h"
 
@@ -344,7 +345,10 @@ SetUpFileResult CSetUpFile::WriteLine(const std::string& text, OwnerHandle owner
             return SetUpFileResult::SeekFailed;
     }
     DropBuffer();
-    const std::string bytes = addLineEnd ? text + kLineEnd : text;
+    // The file holds the instruments' code page; the texts of the program are UTF-8.
+    std::string bytes = ToCodePage(text).bytes;
+    if (addLineEnd)
+        bytes += kLineEnd;
     if (!WriteFileBytes(handle_, bytes, prompter_, owner))
         return SetUpFileResult::WriteFailed;
     return SetUpFileResult::Ok;
@@ -525,7 +529,7 @@ SetUpFileResult CSetUpFile::ReadStringLine(OwnerHandle owner, unsigned& reg, std
         return SetUpFileResult::DataError;
     }
     reg = parsedReg;
-    text = line.substr(first + 1, second - first - 1);
+    text = FromCodePage(std::string_view(line).substr(first + 1, second - first - 1));
     return SetUpFileResult::Ok;
 }
 
