@@ -1,5 +1,7 @@
 #include "sim/families.h"
 
+#include "instrument/code_page_codec.h"
+#include "instrument/register_formats.h"
 #include "sim/miv_instrument.h"
 
 #include <algorithm>
@@ -332,8 +334,10 @@ void StandardInstrument::OnRead(int reg, int count) {
         return;
     const SpecialParameter& special = specials_[static_cast<std::size_t>(k)];
     std::uint8_t bytes[2 * kSpecialTextRegisters] = {};
-    std::copy_n(special.label.begin(), std::min<std::size_t>(special.label.size(), 17), bytes);
-    std::copy_n(special.unit.begin(), std::min<std::size_t>(special.unit.size(), 5), bytes + 18);
+    const std::string label = ToCodePage(special.label).bytes;
+    const std::string unit = ToCodePage(special.unit).bytes;
+    std::copy_n(label.begin(), std::min<std::size_t>(label.size(), 17), bytes);
+    std::copy_n(unit.begin(), std::min<std::size_t>(unit.size(), 5), bytes + 18);
     bytes[24] = static_cast<std::uint8_t>(special.decimals >> 8 & 0xFF);
     bytes[25] = static_cast<std::uint8_t>(special.decimals & 0xFF);
     for (int i = 0; i < kSpecialTextRegisters; ++i)
@@ -389,10 +393,13 @@ void StandardInstrument::SetStringGroup(int firstReg, const std::vector<std::str
     WriteIdentification();
 }
 
+// The texts of the simulator are UTF-8 and held in the instruments' code page, as the special
+// parameters' labels and units are.
 void StandardInstrument::PutSetupString(int slot, const std::string& text) {
     if (slot < 0 || slot >= stringCount_)
         return;
-    const auto at = [&](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
+    const std::string bytes = ToCodePage(text).bytes;
+    const auto at = [&](std::size_t i) { return i < bytes.size() ? bytes[i] : '\0'; };
     for (int i = 0; i < kSetupStringRegisters; ++i) {
         const auto c = static_cast<std::size_t>(2 * i);
         Put(firstString_ + kSetupStringRegisters * slot + i, Pair(at(c), at(c + 1)));
@@ -401,19 +408,12 @@ void StandardInstrument::PutSetupString(int slot, const std::string& text) {
 
 std::string StandardInstrument::SetupString(int slot) const {
     std::lock_guard lock(mutex_);
-    std::string text;
     if (slot < 0 || slot >= stringCount_)
-        return text;
-    for (int i = 0; i < kSetupStringRegisters; ++i) {
-        const std::uint16_t r = Get(firstString_ + kSetupStringRegisters * slot + i);
-        for (const int shift : {8, 0}) {
-            const char c = static_cast<char>(r >> shift & 0xFF);
-            if (c == '\0')
-                return text;
-            text += c;
-        }
-    }
-    return text;
+        return {};
+    std::uint16_t registers[kSetupStringRegisters] = {};
+    for (int i = 0; i < kSetupStringRegisters; ++i)
+        registers[i] = Get(firstString_ + kSetupStringRegisters * slot + i);
+    return UnpackText(registers, kSetupStringRegisters);
 }
 
 void StandardInstrument::SetSpecialGroup(int offset,

@@ -1,7 +1,9 @@
 #include "files/backup.h"
 
 #include "comm/serial_comm.h"
+#include "comm/text_arguments.h"
 #include "files/setup_file_families.h"
+#include "instrument/code_page_codec.h"
 #include "instrument/instrument_info.h"
 #include "instrument/instrument_ops.h"
 #include "instrument/instrument_types.h"
@@ -129,6 +131,17 @@ bool StringLines(const CSetUpModel& model, std::vector<std::string>& lines,
     return true;
 }
 
+// The length in bytes of the first count characters of a UTF-8 text: each is one byte in the file.
+std::size_t CharactersPrefix(const std::string& text, std::size_t count) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool continuation = (static_cast<unsigned char>(text[i]) & 0xC0U) == 0x80U;
+        if (!continuation && characters++ == count)
+            return i;
+    }
+    return text.size();
+}
+
 std::string WithLineEnds(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines)
@@ -149,8 +162,7 @@ std::vector<std::string> UserInfoLines(const std::string& text) {
         std::string line = text.substr(from, end - from);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.size() > kUserInfoLineLength)
-            line.resize(kUserInfoLineLength);
+        line.resize(CharactersPrefix(line, kUserInfoLineLength));
         lines.push_back(line);
         if (last)
             break;
@@ -204,6 +216,11 @@ BackupOutcome RunBackup(CSerialComm& comm, CSetUpFile& file, int typeIndex, int 
     for (const std::string& line : userLines) {
         if (!line.empty() && line.front() == '[') {
             prompter.ShowError(owner, p + LoadString(str::kUserTextBracket));
+            return BackupOutcome::BadUserText;
+        }
+        const CodePageBytes bytes = ToCodePage(line);
+        if (!bytes.Ok()) {
+            prompter.ShowError(owner, p + LoadStringWith(kCharacterNotInFileId, {bytes.refused}));
             return BackupOutcome::BadUserText;
         }
     }

@@ -20,9 +20,11 @@ inline constexpr std::size_t kUserInfoLineLength = 145;
 
 enum class BackupOutcome {
     Done,
-    Failed,         // after its message
-    NoFile,         // no file chosen, or it could not be created: the user chooses again
-    BadUserText,    // a line of the optional information begins with "[": the user edits it
+    Failed, // after its message
+    NoFile, // no file chosen, or it could not be created: the user chooses again
+    // A line of the optional information begins with "[" or holds a character the file cannot
+    // keep: the user edits it.
+    BadUserText,
     NotImplemented, // a family without backup (PEL 3): its message, nothing written
     NotAFamily,     // a type without set-up files: nothing happens
 };

@@ -1,5 +1,6 @@
 #include "files/setup_file.h"
 
+#include "instrument/code_page_codec.h"
 #include "platform/prompter.h"
 #include "resources/string_table.h"
 
@@ -344,7 +345,10 @@ SetUpFileResult CSetUpFile::WriteLine(const std::string& text, OwnerHandle owner
             return SetUpFileResult::SeekFailed;
     }
     DropBuffer();
-    const std::string bytes = addLineEnd ? text + kLineEnd : text;
+    // The file holds the instruments' code page; the texts of the program are UTF-8.
+    std::string bytes = ToCodePage(text).bytes;
+    if (addLineEnd)
+        bytes += kLineEnd;
     if (!WriteFileBytes(handle_, bytes, prompter_, owner))
         return SetUpFileResult::WriteFailed;
     return SetUpFileResult::Ok;
@@ -466,13 +470,16 @@ SetUpFileResult CSetUpFile::ReadSectionLines(SetUpFileSection section, OwnerHand
             ShowDataError(owner);
         if (result != SetUpFileResult::Ok)
             return result;
-        if (StartsWith(read, "[")) {
-            if (StartsWith(read, end))
+        // The fields are dropped before the line is looked at: a label that begins with "["
+        // ends the section as a header line would.
+        const std::string_view kept = DropFields(read, fieldsToDrop);
+        if (StartsWith(kept, "[")) {
+            if (StartsWith(kept, end))
                 return SetUpFileResult::Ok;
             ShowDataError(owner);
             return SetUpFileResult::DataError;
         }
-        line(DropFields(read, fieldsToDrop));
+        line(kept);
     }
 }
 
@@ -522,7 +529,7 @@ SetUpFileResult CSetUpFile::ReadStringLine(OwnerHandle owner, unsigned& reg, std
         return SetUpFileResult::DataError;
     }
     reg = parsedReg;
-    text = line.substr(first + 1, second - first - 1);
+    text = FromCodePage(std::string_view(line).substr(first + 1, second - first - 1));
     return SetUpFileResult::Ok;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Set-up files (backup files): an instrument's identification, set-up and a few lines of user text
-// in named sections of a plain 8-bit text file with CR LF line ends. Backup writes them, restore
-// reads them back into an instrument, the viewer shows and prints them.
+// in named sections of a plain 8-bit text file (the instruments' code page) with CR LF line ends.
+// Backup writes them, restore reads them back into an instrument, the viewer shows and prints
+// them.
 //
 //   [FILE_ID]     time stamp of the start of the backup
 //   [INSTR_ID]    15 value lines: the instrument identification
@@ -88,6 +89,7 @@ public:
 
     static std::string SectionHeader(SetUpFileSection section);
     SetUpFileResult WriteSectionHeader(SetUpFileSection section, OwnerHandle owner);
+    // The text (UTF-8) is written in the instruments' code page (instrument/code_page_codec.h).
     SetUpFileResult WriteLine(const std::string& text, OwnerHandle owner, bool addLineEnd);
     // Lines without their line end.
     static std::string FormatValueLine(int reg, float value, const std::string& label,
@@ -113,6 +115,7 @@ public:
                                      const std::function<void(std::string_view)>& line,
                                      const std::function<void()>& found = {});
     SetUpFileResult ReadValueLine(OwnerHandle owner, unsigned& reg, float& value);
+    // The text is decoded from the code page: UTF-8, as the program's texts.
     SetUpFileResult ReadStringLine(OwnerHandle owner, unsigned& reg, std::string& text);
 
     Prompter& GetPrompter() { return prompter_; }

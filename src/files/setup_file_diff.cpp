@@ -45,6 +45,14 @@ bool CompareSetUpFile(CSerialComm& comm, CSetUpFile& file, int typeIndex, int ad
     RestoreFileData data;
     if (!ReadRestoreFile(file, info, owner, data, ""))
         return false;
+    // Only a file the restore would take is compared, refused with the restore's message: the
+    // registers of another family or type mean other parameters. Nothing is written here, so the
+    // other type that the restore takes after a question is compared without one.
+    if (data.info.typeIndex != typeIndex &&
+        (family->askedFileType == 0 || data.info.typeIndex != family->askedFileType)) {
+        comm.GetPrompter().ShowError(owner, LoadString(family->wrongFileId));
+        return false;
+    }
 
     // The file's values in a model of their own, so that their texts follow the file's other
     // values (decimals, units) as the instrument's follow its own.
@@ -74,7 +82,9 @@ bool CompareSetUpFile(CSerialComm& comm, CSetUpFile& file, int typeIndex, int ad
     }
     for (int slot = 0; slot < instrument->GetSlotCount(); ++slot) {
         const int reg = instrument->GetSlotRegister(slot);
-        if (slotOf(static_cast<unsigned>(reg)) != slot)
+        // A slot the type does not use is kept in the file as "Not used" with 0, and the
+        // instrument's pages do not show it.
+        if (slotOf(static_cast<unsigned>(reg)) != slot || slot == family->notUsedSlot)
             continue;
         bool inFile = false;
         for (const RestoreValue& value : data.values)

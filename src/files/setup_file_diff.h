@@ -19,7 +19,9 @@ struct SetUpDifference {
 };
 
 // Reads the instrument's set-up at address (the family of typeIndex) and the chosen file, and
-// lists the differences in register order. False after a failure has been shown.
+// lists the differences in register order, labelled as the instrument's pages label them. A file
+// of another family or type than the restore takes is refused with the restore's message; a slot
+// the type does not use is not compared. False after a failure has been shown.
 bool CompareSetUpFile(CSerialComm& comm, CSetUpFile& file, int typeIndex, int address,
                       OwnerHandle owner, std::vector<SetUpDifference>& differences);
 

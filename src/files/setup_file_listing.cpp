@@ -58,7 +58,7 @@ public:
                 Put(U"\n");
             Put(U"\n\n");
         }
-        const std::u32string heading = DecodeFileText(LoadString(headingId));
+        const std::u32string heading = DecodeUtf8(LoadString(headingId));
         Put(heading + U'\n' + std::u32string(heading.size(), U'-') + U'\n');
     }
     void Line(std::string_view line, bool printForm) {
@@ -191,7 +191,7 @@ std::u32string PrintForm(std::u32string_view text) {
 std::u32string PrintedListing(const SetUpFileListing& listing) {
     std::u32string out;
     auto part = [&out](int headingId, const std::u32string& body) {
-        const std::u32string heading = DecodeFileText(LoadString(headingId));
+        const std::u32string heading = DecodeUtf8(LoadString(headingId));
         if (!out.empty()) {
             if (!EndsWithLineEnd(out))
                 out += U'\n';

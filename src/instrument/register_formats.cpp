@@ -1,5 +1,6 @@
 #include "instrument/register_formats.h"
 
+#include "instrument/code_page_codec.h"
 #include "platform/prompter.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
@@ -135,23 +136,27 @@ EnteredValue ParseEnteredValue(const std::string& text, Prompter& prompter, Owne
     return {true, single};
 }
 
+// The registers hold bytes of the instruments' code page; the texts on this side are UTF-8. A
+// longer text is cut at 2 x count bytes, and a character the code page cannot hold is written as
+// "?" (the entries refuse it beforehand).
 std::string UnpackText(const std::uint16_t* registers, std::size_t count) {
-    std::string text;
+    std::string bytes;
     for (std::size_t i = 0; i < count; ++i) {
         for (const int shift : {8, 0}) {
             const char c = static_cast<char>((registers[i] >> shift) & 0xFF);
             if (c == '\0')
-                return text;
-            text += c;
+                return FromCodePage(bytes);
+            bytes += c;
         }
     }
-    return text;
+    return FromCodePage(bytes);
 }
 
 std::vector<std::uint16_t> PackText(const std::string& text, std::size_t count) {
+    const std::string bytes = ToCodePage(text).bytes;
     std::vector<std::uint16_t> registers(count);
     auto at = [&](std::size_t i) -> unsigned {
-        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0x20U;
+        return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x20U;
     };
     for (std::size_t i = 0; i < count; ++i)
         registers[i] = static_cast<std::uint16_t>(at(2 * i) << 8 | at(2 * i + 1));

@@ -1,5 +1,6 @@
 #include "setup/setup_model.h"
 
+#include "instrument/code_page_codec.h"
 #include "instrument/instrument_ops.h"
 #include "instrument/register_formats.h"
 #include "resources/string_ids.h"
@@ -55,11 +56,12 @@ int DecimalsShown(const std::string& text) {
     return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
 }
 
+// The instrument's bytes up to the first zero, as a text of the program.
 std::string TextUpToZero(const std::uint8_t* bytes, std::size_t from, std::size_t end) {
     std::string text;
     for (std::size_t i = from; i < end && bytes[i] != 0; ++i)
         text.push_back(static_cast<char>(bytes[i]));
-    return text;
+    return FromCodePage(text);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "setup/string_data_to_instr_dialog.h"
 
 #include "comm/serial_comm.h"
+#include "comm/text_arguments.h"
+#include "instrument/code_page_codec.h"
 #include "instrument/instrument_ops.h"
+#include "platform/prompter.h"
 #include "platform/qt_owner.h"
 #include "setup/value_entry_dialog.h"
 
@@ -20,19 +23,27 @@ void CStringDataToInstr::Init(int address, int reg, const std::string& caption,
     register_ = reg;
     registerCount_ = registerCount;
     setWindowTitle(QString::fromStdString(caption));
-    // The instrument keeps one byte per character.
-    entry_->setText(
-        QString::fromLatin1(initialText.data(), static_cast<qsizetype>(initialText.size())));
+    entry_->setText(QString::fromStdString(initialText));
+    // The instrument keeps one byte of its code page per character, and every character the
+    // entry lets through (the others are refused at OK) is one such byte.
     entry_->setMaxLength(2 * registerCount);
     entry_->setFocus();
     entry_->selectAll();
 }
 
 std::string CStringDataToInstr::Text() const {
-    return entry_->text().toLatin1().toStdString();
+    return entry_->text().toStdString();
 }
 
 void CStringDataToInstr::accept() {
+    // A character the instrument cannot hold is refused before anything is written.
+    const CodePageBytes bytes = ToCodePage(Text());
+    if (!bytes.Ok()) {
+        comm_.GetPrompter().ShowError(ToOwnerHandle(this),
+                                      LoadStringWith(kCharacterNotInCodePageId, {bytes.refused}));
+        entry_->setFocus();
+        return;
+    }
     {
         const auto wait = comm_.GetPrompter().WaitCursor();
         WriteText(comm_, address_, register_, registerCount_, Text(), true, ToOwnerHandle(this));

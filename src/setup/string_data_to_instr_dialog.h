@@ -15,14 +15,15 @@ class CStringDataToInstr : public QDialog {
 public:
     explicit CStringDataToInstr(CSerialComm& comm, QWidget* parent = nullptr);
 
-    // The entry takes at most 2 x registerCount characters.
+    // The entry takes at most 2 x registerCount characters. The texts are UTF-8.
     void Init(int address, int reg, const std::string& caption, const std::string& initialText,
               int registerCount);
 
     std::string Text() const;
 
     // OK: writes the text blank-padded to the whole register block and closes, also when the
-    // write failed (the failure has been shown).
+    // write failed (the failure has been shown). A text with a character that the instruments'
+    // code page cannot hold is refused with a message, and the dialog stays open.
     void accept() override;
 
 private:

@@ -42,7 +42,7 @@ std::array<PageRow, kGeneralRowCount> GeneralRows(int firstSlot) {
         {firstSlot + 3, 1123, 1004, 0, 1025, E::Choice},
         {firstSlot + 4, 1124, 1005, 0, 1029, E::Choice},
         {firstSlot + 5, 1125, 1002, 0, 1026, E::Choice},
-        {firstSlot + 6, 1045, 1006, 0, 1027, E::Number},
+        {firstSlot + 6, 1045, 1006, 0, 1027, E::Code},
     }};
 }
 

@@ -260,10 +260,17 @@ TEST_F(BackupRestoreTest, BackupFileHoldsTheSectionsAsWritten) {
     orv->SetSpecialGroup(132, {{"[Fl\tow", "t\x01h", 1, 12.5F, 0.0F, 1000.0F}});
     orv->SetFloat(orv->FirstNormalSetup() + 2 * orv_slot::kPassword, 42.0F);
     const std::string path = dir.File("tank.orv");
-    ASSERT_EQ(Backup(kTypeOrv3, 1, path, "Tank 1\nLine 2\r\nThird"), BackupOutcome::Done);
+    // The optional information in the code page (W\xE4ge, \x80 the euro sign), a line cut after
+    // 145 characters, not bytes of UTF-8.
+    std::string longLine;
+    for (int i = 0; i < 150; ++i)
+        longLine += "\xC3\xA4";
+    ASSERT_EQ(Backup(kTypeOrv3, 1, path, "Tank 1\nLine 2\r\nW\xC3\xA4ge \xE2\x82\xAC\n" + longLine),
+              BackupOutcome::Done);
     const std::string bytes = ReadBytes(path);
 
-    EXPECT_EQ(Section(bytes, "USER_INFO"), "Tank 1\r\nLine 2\r\nThird\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(Section(bytes, "USER_INFO"), "Tank 1\r\nLine 2\r\nW\xE4ge \x80\r\n" +
+                                               std::string(145, '\xE4') + "\r\n\r\n\r\n\r\n\r\n");
     const std::string ident = Section(bytes, "INSTR_ID");
     EXPECT_EQ(std::count(ident.begin(), ident.end(), '\n'), 15) << ident;
     EXPECT_NE(ident.find("40200\t2001.000000\tInstrument type:\tORV 3 \r\n"), std::string::npos);
@@ -294,6 +301,12 @@ TEST_F(BackupRestoreTest, BackupRefusesBeforeWritingAnything) {
     EXPECT_EQ(Backup(kTypeOrv3, 1, path, "ok\n[USER_INFO]"), BackupOutcome::BadUserText);
     EXPECT_EQ(TakeTexts(),
               std::vector<std::string>{kBackupFailedP + LoadString(str::kUserTextBracket)});
+    EXPECT_FALSE(std::filesystem::exists(path));
+    // The file is in the instruments' code page, which has no byte for this character.
+    EXPECT_EQ(Backup(kTypeOrv3, 1, path, "ok\nSilo \xE6\x97\xA5"), BackupOutcome::BadUserText);
+    EXPECT_EQ(TakeTexts(), std::vector<std::string>{
+                               kBackupFailedP + "The character \"\xE6\x97\xA5\" cannot be stored "
+                                                "in a set-up file."});
     EXPECT_FALSE(std::filesystem::exists(path));
 
     EXPECT_EQ(Backup(kTypePel3, 5, path), BackupOutcome::NotImplemented);

@@ -136,5 +136,56 @@ TEST_F(CliSetUpFiles, DiffComparesBatchValuesAndTextsAndLineTroubleIsTwo) {
     line.SetOpenFailure(OpenError::None, "");
 }
 
+// A backup compared at once with its instrument finds nothing, for every simulated type that has
+// a set-up: also the ORV 5P, whose display contrast the file keeps as "Not used" with 0.
+class CliBackupThenDiff : public CliSetUpFiles,
+                          public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CliBackupThenDiff, FindsNoDifference) {
+    Place(GetParam(), 1);
+    const std::string path = dir.File("backup.set");
+    ASSERT_EQ(Run({"backup", path, "--address", "1"}), kCliOk) << err.str();
+    EXPECT_EQ(Run({"diff", path, "--address", "1"}), kCliOk) << out.str() << err.str();
+    EXPECT_EQ(out.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(SimulatedTypes, CliBackupThenDiff,
+                         ::testing::Values("orv3", "orv5p", "miv3", "zun3"));
+
+// A file of another family or type is refused as the restore refuses it (status 2, nothing
+// listed); the ORV 3 file that the restore takes into an ORV 5P after a question is compared.
+TEST_F(CliSetUpFiles, DiffRefusesAFileOfAnotherFamilyOrType) {
+    Place("zun3", 4);
+    Place("orv3", 1);
+    Place("orv5p", 2);
+    const std::string zun = dir.File("zun.zun");
+    const std::string orv = dir.File("orv.orv");
+    ASSERT_EQ(Run({"backup", zun, "--address", "4"}), kCliOk) << err.str();
+    ASSERT_EQ(Run({"backup", orv, "--address", "1"}), kCliOk) << err.str();
+    struct Case {
+        std::string file;
+        const char* address;
+        int status;
+        const char* message; // the restore's refusal, "" for none
+    } const cases[] = {
+        {zun, "1", 2, "Selected file is not a valid ORV 3 set-up file"},
+        {zun, "2", 2, "Selected file is not a valid ORV 5 set-up file"},
+        {orv, "4", 2, "Selected file is not a valid ZUN set-up file"},
+        {orv, "2", -1, ""},
+    };
+    for (const Case& c : cases) {
+        const int status = Run({"diff", c.file, "--address", c.address});
+        if (c.status >= 0) {
+            EXPECT_EQ(status, c.status) << c.file << " at " << c.address;
+            EXPECT_EQ(out.str(), "") << c.file << " at " << c.address;
+        } else {
+            EXPECT_NE(status, 2) << c.file << " at " << c.address << ": " << err.str();
+        }
+        if (*c.message != '\0') {
+            EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+        }
+    }
+}
+
 } // namespace
 } // namespace pondix

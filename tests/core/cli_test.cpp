@@ -467,8 +467,9 @@ TEST_F(CliRun, ViewToATerminalShowsControlCharactersAsEscapes) {
     test::TempDir dir;
     const std::string path = dir.File("tank.orv");
     auto file = test::OrvFile();
-    // Clear the screen, set the window title, ring the bell; a C1 control sequence introducer.
-    file.Lines("USER_INFO")[0] = "Tank\x1b[2J\x1b]0;owned\x07 \xc2\x9b"
+    // Clear the screen, set the window title, ring the bell; a C1 operating system command
+    // introducer (the file's code page reads byte 0x9D as U+009D).
+    file.Lines("USER_INFO")[0] = "Tank\x1b[2J\x1b]0;owned\x07 \x9d"
                                  "31m\x7f end";
     const std::string bytes = file.Build();
     test::WriteBytes(path, bytes);
@@ -481,7 +482,7 @@ TEST_F(CliRun, ViewToATerminalShowsControlCharactersAsEscapes) {
         EXPECT_TRUE(byte >= 0x20 || c == '\t' || c == '\n') << "control byte " << int(byte);
         EXPECT_NE(byte, 0x7F);
     }
-    EXPECT_NE(shown.find("Tank\\x1B[2J\\x1B]0;owned\\x07 \\u009B31m\\x7F end\n"), std::string::npos)
+    EXPECT_NE(shown.find("Tank\\x1B[2J\\x1B]0;owned\\x07 \\u009D31m\\x7F end\n"), std::string::npos)
         << shown;
     EXPECT_EQ(test::ReadBytes(path), bytes) << "the file itself is untouched";
 

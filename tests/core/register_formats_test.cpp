@@ -1,3 +1,4 @@
+#include "instrument/code_page_codec.h"
 #include "instrument/register_formats.h"
 #include "resources/string_table.h"
 #include "scripted_prompter.h"
@@ -139,7 +140,63 @@ TEST(TextRegisters, PackPadsWithBlanksAndCuts) {
     EXPECT_EQ(PackText("AB", 3), (std::vector<std::uint16_t>{0x4142, 0x2020, 0x2020}));
     EXPECT_EQ(PackText("ABC", 2), (std::vector<std::uint16_t>{0x4142, 0x4320}));
     EXPECT_EQ(PackText("ABCDEFG", 2), (std::vector<std::uint16_t>{0x4142, 0x4344}));
-    EXPECT_EQ(PackText("\xC4", 1), (std::vector<std::uint16_t>{0xC420})); // 8-bit stays 8-bit
+    // UTF-8 in, one byte of the code page out: the cut counts bytes of the code page.
+    EXPECT_EQ(PackText("\xC3\x84\xE2\x82\xAC"
+                       "ABC",
+                       2),
+              (std::vector<std::uint16_t>{0xC480, 0x4142}));
+}
+
+// The instruments' code page, Windows-1252, both ways. Expected bytes and characters from the
+// code page's table (0x80 euro sign, 0x8A S with caron, 0x9F Y with diaeresis, 0xA0-0xFF as
+// Latin-1); its five bytes without a character read as the C1 controls of the same number.
+TEST(TextRegisters, CodePageBothWays) {
+    struct Case {
+        const char* bytes;
+        const char* text; // UTF-8
+    } const cases[] = {
+        {"Tank 1", "Tank 1"},
+        {"W\xE4ge", "W\xC3\xA4ge"},
+        {"\x80", "\xE2\x82\xAC"},
+        {"\x8A\x9F", "\xC5\xA0\xC5\xB8"},
+        {"\xA0\xB4\xFF", "\xC2\xA0\xC2\xB4\xC3\xBF"},
+        {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+        {"\x01\x7F", "\x01\x7F"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FromCodePage(c.bytes), c.text) << c.bytes;
+        const CodePageBytes back = ToCodePage(c.text);
+        EXPECT_EQ(back.bytes, c.bytes) << c.bytes;
+        EXPECT_TRUE(back.Ok()) << c.bytes;
+    }
+    // Every byte but zero comes back as it was read.
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
+    EXPECT_EQ(ToCodePage(FromCodePage(all)).bytes, all);
+
+    // What the code page cannot hold: the first such character is named, each becomes "?".
+    struct Refused {
+        const char* text;
+        const char* bytes;
+        const char* refused;
+    } const refusals[] = {
+        {"\xE6\x97\xA5 and \xE2\x84\xA2", "? and \x99", "\xE6\x97\xA5"},
+        {"a\xF0\x9F\x98\x80", "a?", "\xF0\x9F\x98\x80"},
+        {"\xC4\x80", "?", "\xC4\x80"},           // A with macron, beyond Latin-1
+        {"x\xC3", "x?", "\xEF\xBF\xBD"},         // a cut sequence
+        {"\xC2\x80", "?", "\xC2\x80"},           // U+0080 has no byte: 0x80 is the euro
+        {"\xED\xA0\x80", "???", "\xEF\xBF\xBD"}, // a surrogate is malformed
+    };
+    for (const Refused& r : refusals) {
+        const CodePageBytes out = ToCodePage(r.text);
+        EXPECT_EQ(out.bytes, r.bytes) << r.text;
+        EXPECT_EQ(out.refused, r.refused) << r.text;
+        EXPECT_FALSE(out.Ok()) << r.text;
+    }
+    const std::uint16_t wage[] = {0x57E4, 0x6765, 0x2020};
+    EXPECT_EQ(UnpackText(wage, 3), "W\xC3\xA4ge  ");
+    EXPECT_EQ(PackText("W\xC3\xA4ge", 3), (std::vector<std::uint16_t>{0x57E4, 0x6765, 0x2020}));
 }
 
 TEST(RegisterEncodings, FloatWordOrdersAndInt32) {

@@ -149,31 +149,30 @@ TEST_F(SetUpFileListingTest, PrintedListingAndConsoleText) {
     EXPECT_EQ(console, "");
 }
 
-TEST(SetUpFileText, EachLineDecodedAsUtf8OrWindows1252) {
+// A set-up file is read in the instruments' code page, Windows-1252, byte by byte: UTF-8 in a
+// file edited elsewhere shows as the code page's characters, which is what an instrument would
+// show of those bytes too. Characters from the code page's table.
+TEST(SetUpFileText, EveryByteDecodedInTheCodePage) {
     struct Case {
         std::string bytes;
         std::u32string text;
     } cases[] = {
         {"plain ASCII\r\n", U"plain ASCII\r\n"},
-        {"Gr\xc3\xb6\xc3\x9f"
-         "e \xe2\x82\xac",
-         U"Gr\u00f6\u00dfe \u20ac"},
         {"Gr\xf6\xdf"
          "e \x80 \xb4",
          U"Gr\u00f6\u00dfe \u20ac \u00b4"},
-        // One line of each kind: the Latin-1 line does not spoil the UTF-8 one.
-        {"\xe4\xf6\r\n\xc3\xa4\xc3\xb6\n\xc3\xa4\r", U"\u00e4\u00f6\r\n\u00e4\u00f6\n\u00e4\r"},
-        {"over\xc0\x80long", U"over\u00c0\u20aclong"},
-        {"sur\xed\xa0\x80", U"sur\u00ed\u00a0\u20ac"},
-        {"cut \xe2\x82", U"cut \u00e2\u201a"},
-        {"\xf4\x90\x80\x80", U"\u00f4\u0090\u20ac\u20ac"},
-        {"\xf0\x9f\x98\x80", U"\U0001F600"},
+        {"\xe4\xf6\r\n\xc3\xa4\n\x81\x9d\r", U"\u00e4\u00f6\r\n\u00c3\u00a4\n\u0081\u009d\r"},
+        {"\xe2\x82\xac", U"\u00e2\u201a\u00ac"},
         {"", U""},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
         EXPECT_EQ(DecodeFileText(c.bytes), c.text) << c.bytes;
-        EXPECT_EQ(DecodeFileText(EncodeUtf8(c.text)), c.text) << c.bytes;
-    }
+    // The program's own texts (the string table's) are UTF-8.
+    EXPECT_EQ(DecodeUtf8("Gr\xc3\xb6\xc3\x9f"
+                         "e \xe2\x82\xac \xf0\x9f\x98\x80"),
+              U"Gr\u00f6\u00dfe \u20ac \U0001F600");
+    EXPECT_EQ(DecodeUtf8("cut \xe2\x82"), U"cut \uFFFD\uFFFD");
+    EXPECT_EQ(EncodeUtf8(U"\u00e4\u20ac\U0001F600"), "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80");
 }
 
 } // namespace

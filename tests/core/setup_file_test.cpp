@@ -329,6 +329,37 @@ TEST_F(SetUpFileTest, ReadSection) {
     EXPECT_EQ(prompter.Texts(), std::vector<std::string>{DataError()});
     file.Close();
 
+    // The leading fields are dropped before a line is looked at for "[": a label that begins
+    // with "[" then ends the section, "[End]" as its end, anything else as a data error. The
+    // same file still validates, since the check of a section drops no field.
+    struct LabelCase {
+        const char* label;
+        SetUpFileResult result;
+        const char* section;
+    };
+    const LabelCase labels[] = {
+        {"[Relay 1 source:", R::DataError, ""},
+        {"[End]", R::Ok, "Decimals:\t2 \r\n"},
+        {"Relay [1] source:", R::Ok,
+         "Decimals:\t2 \r\nRelay [1] source:\t1500.00 kg\r\nFilter time:\t0.50 s\r\n"},
+    };
+    for (const LabelCase& c : labels) {
+        auto edited = test::OrvFile();
+        edited.Lines("SET_UP")[1] = ValueLine(41002, "1500.000000", c.label, "1500.00", "kg");
+        Open(edited.Build());
+        prompter.Clear();
+        EXPECT_EQ(file.Validate(true, kNoOwner), R::Ok) << c.label;
+        section = "unchanged";
+        EXPECT_EQ(file.ReadSection(kSectionSetUp, kNoOwner, 2, section), c.result) << c.label;
+        if (c.result == R::Ok) {
+            EXPECT_EQ(section, c.section) << c.label;
+            EXPECT_TRUE(prompter.Prompts().empty()) << c.label;
+        } else {
+            EXPECT_EQ(prompter.Texts(), std::vector<std::string>{DataError()}) << c.label;
+        }
+        file.Close();
+    }
+
     // A section running into the end of the file.
     Open("[SET_UP]\r\n41000 1\r\n");
     prompter.Clear();

@@ -6,12 +6,18 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "setup/calibration_live.h"
+#include "setup/miv_setup.h"
+#include "setup/miv_setup_pages.h"
 #include "setup/orv_setup.h"
 #include "setup/orv_setup_pages.h"
+#include "setup/zun_setup.h"
+#include "setup/zun_setup_pages.h"
 #include "sim_line_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -252,6 +258,41 @@ TEST_F(OrvCalibrationLayoutTest, UnknownMethodShowsNoRowsAndDashesCoverEveryValu
         ComputePageView(model, Page("COrvSetUpCalibPropPage"), {kTypeOrv3, false}, true);
     for (const RowView& row : view.rows)
         EXPECT_EQ(row.value, "----------");
+}
+
+// A password or code is never shown, not even in its entry: every row of the three families that
+// writes one of the family's password slots opens an entry that starts empty. Each password slot
+// must be on some page, so the test cannot pass on a table that lost its row.
+TEST_F(OrvPagesTest, EveryCodeRowOfTheThreeFamiliesStartsItsEntryEmpty) {
+    CZunSetup zun{comm};
+    CMivSetup miv{comm};
+    struct Family {
+        const char* name;
+        const CSetUpModel& model;
+        std::span<const SetUpPageDef> pages;
+        int typeIndex;
+        std::vector<int> passwordSlots;
+    } const families[] = {
+        {"ORV", model, OrvSetUpPages(), kTypeOrv3, {s::kPassword}},
+        {"ZUN", zun, ZunSetUpPages(), kTypeZun3, {zun_slot::kPassword}},
+        {"MIV", miv, MivSetUpPages(), kTypeMiv3, {miv_slot::kOperatorCode, miv_slot::kSetUpCode}},
+    };
+    for (const Family& f : families) {
+        std::vector<int> found;
+        for (const SetUpPageDef& page : f.pages) {
+            const PageView view = ComputePageView(f.model, page, {f.typeIndex, true}, false);
+            for (std::size_t i = 0; i < view.rows.size(); ++i) {
+                const RowView& row = view.rows[i];
+                if (row.group != SlotGroup::Value || !f.model.IsPasswordSlot(row.slot))
+                    continue;
+                found.push_back(row.slot);
+                EXPECT_EQ(row.entry, RowEntry::Code) << f.name << " " << page.className << " " << i;
+            }
+        }
+        for (const int slot : f.passwordSlots)
+            EXPECT_NE(std::find(found.begin(), found.end(), slot), found.end())
+                << f.name << " slot " << slot << " is on no page";
+    }
 }
 
 } // namespace

@@ -1,8 +1,14 @@
 // The MIV window with its levels and information dialogs, offscreen against the simulated line:
 // live values as they move, the operator keys, the conditions that blank and disable, the levels
 // entry and the rename, each with the window's poll running on underneath.
+#include "../core/setup_file_test_support.h"
+#include "comm/text_arguments.h"
+#include "files/backup.h"
 #include "files/backup_instr_dialog.h"
+#include "files/restore.h"
 #include "files/restore_instr_dialog.h"
+#include "files/setup_file_listing.h"
+#include "instrument/code_page_codec.h"
 #include "instrument/instrument_types.h"
 #include "instrument/register_formats.h"
 #include "modal_helper.h"
@@ -305,6 +311,141 @@ TEST_F(MivWindowTest, LevelsDialogWritesLevel2AndTheNextTickShowsIt) {
     EXPECT_TRUE(checked);
     EXPECT_TRUE(window.IsPolling());
     EXPECT_TRUE(prompter.Prompts().empty());
+}
+
+// One table of texts for the instruments' code page, Windows-1252 (bytes from its table: ä E4,
+// Ö D6, € 80; 日 has none). The entry takes twelve characters, so a thirteenth never reaches the
+// instrument; a character without a byte is refused before anything is written.
+struct CodePageCase {
+    const char* typed;   // UTF-8
+    const char* bytes;   // the twelve bytes the instrument then holds; nullptr: refused
+    const char* shown;   // UTF-8, without the padding blanks
+    const char* refused; // the character the refusal names
+};
+const CodePageCase kCodePageCases[] = {
+    {"Hopper 7", "Hopper 7    ", "Hopper 7", ""},
+    {"W\xC3\xA4ge \xC3\x96l", "W\xE4ge \xD6l     ", "W\xC3\xA4ge \xC3\x96l", ""},
+    {"5 \xE2\x82\xAC/t", "5 \x80/t       ", "5 \xE2\x82\xAC/t", ""},
+    {"Silo \xE6\x97\xA5", nullptr, "", "\xE6\x97\xA5"},
+    {"ABCDEFGHIJKL", "ABCDEFGHIJKL", "ABCDEFGHIJKL", ""},
+    {"ABCDEFGHIJKLM", "ABCDEFGHIJKL", "ABCDEFGHIJKL", ""},
+};
+
+std::string Bytes(const std::vector<std::uint16_t>& registers) {
+    std::string bytes;
+    for (const std::uint16_t r : registers) {
+        bytes += static_cast<char>(r >> 8);
+        bytes += static_cast<char>(r & 0xFF);
+    }
+    return bytes;
+}
+
+// The entry writes the text; a refused one leaves the entry open, and it is cancelled.
+void Enter(QWidget* opener, int button, const CodePageCase& c) {
+    test::OnNextModal<CStringDataToInstr>([&](CStringDataToInstr* entry) {
+        FindControl<QLineEdit>(entry, ctl::kValueEntry)->setText(QString::fromUtf8(c.typed));
+        Click(entry, ctl::kOk);
+        if (c.bytes == nullptr) {
+            EXPECT_TRUE(entry->isVisible()) << "a refused text leaves the entry open";
+            Click(entry, ctl::kCancel);
+        }
+    });
+    Click(opener, button);
+}
+
+// The name typed in the information dialog: the instrument's registers, the dialog and the window
+// show it, and OK without an edit writes back exactly the bytes that were read.
+TEST_F(MivWindowTest, NameTravelsInTheInstrumentsCodePage) {
+    ShowWindow();
+    auto nameBytes = [&] {
+        std::vector<std::uint16_t> registers;
+        for (int i = 0; i < sim::miv_reg::kNameRegisters; ++i)
+            registers.push_back(miv->Register(sim::miv_reg::kName + i));
+        return Bytes(registers);
+    };
+    bool checked = false;
+    test::OnNextModal<CMivDispInfo>([&](CMivDispInfo* info) {
+        ASSERT_TRUE(WaitForText(info, 1174, QStringLiteral("Silo 12")));
+        for (const CodePageCase& c : kCodePageCases) {
+            SCOPED_TRACE(c.typed);
+            const std::string before = nameBytes();
+            miv->ClearLog();
+            prompter.Clear();
+            Enter(info, 1327, c);
+            if (c.bytes == nullptr) {
+                EXPECT_EQ(prompter.Texts(), std::vector<std::string>{LoadStringWith(
+                                                kCharacterNotInCodePageId, {c.refused})});
+                EXPECT_TRUE(miv->Writes().empty());
+                EXPECT_EQ(nameBytes(), before);
+                continue;
+            }
+            EXPECT_TRUE(prompter.Prompts().empty());
+            EXPECT_EQ(nameBytes(), c.bytes);
+            WaitForText(info, 1174, QString::fromUtf8(c.shown));
+            WaitForText(&window, 1355, QString::fromUtf8(c.shown));
+
+            QString initial;
+            miv->ClearLog();
+            test::OnNextModal<CStringDataToInstr>([&](CStringDataToInstr* entry) {
+                initial = FindControl<QLineEdit>(entry, ctl::kValueEntry)->text();
+                Click(entry, ctl::kOk);
+            });
+            Click(info, 1327);
+            EXPECT_EQ(initial, QString::fromUtf8(c.shown));
+            const auto writes = miv->Writes();
+            ASSERT_EQ(writes.size(), 1U);
+            EXPECT_EQ(Bytes(writes[0].values), c.bytes);
+        }
+        checked = true;
+        Click(info, ctl::kCancel);
+    });
+    Click(&window, 1187);
+    EXPECT_TRUE(checked);
+}
+
+// An activity name typed into the instrument is kept in a backup file in the code page, listed by
+// the viewer as typed, and written back byte for byte by a restore.
+TEST_F(MivWindowTest, TextParametersTravelInTheCodePageThroughFiles) {
+    constexpr int kFirstText = sim::miv_reg::kFirstStringSetup;
+    auto textBytes = [&] {
+        std::vector<std::uint16_t> registers;
+        for (int i = 0; i < 6; ++i)
+            registers.push_back(miv->Register(kFirstText + i));
+        return Bytes(registers);
+    };
+    QWidget opener;
+    auto* open = SetControlId(new QPushButton(&opener), 1);
+    QObject::connect(open, &QPushButton::clicked, [&] {
+        CStringDataToInstr entry(comm, &opener);
+        entry.Init(kAddress, kFirstText, "Activity name", "", 6);
+        entry.exec();
+    });
+    opener.show();
+    test::TempDir dir;
+    const std::string path = dir.File("texts.miv");
+    for (const CodePageCase& c : kCodePageCases) {
+        if (c.bytes == nullptr)
+            continue; // the entry's refusal: NameTravelsInTheInstrumentsCodePage
+        SCOPED_TRACE(c.typed);
+        Enter(&opener, 1, c);
+        ASSERT_EQ(textBytes(), c.bytes);
+
+        CSetUpFile file(prompter);
+        file.SetFileName(path);
+        ASSERT_EQ(RunBackup(comm, file, kTypeMiv3, kAddress, "", kNoOwner), BackupOutcome::Done);
+        EXPECT_NE(
+            test::ReadBytes(path).find(std::string("[STR_SET_UP]\r\n44600\t") + c.bytes + "\t"),
+            std::string::npos);
+        std::string listing;
+        ASSERT_EQ(ListSetUpFile(path, prompter, listing), SetUpFileResult::Ok);
+        EXPECT_NE(listing.find(c.shown), std::string::npos) << listing;
+
+        miv->SetRegister(kFirstText, static_cast<std::uint16_t>('x' << 8 | ' '));
+        prompter.ExpectQuestion(PromptAnswer::Yes);
+        file.SetFileName(path);
+        EXPECT_EQ(RunRestore(comm, file, kTypeMiv3, kAddress, kNoOwner), RestoreOutcome::Done);
+        EXPECT_EQ(textBytes(), c.bytes);
+    }
 }
 
 TEST_F(MivWindowTest, RenameInTheInformationDialogShowsInTheWindow) {

@@ -10,9 +10,11 @@
 #include "resources/string_table.h"
 #include "setup/choice_setup_dialog.h"
 #include "setup/float_value_to_instr_dialog.h"
+#include "setup/orv_setup.h"
 #include "setup/orv_setup_sheet.h"
 #include "setup/setup_page.h"
 #include "setup/setup_session.h"
+#include "setup/zun_setup.h"
 #include "setup_sheet_fixture.h"
 #include "windows/orv_instrument_window.h"
 
@@ -250,6 +252,56 @@ TEST_F(OrvSetUpSheetTest, SpecialEntryWritesWhereTheValueWasRead) {
     });
     EXPECT_EQ(orv->Float(41400), 42.0F);
     EXPECT_EQ(orv->Float(41000 + 132), atNormalPlus132) << "first normal + 2 x 66 is not touched";
+}
+
+// The password of the ORV and the ZUN (the MIV's codes: miv_setup_sheet_test) is never shown:
+// its ">>" opens an empty entry whatever the instrument holds, and the typed code is written.
+TEST_F(OrvSetUpSheetTest, PasswordEntryStartsEmptyOnOrvAndZun) {
+    struct Case {
+        const char* model;
+        int lockSlot, passwordSlot;
+        const char* page;
+    } const cases[] = {
+        {"orv3", orv_slot::kSecurityLock, orv_slot::kPassword, "COrvSetUpGeneralPropPage"},
+        {"zun3", zun_slot::kSecurityLock, zun_slot::kPassword, "CZunSetUpGeneralPropPage"},
+    };
+    constexpr int kGeneralTab = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        auto instrument = Place(c.model, 1);
+        const int passwordReg = 41000 + 2 * c.passwordSlot;
+        instrument->SetFloat(41000 + 2 * c.lockSlot, 1.0F);
+        instrument->SetFloat(passwordReg, 1234.0F);
+        auto onGeneralPage = [&](QWidget* sheet, auto activate, QPushButton* ok) {
+            activate(kGeneralTab);
+            CSetUpPropPage* general = Page(sheet, c.page);
+            ASSERT_NE(general, nullptr);
+            EXPECT_EQ(Text(general, 1006), QStringLiteral("* * * *"));
+            QString opened = QStringLiteral("not opened");
+            test::OnNextModal<CFloatValueToInstr>([&](CFloatValueToInstr* entry) {
+                auto* edit = FindControl<QLineEdit>(entry, ctl::kValueEntry);
+                opened = edit->text();
+                edit->setText(QStringLiteral("4321"));
+                entry->accept();
+            });
+            Button(general, 1027)->click();
+            EXPECT_EQ(opened, QString());
+            EXPECT_EQ(instrument->Float(passwordReg), 4321.0F);
+            prompter.ExpectQuestion(PromptAnswer::Yes);
+            ok->click();
+        };
+        if (std::string(c.model) == "orv3")
+            RunSheet(1, 1, true, [&](COrvSetUpPropSheet* sheet) {
+                onGeneralPage(
+                    sheet, [&](int tab) { sheet->SetActivePage(tab); }, sheet->OkButton());
+            });
+        else
+            RunZunSheet(1, true, [&](CZunSetUpPropSheet* sheet) {
+                onGeneralPage(
+                    sheet, [&](int tab) { sheet->SetActivePage(tab); }, sheet->OkButton());
+            });
+        EXPECT_EQ(instrument->Float(passwordReg), 4321.0F);
+    }
 }
 
 // The window's buttons: its poll waits while the sheet is open and comes at once after an edit.

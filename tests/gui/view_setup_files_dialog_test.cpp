@@ -240,15 +240,16 @@ TEST_F(ViewSetUpFilesTest, PrintsTextParametersAfterTheNumericOnes) {
     EXPECT_TRUE(batch[2].trimmed().endsWith(QStringLiteral("MIXER A")));
 }
 
-// Lines written in an 8-bit code page are shown and printed as their characters, each line
-// decided on its own; labels line up by characters, not bytes.
+// The file's bytes, in the instruments' code page (Windows-1252: B4 acute accent, E4 a umlaut,
+// 80 euro sign), are shown and printed as their characters; labels line up by characters, not
+// bytes.
 TEST_F(ViewSetUpFilesTest, EightBitTextIsShownAndPrinted) {
     auto text = test::OrvFile();
     text.Lines("USER_INFO")[0] = "Waage \xb4\xe4 \x80";
-    text.Lines("USER_INFO")[1] = "Gr\xc3\xb6\xc3\x9f"
+    text.Lines("USER_INFO")[1] = "Gr\xf6\xdf"
                                  "e";
     text.Lines("SET_UP")[1] =
-        ValueLine(41002, "1500.000000", "Gew\xc3\xa4hlte Kapazit\xc3\xa4t:", "1500.00", "kg");
+        ValueLine(41002, "1500.000000", "Gew\xe4hlte Kapazit\xe4t:", "1500.00", "kg");
     text.Lines("SET_UP")[2] = ValueLine(41004, "0.500000", "Z\xe4hlzeit:", "0.50", "s");
     Choose(Write("waage.orv", text.Build()));
     EXPECT_TRUE(prompter.Prompts().empty());
