@@ -33,6 +33,8 @@ void CInstrToViewPropSheet::OnInitSheet() {
 }
 
 bool CInstrToViewPropSheet::OnOK() {
+    if (!LeaveActivePage())
+        return false;
     selection_.StoreFlags();
     return true;
 }

@@ -45,6 +45,8 @@ void CMivSetUpPropSheet::OnInitSheet() {
 bool CMivSetUpPropSheet::OnOK() {
     if (!batchingOnly_)
         return CSetUpPropSheet::OnOK();
+    if (!LeaveActivePage())
+        return false;
     LeaveBatchSetUp(Comm(), Address(), ToOwnerHandle(this));
     return true;
 }

@@ -91,11 +91,14 @@ bool OpenSetUpSession(CSetUpModel& model, CSerialComm& comm, int address, bool e
     return false;
 }
 
-bool LeaveSetUpWithOk(CSerialComm& comm, int address, bool edit, OwnerHandle owner) {
+bool LeaveSetUpWithOk(CSerialComm& comm, int address, bool edit, OwnerHandle owner,
+                      const std::function<bool()>& beforeLeaving) {
+    if (edit && !AskYes(comm, owner, str::kSaveAndExitQuestion, PromptIcon::Question))
+        return false;
+    if (beforeLeaving && !beforeLeaving())
+        return false;
     if (!edit)
         return true;
-    if (!AskYes(comm, owner, str::kSaveAndExitQuestion, PromptIcon::Question))
-        return false;
     return SendCommand(comm, address, kSaveAndExitSetUpCommand, true, "", "", owner);
 }
 
@@ -139,7 +142,8 @@ void LeaveBatchSetUp(CSerialComm& comm, int address, OwnerHandle owner) {
     (void)SendCommand(comm, address, kLeaveBatchSetUpCommand, true, "", "", owner);
 }
 
-bool LeaveSetUpWithCheckedSave(CSerialComm& comm, int address, OwnerHandle owner) {
+bool LeaveSetUpWithCheckedSave(CSerialComm& comm, int address, OwnerHandle owner,
+                               const std::function<bool()>& beforeLeaving) {
     if (!AskYes(comm, owner, str::kSaveAndExitQuestion, PromptIcon::Question))
         return false;
     const ModbusResult check =
@@ -159,6 +163,8 @@ bool LeaveSetUpWithCheckedSave(CSerialComm& comm, int address, OwnerHandle owner
         if (!AskYes(comm, owner, SaveWarningText(code), PromptIcon::Question))
             return false;
     }
+    if (beforeLeaving && !beforeLeaving())
+        return false;
     return SendCommand(comm, address, kSaveAndExitSetUpCommand, true, "", "", owner);
 }
 

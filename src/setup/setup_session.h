@@ -53,11 +53,15 @@ bool OpenBatchSetUpSession(CSetUpModel& model, CSerialComm& comm, int address, i
 void LeaveBatchSetUp(CSerialComm& comm, int address, OwnerHandle owner);
 
 // OK: true when the sheet may close (show mode; edit mode after a yes and a successful save).
-bool LeaveSetUpWithOk(CSerialComm& comm, int address, bool edit, OwnerHandle owner);
+// beforeLeaving runs once the user has agreed to save, before the instrument is told (in show
+// mode at once); when it returns false nothing is sent and the sheet stays.
+bool LeaveSetUpWithOk(CSerialComm& comm, int address, bool edit, OwnerHandle owner,
+                      const std::function<bool()>& beforeLeaving = {});
 // OK of an edit whose save the instrument checks first: after a yes the check; a refused check
 // shows its warning and saves only after another yes. A check that fails otherwise is reported
-// and the sheet stays.
-bool LeaveSetUpWithCheckedSave(CSerialComm& comm, int address, OwnerHandle owner);
+// and the sheet stays. beforeLeaving runs as for LeaveSetUpWithOk, after the last yes.
+bool LeaveSetUpWithCheckedSave(CSerialComm& comm, int address, OwnerHandle owner,
+                               const std::function<bool()>& beforeLeaving = {});
 // Cancel or close: true when the sheet may close (show mode; edit mode after a yes, whatever the
 // exit command's outcome).
 // beforeLeaving runs once the user has agreed to leave, before the instrument is told.

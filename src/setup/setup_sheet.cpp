@@ -75,9 +75,21 @@ void CSetUpPropSheet::OnInitSheet() {
 }
 
 bool CSetUpPropSheet::OnOK() {
-    if (edit_ && scheme_.checksSave)
-        return LeaveSetUpWithCheckedSave(comm_, address_, ToOwnerHandle(this));
-    return LeaveSetUpWithOk(comm_, address_, edit_, ToOwnerHandle(this));
+    // The shown page is left only once the user has agreed to save: after a No it stays as it
+    // was, its live values and forced outputs included. A save that fails keeps the sheet open,
+    // and the page is shown again as after a change of tab.
+    bool left = false;
+    const auto leavePage = [this, &left] {
+        left = LeaveActivePage();
+        return left;
+    };
+    const bool closes =
+        edit_ && scheme_.checksSave
+            ? LeaveSetUpWithCheckedSave(comm_, address_, ToOwnerHandle(this), leavePage)
+            : LeaveSetUpWithOk(comm_, address_, edit_, ToOwnerHandle(this), leavePage);
+    if (!closes && left && ActivePage() != nullptr)
+        ActivePage()->OnSetActive();
+    return closes;
 }
 
 bool CSetUpPropSheet::OnCancel() {

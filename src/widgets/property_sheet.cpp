@@ -110,10 +110,12 @@ void CPropertySheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+bool CPropertySheet::LeaveActivePage() {
+    CPropertyPage* page = ActivePage();
+    return !initialised_ || page == nullptr || page->OnKillActive();
+}
+
 void CPropertySheet::accept() {
-    if (CPropertyPage* page = ActivePage();
-        initialised_ && page != nullptr && !page->OnKillActive())
-        return;
     if (OnOK())
         QDialog::accept();
 }

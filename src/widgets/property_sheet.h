@@ -1,8 +1,9 @@
 #pragma once
 // The multi-page sheet every tabbed dialog of the program runs on: tabs of pages, the page's
 // entering and leaving, OK and Cancel. A page is told when it becomes the shown one and when it
-// is left; leaving can be refused (the page stays shown), and OK asks the shown page to leave
-// first. A sheet decides what OK and Cancel mean beyond that by overriding OnOK and OnCancel.
+// is left; leaving can be refused (the page stays shown). A sheet decides what OK and Cancel mean
+// by overriding OnOK and OnCancel; OK leaves the shown page first unless the sheet's OnOK leaves
+// it itself, later (after a question, say).
 #include <QDialog>
 #include <QWidget>
 
@@ -44,15 +45,18 @@ public:
     QPushButton* OkButton() const { return ok_; }
     QPushButton* CancelButton() const { return cancel_; }
 
-    // OK: the shown page is left, then OnOK decides whether the sheet closes.
+    // OK: OnOK decides whether the sheet closes.
     void accept() override;
     // Cancel, Esc and the close button: OnCancel decides whether the sheet closes.
     void reject() override;
 
 protected:
-    // The sheet closes when these return true.
-    virtual bool OnOK() { return true; }
+    // The sheet closes when these return true. OnOK leaves the shown page before the sheet may
+    // close: by default at once.
+    virtual bool OnOK() { return LeaveActivePage(); }
     virtual bool OnCancel() { return true; }
+    // Tells the shown page it is left; false when it refuses (it stays the shown one).
+    bool LeaveActivePage();
     // Called once, just before the sheet is first shown, with the first page active.
     virtual void OnInitSheet() {}
     void showEvent(QShowEvent* event) override;

@@ -36,9 +36,10 @@ public:
 
 protected:
     void OnInitSheet() override { log_ += "init"; }
+    // Leaves the shown page only when it agrees to close.
     bool OnOK() override {
         log_ += "ok";
-        return okCloses;
+        return okCloses && CPropertySheet::OnOK();
     }
     bool OnCancel() override {
         log_ += "cancel";
@@ -81,7 +82,7 @@ TEST_F(PropertySheetTest, APageThatRefusesToBeLeftStaysShownForTabsAndForOk) {
     EXPECT_EQ(sheet.ActivePage(), a);
     QTest::mouseClick(sheet.OkButton(), Qt::LeftButton);
     EXPECT_TRUE(sheet.isVisible());
-    EXPECT_EQ(log, "-a-a") << "OK must not reach the sheet while the page refuses";
+    EXPECT_EQ(log, "-aok-a") << "a page that refuses keeps the sheet open for OK";
     a->mayLeave = true;
     QTest::mouseClick(sheet.OkButton(), Qt::LeftButton);
     EXPECT_FALSE(sheet.isVisible());
@@ -91,7 +92,9 @@ TEST_F(PropertySheetTest, APageThatRefusesToBeLeftStaysShownForTabsAndForOk) {
 TEST_F(PropertySheetTest, TheSheetsOwnOkAndCancelDecideWhetherItCloses) {
     sheet.okCloses = false;
     sheet.cancelCloses = false;
+    log.clear();
     QTest::mouseClick(sheet.OkButton(), Qt::LeftButton);
+    EXPECT_EQ(log, "ok") << "an OK the sheet refuses leaves no page";
     QTest::mouseClick(sheet.CancelButton(), Qt::LeftButton);
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_TRUE(sheet.isVisible());
