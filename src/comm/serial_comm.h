@@ -41,7 +41,7 @@ enum class [[nodiscard]] ModbusResult : int{
 };
 using enum ModbusResult;
 
-// The number the system gives the outcome (0 success, 1-6 transport, 7-15 exception replies).
+// The outcome as a number (0 success, 1-6 transport, 7-15 exception replies).
 constexpr int ResultCode(ModbusResult result) {
     return static_cast<int>(result);
 }

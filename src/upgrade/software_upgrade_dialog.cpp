@@ -187,7 +187,7 @@ void CSoftwareUpgradeDialog::OnStartUpgrade() {
         ShowData();
         repaint();
     };
-    const std::unique_ptr<ProgramInstrument> procedure =
+    const std::unique_ptr<CProgramInstrument> procedure =
         upgrade_.StartUpgrade(ToOwnerHandle(this), showData);
     ShowData();
     if (!procedure)
