@@ -508,7 +508,7 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
         trace.SetSink([&err](const std::string& line) { err << line << '\n'; });
         comm.SetTrafficListener(&trace);
     }
-    if (comm.OpenPort() != 1)
+    if (!comm.OpenPort())
         return command->lineFailure; // the reason has been shown
     ctx.comm = &comm;
     const int status = command->run(ctx);

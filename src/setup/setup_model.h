@@ -290,28 +290,28 @@ public:
     CSetUpModel(const CSetUpModel&) = delete;
     CSetUpModel& operator=(const CSetUpModel&) = delete;
 
-    // Identifies the instrument and tests that the family can hold its set-up; 1 when it can,
-    // else 0 after prefix + the reason in an error box.
-    int Init(int address, const std::string& prefix, OwnerHandle owner);
+    // Identifies the instrument and tests that the family can hold its set-up; true when it can,
+    // else false after prefix + the reason in an error box.
+    bool Init(int address, const std::string& prefix, OwnerHandle owner);
     void Clear();
-    // Reads every group the family has (the special texts when asked): 1 on success, 0 after
-    // the failure has been reported.
-    int ReadSetup(bool readTexts, bool interactive, OwnerHandle owner);
+    // Reads every group the family has (the special texts when asked): true on success, false
+    // after the failure has been reported.
+    bool ReadSetup(bool readTexts, bool interactive, OwnerHandle owner);
     // Reads the groups asked for, in the order normal, batch, special, special texts, strings;
-    // the first failing request ends the read after its report, and returns 0.
-    int ReadSetup(bool normal, bool batch, bool strings, bool special, bool specialTexts,
-                  bool interactive, OwnerHandle owner);
-    int ReadGroups(const SetUpGroups& groups, bool interactive, OwnerHandle owner);
-    int ReadNormal(bool interactive, OwnerHandle owner);
-    int ReadBatch(bool strings, bool interactive, OwnerHandle owner);
-    int ReadSpecial(bool texts, bool interactive, OwnerHandle owner);
-    int ReadStrings(bool interactive, OwnerHandle owner);
-    int ReadAll(bool interactive, OwnerHandle owner);
+    // the first failing request ends the read after its report, and returns false.
+    bool ReadSetup(bool normal, bool batch, bool strings, bool special, bool specialTexts,
+                   bool interactive, OwnerHandle owner);
+    bool ReadGroups(const SetUpGroups& groups, bool interactive, OwnerHandle owner);
+    bool ReadNormal(bool interactive, OwnerHandle owner);
+    bool ReadBatch(bool strings, bool interactive, OwnerHandle owner);
+    bool ReadSpecial(bool texts, bool interactive, OwnerHandle owner);
+    bool ReadStrings(bool interactive, OwnerHandle owner);
+    bool ReadAll(bool interactive, OwnerHandle owner);
     // What a read of the set-up starts from (FetchSetUpGroups).
     SetUpReadPlan ReadPlan() const;
     // Keeps what a read brought back and reports its failure as every read of the model does:
-    // 1 when it succeeded, else 0.
-    int TakeReading(const SetUpReading& reading, OwnerHandle owner);
+    // true when it succeeded.
+    bool TakeReading(const SetUpReading& reading, OwnerHandle owner);
 
     float GetValue(int slot) const;
     void SetValue(int slot, float value);

@@ -111,7 +111,7 @@ TEST_F(MivSetupTest, WrappersReadTheirGroupsOnly) {
     const Reads strings{{44600, 96}};
     struct Case {
         const char* what;
-        int (*read)(CMivSetup&);
+        bool (*read)(CMivSetup&);
         Reads expected;
     };
     const Case cases[] = {
