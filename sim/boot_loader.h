@@ -29,8 +29,8 @@ inline constexpr int kBootProgram = 48500;     // address high, low, up to 64 da
 inline constexpr int kBootProgramCount = 66;
 } // namespace reg
 
-// The key words the simulated boot loaders and firmware take: the demonstration's, which the
-// README lists and the program's demonstration uses. Kept here as the instruments keep them.
+// The key words the simulated boot loaders and firmware take: the demonstration keys, which
+// `pondix --demo` and `pondix-cli --demo-keys` use. Kept here as the instruments keep them.
 struct BootKeys {
     std::vector<std::uint16_t> initiation; // 4 words
     std::vector<std::uint16_t> erase;      // 3 words

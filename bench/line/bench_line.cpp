@@ -155,7 +155,7 @@ Measured MeasureOurs(const std::string& device, int baud, double seconds, bool c
     LineClock clock;
     StreamPrompter prompter(std::cerr);
     CSerialComm comm(setup, line, clock, prompter);
-    if (comm.OpenPort() != 1)
+    if (!comm.OpenPort())
         return {};
     TrafficCapture traffic(clock);
     if (capture)

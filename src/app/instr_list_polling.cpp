@@ -74,10 +74,10 @@ std::string ValueText(const std::uint16_t* registers, bool valueShown) {
     return text.data();
 }
 
-CInstrListPoller::CInstrListPoller(CSerialComm& comm, InstrRecords& records, InstrListRows& rows)
+InstrListPoller::InstrListPoller(CSerialComm& comm, InstrRecords& records, InstrListRows& rows)
     : comm_(comm), records_(records), rows_(rows), requests_(comm) {}
 
-void CInstrListPoller::Tick(std::function<void()> finished) {
+void InstrListPoller::Tick(std::function<void()> finished) {
     if (ticking_)
         return;
     ticking_ = true;
@@ -87,13 +87,13 @@ void CInstrListPoller::Tick(std::function<void()> finished) {
     Continue();
 }
 
-void CInstrListPoller::Cancel() {
+void InstrListPoller::Cancel() {
     requests_.Drop();
     ticking_ = false;
     finished_ = nullptr;
 }
 
-void CInstrListPoller::EndTick() {
+void InstrListPoller::EndTick() {
     ticking_ = false;
     if (auto finished = std::move(finished_)) {
         finished_ = nullptr;
@@ -101,7 +101,7 @@ void CInstrListPoller::EndTick() {
     }
 }
 
-void CInstrListPoller::Continue() {
+void InstrListPoller::Continue() {
     // The rows the tick may still come to: from the one after the last polled, and not above the
     // top of the visible part, to the end of the visible part or of the list.
     const int top = rows_.TopRow();
@@ -137,9 +137,9 @@ void CInstrListPoller::Continue() {
         });
 }
 
-CInstrListPoller::TickRun CInstrListPoller::RunTick(CSerialComm& comm, std::vector<DueRow> due,
-                                                    TickRun run,
-                                                    const std::function<bool()>& mayGoOn) {
+InstrListPoller::TickRun InstrListPoller::RunTick(CSerialComm& comm, std::vector<DueRow> due,
+                                                  TickRun run,
+                                                  const std::function<bool()>& mayGoOn) {
     const int timeoutMs = comm.PollTimeout();
     bool polledAny = false;
     auto next = due.begin();
@@ -181,7 +181,7 @@ CInstrListPoller::TickRun CInstrListPoller::RunTick(CSerialComm& comm, std::vect
     return run;
 }
 
-void CInstrListPoller::ShowRun(const TickRun& run) {
+void InstrListPoller::ShowRun(const TickRun& run) {
     for (const TickStep& step : run.steps) {
         auto& record = records_[static_cast<std::size_t>(step.address)];
         record.skipCount = step.skipCount;
@@ -196,7 +196,7 @@ void CInstrListPoller::ShowRun(const TickRun& run) {
     random_ = run.random;
 }
 
-void CInstrListPoller::ShowPoll(int row, CInstrToView& record, const PollResult& poll) {
+void InstrListPoller::ShowPoll(int row, CInstrToView& record, const PollResult& poll) {
     const ModbusResult result = poll.result;
     const PollRegisters& registers = poll.registers;
     const int typeIndex = result == kModbusOk ? TypeIndex(registers[kTypeCodeOffset]) : 0;
@@ -216,7 +216,7 @@ void CInstrListPoller::ShowPoll(int row, CInstrToView& record, const PollResult&
         rows_.SetText(row, kColumnValue, value);
 }
 
-void CInstrListPoller::MarkSilent(int row, CInstrToView& record) {
+void InstrListPoller::MarkSilent(int row, CInstrToView& record) {
     if (record.noAnswer != 0)
         return;
     record.noAnswer = 1;

@@ -54,9 +54,9 @@ inline constexpr int kPollRegisterCount = reg::kListPollCount;
 // The value column's text for the 17 polled registers.
 std::string ValueText(const std::uint16_t* registers, bool valueShown);
 
-class CInstrListPoller {
+class InstrListPoller {
 public:
-    CInstrListPoller(CSerialComm& comm, InstrRecords& records, InstrListRows& rows);
+    InstrListPoller(CSerialComm& comm, InstrRecords& records, InstrListRows& rows);
 
     // One tick of the list's timer: polls up to the baud rate's budget of visible rows, a failed
     // poll costing double, one after the other. The tick's polls are one background request,

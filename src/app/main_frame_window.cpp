@@ -103,7 +103,7 @@ bool CMainFrame::OnCreate() {
     BuildStatusBar();
     RestoreWindowState();
     comm_.OpenPort(ToOwnerHandle(this));
-    CSplashWnd::ShowSplashScreen(this);
+    CSplashWnd::ShowSplashScreen(this, comm_.GetClock());
     return true;
 }
 

@@ -35,7 +35,7 @@ constexpr const char* kListWidthKey = "ListWidth";
 // The list control. Its rows are one line high whatever their texts (uniform row heights), so a
 // text the polling changes needs only its cell painted again; the tree's own handling would
 // measure the row's size hint again for every change to the top row.
-class InstrListWidget : public QTreeWidget {
+class CInstrListWidget : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
 
@@ -47,9 +47,10 @@ protected:
 };
 
 // The right side of the view: the program's picture.
-class PicturePane : public QWidget {
+class CPicturePane : public QWidget {
 public:
-    PicturePane(QPixmap picture, QWidget* parent) : QWidget(parent), picture_(std::move(picture)) {}
+    CPicturePane(QPixmap picture, QWidget* parent)
+        : QWidget(parent), picture_(std::move(picture)) {}
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -149,9 +150,9 @@ CPondixView::CPondixView(CSerialComm& comm, SettingsStore& settings, QWidget* pa
     // The list on the left, the picture on the right, the border between them draggable.
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setChildrenCollapsible(false);
-    list_ = new InstrListWidget(splitter_);
+    list_ = new CInstrListWidget(splitter_);
     list_->setMinimumWidth(kMinListWidth);
-    auto* pane = new PicturePane(PictureBitmap(kPictureBitmapId), splitter_);
+    auto* pane = new CPicturePane(PictureBitmap(kPictureBitmapId), splitter_);
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
     connect(splitter_, &QSplitter::splitterMoved, this, &CPondixView::SaveLayout);
@@ -173,7 +174,7 @@ CPondixView::CPondixView(CSerialComm& comm, SettingsStore& settings, QWidget* pa
     connect(list_, &QTreeWidget::itemActivated, this, [this] { OnListDoubleClicked(); });
 
     rows_ = std::make_unique<ListRows>(*list_, icons_);
-    poller_ = std::make_unique<CInstrListPoller>(comm_, records_, *rows_);
+    poller_ = std::make_unique<InstrListPoller>(comm_, records_, *rows_);
     poller_->SetPollObserver([this](int address, ModbusResult result,
                                     const std::uint16_t* registers,
                                     std::chrono::system_clock::time_point polledAt) {

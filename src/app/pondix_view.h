@@ -85,7 +85,7 @@ public:
 
     QTreeWidget* List() const { return list_; }
     QSplitter* Splitter() const { return splitter_; }
-    const CInstrListPoller& Poller() const { return *poller_; }
+    const InstrListPoller& Poller() const { return *poller_; }
     const InstrRecords& Records() const { return records_; }
     const QIcon& ImageIcon(int image) const;
 
@@ -115,7 +115,7 @@ private:
     int listWidth_ = kListWidth;
     QTreeWidget* list_ = nullptr;
     std::unique_ptr<ListRows> rows_;
-    std::unique_ptr<CInstrListPoller> poller_;
+    std::unique_ptr<InstrListPoller> poller_;
     std::array<QIcon, kListImageCount> icons_;
     QTimer timer_;
     LiveLogSession listLog_;

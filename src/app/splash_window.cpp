@@ -7,11 +7,16 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace pondix {
 namespace {
 
 constexpr int kSplashBitmap = 102;
 constexpr int kSplashMs = 5000;
+// How often the clock is looked at while the splash shows; the last look comes exactly when the
+// time is up.
+constexpr int kCheckMs = 100;
 
 bool IsSplashButton(const QEvent* event) {
     const auto button = static_cast<const QMouseEvent*>(event)->button();
@@ -32,21 +37,21 @@ CSplashWnd* CSplashWnd::Current() {
     return current_;
 }
 
-void CSplashWnd::ShowSplashScreen(QWidget* parentFrame) {
+void CSplashWnd::ShowSplashScreen(QWidget* parentFrame, Clock& clock) {
     if (!enabled_ || current_ != nullptr)
         return;
     const QPixmap bitmap = PictureBitmap(kSplashBitmap);
     if (bitmap.isNull())
         return;
-    current_ = new CSplashWnd(parentFrame, bitmap);
+    current_ = new CSplashWnd(parentFrame, bitmap, clock);
     current_->show();
     current_->raise();
     current_->repaint();
 }
 
-CSplashWnd::CSplashWnd(QWidget* parentFrame, const QPixmap& bitmap)
+CSplashWnd::CSplashWnd(QWidget* parentFrame, const QPixmap& bitmap, Clock& clock)
     : QWidget(parentFrame, Qt::SplashScreen | Qt::FramelessWindowHint), bitmap_(bitmap),
-      frame_(parentFrame) {
+      clock_(clock), shownAtMicros_(clock.NowMicros()), frame_(parentFrame) {
     setFixedSize(bitmap_.deviceIndependentSize().toSize());
     setCursor(Qt::ArrowCursor);
     // The frame keeps the keyboard: the splash only watches it.
@@ -54,8 +59,8 @@ CSplashWnd::CSplashWnd(QWidget* parentFrame, const QPixmap& bitmap)
     CenterOverFrame();
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer); // five seconds, not a coarse timer's 5 % less
-    connect(&timer_, &QTimer::timeout, this, &CSplashWnd::HideSplashScreen);
-    timer_.start(kSplashMs);
+    connect(&timer_, &QTimer::timeout, this, &CSplashWnd::CheckTime);
+    CheckTime();
     qApp->installEventFilter(this);
 }
 
@@ -77,6 +82,17 @@ void CSplashWnd::CenterOverFrame() {
         area = screen->availableGeometry();
     }
     move(area.center() - rect().center());
+}
+
+void CSplashWnd::CheckTime() {
+    const std::int64_t leftMicros =
+        static_cast<std::int64_t>(kSplashMs) * 1000 - (clock_.NowMicros() - shownAtMicros_);
+    if (leftMicros <= 0) {
+        HideSplashScreen();
+        return;
+    }
+    const std::int64_t leftMs = (leftMicros + 999) / 1000;
+    timer_.start(static_cast<int>(std::min<std::int64_t>(leftMs, kCheckMs)));
 }
 
 void CSplashWnd::HideSplashScreen() {

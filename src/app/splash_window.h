@@ -1,7 +1,10 @@
 #pragma once
-// The splash window: the program's bitmap 102 over the main frame for five seconds after start,
+// The splash window: the program's bitmap 102 over the main frame for five seconds after start
+// (measured on the program's clock),
 // or until the user presses a key or a mouse button anywhere in the program. That press only
 // hides the splash; it does nothing else.
+#include "platform/clock.h"
+
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
@@ -17,7 +20,8 @@ public:
     static void EnableSplashScreen(bool enable = true);
     static bool IsSplashScreenEnabled();
     // Shows the splash owned by parentFrame, unless it is not wanted or one is showing already.
-    static void ShowSplashScreen(QWidget* parentFrame);
+    // Its five seconds are measured on clock, which outlives the frame.
+    static void ShowSplashScreen(QWidget* parentFrame, Clock& clock);
     // Sees every event of the program while the splash shows: a key, system key or mouse button
     // press hides it and is consumed (true).
     static bool PreTranslateAppMessage(QEvent* event);
@@ -31,11 +35,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    CSplashWnd(QWidget* parentFrame, const QPixmap& bitmap);
+    CSplashWnd(QWidget* parentFrame, const QPixmap& bitmap, Clock& clock);
     void CenterOverFrame();
+    // Hides the splash once its time is up on the clock, or looks again a little later.
+    void CheckTime();
     void HideSplashScreen();
 
     QPixmap bitmap_;
+    Clock& clock_;
+    std::int64_t shownAtMicros_ = 0;
     QTimer timer_;
     QPointer<QWidget> frame_;
 

@@ -4,6 +4,7 @@
 #include "cli/cli_command_table.h"
 #include "cli/cli_formats.h"
 #include "cli/cli_prompter.h"
+#include "comm/bus_address.h"
 #include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
 #include "comm/traffic_capture.h"
@@ -23,8 +24,6 @@ namespace pondix {
 namespace {
 
 constexpr const char* kProgram = "pondix-cli";
-constexpr int kFirstAddress = 1;
-constexpr int kLastAddress = 247;
 // The communication tester's retries for exchanges by hand, and the line search's.
 constexpr int kHandRetries = 2;
 constexpr int kScanRetries = 0;
@@ -509,7 +508,7 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
         trace.SetSink([&err](const std::string& line) { err << line << '\n'; });
         comm.SetTrafficListener(&trace);
     }
-    if (comm.OpenPort() != 1)
+    if (!comm.OpenPort())
         return command->lineFailure; // the reason has been shown
     ctx.comm = &comm;
     const int status = command->run(ctx);

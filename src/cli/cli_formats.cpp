@@ -21,16 +21,6 @@ std::string Printf(const char* format, long long value) {
     return text;
 }
 
-std::string BinaryText(std::uint16_t value) {
-    std::string text;
-    for (int bit = kRegisterBits - 1; bit >= 0; --bit) {
-        text += ((value >> bit) & 1U) != 0 ? '1' : '0';
-        if (bit % 4 == 0 && bit != 0)
-            text += ' ';
-    }
-    return text;
-}
-
 // The integer with the point put in front of its last decimals digits: -123 and 2 give -1.23.
 std::string ScaledText(std::int32_t integer, int decimals) {
     const long long magnitude = integer < 0 ? -static_cast<long long>(integer) : integer;
@@ -173,7 +163,7 @@ std::vector<std::string> FormatRegisterValues(CliFormat format, const std::uint1
             lines.push_back(Printf("%04llX", r[0]));
             break;
         case CliFormat::Bin:
-            lines.push_back(BinaryText(r[0]));
+            lines.push_back(BitsText(r[0]));
             break;
         case CliFormat::S32:
             lines.push_back(std::to_string(Int32FromRegisters(r[0], r[1])));

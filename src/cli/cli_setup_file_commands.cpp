@@ -1,6 +1,7 @@
 // pondix-cli's set-up file commands: backup (one instrument, or every instrument on the line),
 // restore and diff. They run the same backup and restore as the program's dialogs.
 #include "cli/cli_command_table.h"
+#include "comm/bus_address.h"
 #include "comm/serial_comm.h"
 #include "files/backup.h"
 #include "files/restore.h"
@@ -21,8 +22,6 @@
 namespace pondix {
 namespace {
 
-constexpr int kFirstAddress = 1;
-constexpr int kLastAddress = 247;
 // diff: the parameters differ; trouble of any kind is 2, as for diff(1).
 constexpr int kCliDiffers = 1;
 constexpr int kCliTrouble = 2;

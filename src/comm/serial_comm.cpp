@@ -202,14 +202,14 @@ CSerialComm::OpenStep CSerialComm::OpenLine(std::string& reason, OpenError& erro
     return OpenStep::Opened;
 }
 
-int CSerialComm::OpenPort(OwnerHandle mainWindow) {
+bool CSerialComm::OpenPort(OwnerHandle mainWindow) {
     const std::string port = setup_.PortName();
     additionalTimeoutMs_ = setup_.AdditionalTimeoutMs();
     ClosePort();
     reopenTried_ = false;
     if (port.empty()) {
         ShowPortError(mainWindow, kCannotOpenPortId, LoadString(kNoPortChosenId));
-        return 0;
+        return false;
     }
 
     std::string reason;
@@ -218,7 +218,7 @@ int CSerialComm::OpenPort(OwnerHandle mainWindow) {
     OnLine([&] { step = OpenLine(reason, error); });
     switch (step) {
     case OpenStep::Opened:
-        return 1;
+        return true;
     case OpenStep::OpenFailed:
         if (IsNetworkPortName(port)) {
             reason = NetworkPortAdvice(port, error, reason);
@@ -228,12 +228,12 @@ int CSerialComm::OpenPort(OwnerHandle mainWindow) {
                 reason += (reason.empty() ? "" : "\n") + advice;
         }
         ShowPortError(mainWindow, kCannotOpenPortId, reason);
-        return 0;
+        return false;
     case OpenStep::ConfigureFailed:
         ShowPortError(mainWindow, kCannotInitPortId, reason);
-        return 0;
+        return false;
     }
-    return 0;
+    return false;
 }
 
 bool CSerialComm::ReopenLostLine() {

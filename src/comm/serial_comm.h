@@ -41,7 +41,7 @@ enum class [[nodiscard]] ModbusResult : int{
 };
 using enum ModbusResult;
 
-// The number the system gives the outcome (0 success, 1-6 transport, 7-15 exception replies).
+// The outcome as a number (0 success, 1-6 transport, 7-15 exception replies).
 constexpr int ResultCode(ModbusResult result) {
     return static_cast<int>(result);
 }
@@ -105,9 +105,9 @@ public:
     CSerialComm(const CSerialComm&) = delete;
     CSerialComm& operator=(const CSerialComm&) = delete;
 
-    // 1 when the port is open and configured, 0 otherwise (the failure has been shown in a box
-    // owned by mainWindow).
-    int OpenPort(OwnerHandle mainWindow = kNoOwner);
+    // True when the port is open and configured, false otherwise (the failure has been shown in a
+    // box owned by mainWindow).
+    bool OpenPort(OwnerHandle mainWindow = kNoOwner);
     void ClosePort();
     // False as well when the line has closed under us (a serial adapter pulled out). Such a line
     // is opened again, without a word, by the next exchange after it has gone, at most once a

@@ -238,9 +238,9 @@ BackupOutcome RunBackup(CSerialComm& comm, CSetUpFile& file, int typeIndex, int 
         return fail(str::kWrongState);
 
     const std::unique_ptr<CSetUpModel> model = family->makeModel(comm);
-    if (model->Init(address, p, owner) == 0)
+    if (!model->Init(address, p, owner))
         return BackupOutcome::Failed;
-    if (model->ReadSetup(true, true, owner) == 0)
+    if (!model->ReadSetup(true, true, owner))
         return fail(str::kCommunicationError);
     const std::vector<std::string> setUpLines = SetUpLines(*model, *family);
     std::vector<std::string> stringLines;

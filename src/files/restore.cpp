@@ -56,12 +56,18 @@ const RestoreValue* FindValue(const std::vector<RestoreValue>& values, int reg) 
     return nullptr;
 }
 
+// What the user says to the communication parameters a file changes.
+enum class CommChange {
+    Accepted,   // no change, or the user goes on
+    Refused,    // the user answered No
+    ReadFailed, // the present values could not be read (reported)
+};
+
 // Restoring another instrument's file can move this one off the line: the communication
-// parameters the file changes are named and the user asked. 1 to go on, 0 for No, -1 when the
-// present values could not be read (reported).
-int CommParametersAccepted(CSerialComm& comm, const SetUpFileFamily& family, int address,
-                           const CInstrumentInfo& instr, const RestoreFileData& data,
-                           OwnerHandle owner) {
+// parameters the file changes are named and the user asked.
+CommChange CommParametersAccepted(CSerialComm& comm, const SetUpFileFamily& family, int address,
+                                  const CInstrumentInfo& instr, const RestoreFileData& data,
+                                  OwnerHandle owner) {
     const std::unique_ptr<CSetUpModel> texts = family.makeModel(comm);
     std::string changes;
     for (const int slot : family.commSlots) {
@@ -76,7 +82,7 @@ int CommParametersAccepted(CSerialComm& comm, const SetUpFileFamily& family, int
             comm.ReadFloats(address, reg, 1, Exchange::Interactive(owner, kWriteRetries), &present);
         if (result != kModbusOk) {
             ReportModbusFailure(comm, result, true, owner);
-            return -1;
+            return CommChange::ReadFailed;
         }
         if (present == wanted->value)
             continue;
@@ -87,13 +93,13 @@ int CommParametersAccepted(CSerialComm& comm, const SetUpFileFamily& family, int
             "\n   " + texts->GetLabel(slot) + " " + before + " -> " + texts->GetValueText(slot);
     }
     if (changes.empty())
-        return 1;
+        return CommChange::Accepted;
     const std::string text = LoadString(str::kCommParametersChange) + "\n" + changes + "\n\n" +
                              LoadString(str::kCommParametersQuestion);
     return comm.GetPrompter().Ask({owner, text, PromptIcon::Warning, PromptButtons::YesNo,
                                    PromptCaption::PlatformDefault, true}) == PromptAnswer::Yes
-               ? 1
-               : 0;
+               ? CommChange::Accepted
+               : CommChange::Refused;
 }
 
 } // namespace
@@ -238,11 +244,11 @@ RestoreOutcome RunRestore(CSerialComm& comm, CSetUpFile& file, int typeIndex, in
     if (!VersionsAccepted(prompter, owner, data.info, instr))
         return RestoreOutcome::NotDone;
     switch (CommParametersAccepted(comm, *family, address, instr, data, owner)) {
-    case 0:
+    case CommChange::Refused:
         return RestoreOutcome::NotDone;
-    case -1:
+    case CommChange::ReadFailed:
         return fail("\n", str::kCommunicationError);
-    default:
+    case CommChange::Accepted:
         break;
     }
 

@@ -206,9 +206,9 @@ SetUpFileResult CSetUpFile::OpenForRead(OwnerHandle owner, bool readOnly) {
     return SetUpFileResult::Ok;
 }
 
-int CSetUpFile::Close() {
+bool CSetUpFile::Close() {
     DropBuffer();
-    return CloseFile(handle_) ? 0 : 1;
+    return CloseFile(handle_);
 }
 
 void CSetUpFile::DropBuffer() {

@@ -84,8 +84,8 @@ public:
     // Copies an existing file to its safety copy (path + ".bak") and creates the file anew.
     SetUpFileResult CreateForWrite(OwnerHandle owner);
     SetUpFileResult OpenForRead(OwnerHandle owner, bool readOnly);
-    // 0 on success, 1 if closing failed or nothing was open; reports nothing.
-    int Close();
+    // False if closing failed or nothing was open; reports nothing.
+    bool Close();
 
     static std::string SectionHeader(SetUpFileSection section);
     SetUpFileResult WriteSectionHeader(SetUpFileSection section, OwnerHandle owner);

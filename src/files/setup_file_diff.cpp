@@ -35,9 +35,9 @@ bool CompareSetUpFile(CSerialComm& comm, CSetUpFile& file, int typeIndex, int ad
         return false;
     }
     const std::unique_ptr<CSetUpModel> instrument = family->makeModel(comm);
-    if (instrument->Init(address, "", owner) == 0)
+    if (!instrument->Init(address, "", owner))
         return false;
-    if (instrument->ReadSetup(true, true, owner) == 0) {
+    if (!instrument->ReadSetup(true, true, owner)) {
         comm.GetPrompter().ShowError(owner, LoadString(str::kCommunicationError));
         return false;
     }
@@ -57,7 +57,7 @@ bool CompareSetUpFile(CSerialComm& comm, CSetUpFile& file, int typeIndex, int ad
     // The file's values in a model of their own, so that their texts follow the file's other
     // values (decimals, units) as the instrument's follow its own.
     const std::unique_ptr<CSetUpModel> filed = family->makeModel(comm);
-    if (filed->Init(address, "", owner) == 0)
+    if (!filed->Init(address, "", owner))
         return false;
     auto slotOf = [&](unsigned reg) {
         const long long r = reg;

@@ -14,7 +14,7 @@
 namespace pondix {
 namespace {
 
-// The printer's own texts; the system has no numbered texts for printers that cannot print.
+// The printer's own texts: the string table has no texts for a printer that cannot print.
 constexpr const char* kNoResolutionText =
     "Printing is not possible: the printer reports no resolution.";
 constexpr const char* kAreaTooSmallText =

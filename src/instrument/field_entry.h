@@ -28,8 +28,4 @@ std::optional<long long> TakeWholeNumber(const std::string& text, long long min,
 // IntegerMessage the same way.
 std::optional<int> TakeInteger(const std::string& text, Prompter& prompter, OwnerHandle owner);
 
-// Bus addresses an instrument can answer at.
-inline constexpr int kLowestSlaveAddress = 1;
-inline constexpr int kHighestSlaveAddress = 247;
-
 } // namespace pondix

@@ -1,6 +1,7 @@
 #pragma once
 // The main list's record of one bus address, and the choice of addresses to watch that survives
 // between runs in the settings section "Instr to view".
+#include "comm/bus_address.h"
 #include "platform/settings_store.h"
 
 #include <array>
@@ -8,8 +9,6 @@
 
 namespace pondix {
 
-inline constexpr int kFirstAddress = 1;
-inline constexpr int kLastAddress = 247;
 // Polls a silent address skips before it is tried again; a reset record is tried at once.
 inline constexpr std::int32_t kSkipLimit = 10;
 

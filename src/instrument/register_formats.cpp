@@ -117,6 +117,16 @@ bool IsDecimalNotation(std::string_view text) {
 
 } // namespace
 
+std::string BitsText(std::uint16_t value) {
+    std::string text;
+    for (int bit = 15; bit >= 0; --bit) {
+        text += (value >> bit & 1U) != 0 ? '1' : '0';
+        if (bit % 4 == 0 && bit != 0)
+            text += ' ';
+    }
+    return text;
+}
+
 EnteredValue ParseEnteredValue(const std::string& text, Prompter& prompter, OwnerHandle owner) {
     if (!IsDecimalNotation(text)) {
         prompter.ShowError(owner, LoadString(kNotANumberId));

@@ -33,6 +33,9 @@ std::string SerialNumberTextFromFloat(float value);
 // The value with digits digits in all ("12.3457" for 12.345678 and 6).
 std::string FormatSignificant(float value, int digits);
 
+// "1111 1111 1111 1110": most significant bit first, a blank after every four bits.
+std::string BitsText(std::uint16_t value);
+
 struct EnteredValue {
     bool ok = false;
     float value = 0.0F;

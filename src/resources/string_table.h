@@ -1,6 +1,6 @@
 #pragma once
-// The program's one numbered string table. The texts are data (strings.tsv and the supplement
-// strings-supplement.tsv beside this file), compiled in at build time.
+// The program's one numbered string table. The texts are data (strings.tsv, and the program's own
+// and not yet known texts in strings-supplement.tsv beside this file), compiled in at build time.
 #include <cstddef>
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "selection/select_addr_dialog.h"
 
+#include "comm/bus_address.h"
 #include "comm/serial_comm.h"
 #include "instrument/field_entry.h"
 #include "platform/qt_control_ids.h"
@@ -41,8 +42,8 @@ CSelectAddrDialog::CSelectAddrDialog(CSerialComm& comm, QWidget* parent)
 
 void CSelectAddrDialog::accept() {
     const OwnerHandle owner = ToOwnerHandle(this);
-    const auto address = TakeWholeNumber(addressField_->text().toStdString(), kLowestSlaveAddress,
-                                         kHighestSlaveAddress, comm_.GetPrompter(), owner);
+    const auto address = TakeWholeNumber(addressField_->text().toStdString(), kFirstAddress,
+                                         kLastAddress, comm_.GetPrompter(), owner);
     if (address) {
         select_.address = static_cast<int>(*address);
         if (select_.Identify(comm_, owner)) {

@@ -39,32 +39,31 @@ enum ActivityType : long long {
     kManual = 9,
     kPulse = miv_batch::kPulseBatching,
 };
-enum Position : int {
-    kBatchingMode = 1,
-    kOutputNo = 2,
-    kCoarseOutputNo = 3,
-    kFineOutputNo = 4,
-    kFineOnDuringCoarse = 5,
-    kFineValue = miv_batch::kFineValue,
-    kMinusTolerance = 7,
-    kPlusTolerance = 8,
-    kInflightFactor = 9,
-    kInflightValue = miv_batch::kInflightValue,
-    kWaitTime = 11,
-    kPulsingTime = 12,
-    kTimeoutValue = 13,
-    kAcknowledgeType = 14,
-    kAcknowledgeInputNo = 15,
-    kLowLevel = miv_batch::kLowLevel,
-    kHighLevel = 17,
-    kOnDuringHalt = 18,
-    kPrintWeight = 19,
-    kEnterWeight = 20,
-    kPulseInputNo = 21,
-    kNoOfDecimals = miv_batch::kNoOfDecimals,
-    kUnit = miv_batch::kUnit,
-    kScaleFactor = miv_batch::kScaleFactor,
-};
+// The positions inside an activity.
+using miv_batch::kAcknowledgeInputNo;
+using miv_batch::kAcknowledgeType;
+using miv_batch::kBatchingMode;
+using miv_batch::kCoarseOutputNo;
+using miv_batch::kEnterWeight;
+using miv_batch::kFineOnDuringCoarse;
+using miv_batch::kFineOutputNo;
+using miv_batch::kFineValue;
+using miv_batch::kHighLevel;
+using miv_batch::kInflightFactor;
+using miv_batch::kInflightValue;
+using miv_batch::kLowLevel;
+using miv_batch::kMinusTolerance;
+using miv_batch::kNoOfDecimals;
+using miv_batch::kOnDuringHalt;
+using miv_batch::kOutputNo;
+using miv_batch::kPlusTolerance;
+using miv_batch::kPrintWeight;
+using miv_batch::kPulseInputNo;
+using miv_batch::kPulsingTime;
+using miv_batch::kScaleFactor;
+using miv_batch::kTimeoutValue;
+using miv_batch::kUnit;
+using miv_batch::kWaitTime;
 
 } // namespace
 

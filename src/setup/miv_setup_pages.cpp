@@ -18,30 +18,46 @@ namespace s = miv_slot;
 
 // slot, label, value, unit, ">>", entry
 constexpr PageRow kGeneralRows[] = {
-    {0, 1120, 1022, 0, 1028, E::Choice},  {1, 1121, 1001, 0, 1023, E::Choice},
-    {2, 1331, 1332, 0, 1330, E::Choice},  {3, 1306, 1308, 0, 1307, E::Choice},
-    {4, 1310, 1311, 0, 1309, E::Choice},  {5, 1313, 1314, 0, 1312, E::Choice},
-    {6, 1122, 1002, 0, 1024, E::Choice},  {7, 1322, 1323, 0, 1321, E::Choice},
-    {8, 1325, 1326, 0, 1324, E::Choice},  {9, 1328, 1329, 0, 1327, E::Choice},
-    {10, 1315, 1316, 0, 1317, E::Choice}, {11, 1318, 1319, 0, 1320, E::Code},
-    {12, 1126, 1003, 0, 1029, E::Choice}, {13, 1046, 1007, 0, 1030, E::Code},
+    {s::kLanguage, 1120, 1022, 0, 1028, E::Choice},
+    {s::kStartMode, 1121, 1001, 0, 1023, E::Choice},
+    {s::kDisplayInformation, 1331, 1332, 0, 1330, E::Choice},
+    {s::kDisplayContrast, 1306, 1308, 0, 1307, E::Choice},
+    {s::kBacklight, 1310, 1311, 0, 1309, E::Choice},
+    {s::kDateFormat, 1313, 1314, 0, 1312, E::Choice},
+    {s::kGrossNetKey, 1122, 1002, 0, 1024, E::Choice},
+    {s::kGrossNetKey + 1, 1322, 1323, 0, 1321, E::Choice},
+    {s::kGrossNetKey + 2, 1325, 1326, 0, 1324, E::Choice},
+    {s::kGrossNetKey + 3, 1328, 1329, 0, 1327, E::Choice},
+    {s::kOperatorLock, 1315, 1316, 0, 1317, E::Choice},
+    {s::kOperatorCode, 1318, 1319, 0, 1320, E::Code},
+    {s::kSetUpLock, 1126, 1003, 0, 1029, E::Choice},
+    {s::kSetUpCode, 1046, 1007, 0, 1030, E::Code},
 };
 
 constexpr PageRow kCalibParamRows[] = {
-    {14, 1111, 1054, 0, 1056, E::Choice},    {15, 1112, 1030, 0, 1035, E::Choice},
-    {16, 1113, 1055, 1057, 1031, E::Number}, {17, 1114, 1032, 0, 1036, E::Choice},
-    {18, 1115, 1033, 0, 1037, E::Choice},    {19, 1116, 1058, 1059, 1034, E::Number},
-    {20, 1117, 1060, 1061, 1038, E::Number}, {21, 1118, 1062, 1063, 1039, E::Number},
-    {22, 1119, 1064, 1065, 1040, E::Number}, {23, 1120, 1042, 0, 1041, E::Choice},
-    {24, 1121, 1066, 1067, 1043, E::Number}, {25, 1129, 1075, 1076, 1074, E::Number},
-    {26, 1122, 1045, 0, 1044, E::Choice},    {27, 1123, 1068, 1069, 1046, E::Number},
-    {28, 1124, 1048, 0, 1047, E::Choice},    {29, 1126, 1070, 1071, 1051, E::Number},
-    {30, 1125, 1050, 0, 1049, E::Choice},    {31, 1128, 1073, 0, 1072, E::Choice},
+    {s::kMeasurementUnit, 1111, 1054, 0, 1056, E::Choice},
+    {s::kResolution, 1112, 1030, 0, 1035, E::Choice},
+    {s::kCapacity, 1113, 1055, 1057, 1031, E::Number},
+    {s::kMainsFrequency, 1114, 1032, 0, 1036, E::Choice},
+    {s::kFilterType, 1115, 1033, 0, 1037, E::Choice},
+    {s::kFilterTime, 1116, 1058, 1059, 1034, E::Number},
+    {s::kFilterWindow, 1117, 1060, 1061, 1038, E::Number},
+    {s::kMotionDetectWindow, 1118, 1062, 1063, 1039, E::Number},
+    {s::kNoMotionDelay, 1119, 1064, 1065, 1040, E::Number},
+    {s::kMotionCheck, 1120, 1042, 0, 1041, E::Choice},
+    {s::kMinWeightToPrint, 1121, 1066, 1067, 1043, E::Number},
+    {s::kWarmUpTime, 1129, 1075, 1076, 1074, E::Number},
+    {s::kOverloadCheck, 1122, 1045, 0, 1044, E::Choice},
+    {s::kOverloadLimit, 1123, 1068, 1069, 1046, E::Number},
+    {s::kZeroTracking, 1124, 1048, 0, 1047, E::Choice},
+    {s::kZeroTrackingRate, 1126, 1070, 1071, 1051, E::Number},
+    {s::kExcitation, 1125, 1050, 0, 1049, E::Choice},
+    {s::kTareCorrectionMode, 1128, 1073, 0, 1072, E::Choice},
 };
 
 // The type row, then sixteen rows whose slots follow the calibration type.
 constexpr PageRow kCalibRows[] = {
-    {32, 1116, 1038, 0, 1041, E::Choice, 0, str::kNewCalibrationQuestion},
+    {s::kCalibrationType, 1116, 1038, 0, 1041, E::Choice, 0, str::kNewCalibrationQuestion},
     {-1, 1094, 1059, 1060, 1058, E::None},
     {-1, 1095, 1062, 1063, 1061, E::None},
     {-1, 1096, 1065, 1066, 1064, E::None},
@@ -60,41 +76,34 @@ constexpr PageRow kCalibRows[] = {
     {-1, 1125, 1126, 1127, 1124, E::None},
 };
 
-// The slots of the calibration rows by type.
-constexpr int kPoints = 41;        // values of points 1-6
-constexpr int kPointSignals = 47;  // signals of points 1-6
-constexpr int kPointCount = 40;    // number of calibration points
-constexpr int kTransducers = 34;   // number of transducers
-constexpr int kShuntSignal = 54;   // shunt transducer signal
-constexpr int kSetZero = 55;       // set zero
 constexpr int kInfoControl = 1376; // the calibration information text
 constexpr int kCalibrationPointCount = 6;
 
 std::vector<CalibrationCell> PointCells(RowEntry value, RowEntry signal) {
-    std::vector<CalibrationCell> cells = {{kPointCount, E::Number}};
+    std::vector<CalibrationCell> cells = {{s::kPointCount, E::Number}};
     for (int n = 0; n < kCalibrationPointCount; ++n)
-        cells.push_back({kPoints + n, value});
+        cells.push_back({s::kPoint1Value + n, value});
     for (int n = 0; n < kCalibrationPointCount; ++n)
-        cells.push_back({kPointSignals + n, signal});
-    cells.insert(
-        cells.end(),
-        {{kShuntSignal, E::ShuntSignal}, {kSetZero, E::SetZero}, {s::kZeroOffset, E::Number}});
+        cells.push_back({s::kPoint1Signal + n, signal});
+    cells.insert(cells.end(), {{s::kShuntSignal, E::ShuntSignal},
+                               {s::kSetZero, E::SetZero},
+                               {s::kZeroOffset, E::Number}});
     return cells;
 }
 
 CalibrationDef MivCalibration() {
-    CalibrationDef def{32, kTransducers, -1, 1, {}};
+    CalibrationDef def{s::kCalibrationType, s::kTransducerCount, -1, 1, {}};
     def.cells = {
         // Data sheet
         {{s::kConversionFactor, E::Number},
-         {kTransducers, E::Number},
+         {s::kTransducerCount, E::Number},
          {s::kRatedLoad, E::Number},
-         {36, E::Number},
-         {37, E::Number},
-         {38, E::Number},
-         {39, E::Number},
-         {kShuntSignal, E::ShuntSignal},
-         {kSetZero, E::SetZero},
+         {s::kRatedOutput1, E::Number},
+         {s::kRatedOutput1 + 1, E::Number},
+         {s::kRatedOutput1 + 2, E::Number},
+         {s::kRatedOutput1 + 3, E::Number},
+         {s::kShuntSignal, E::ShuntSignal},
+         {s::kSetZero, E::SetZero},
          {s::kZeroOffset, E::Number}},
         // Deadweight: the instrument measures the signal of each point as its value is entered
         PointCells(E::Number, E::None),
@@ -103,14 +112,14 @@ CalibrationDef MivCalibration() {
         // Shunt
         {{s::kConversionFactor, E::Number},
          {s::kShuntForce, E::Number},
-         {kShuntSignal, E::ShuntSignal},
-         {kSetZero, E::SetZero},
+         {s::kShuntSignal, E::ShuntSignal},
+         {s::kSetZero, E::SetZero},
          {s::kZeroOffset, E::Number}},
     };
     def.firstPointRow = 2;
     def.firstSignalRow = 2 + kCalibrationPointCount;
     def.pointCount = kCalibrationPointCount;
-    def.pointCountSlot = kPointCount;
+    def.pointCountSlot = s::kPointCount;
     def.statusRegister = reg::miv::kCalibrationStatus;
     def.infoTextId = str::kCalibrationPointNotStored;
     def.infoControlId = kInfoControl;
@@ -122,46 +131,79 @@ CalibrationDef MivCalibration() {
 const CalibrationDef kMivCalibration = MivCalibration();
 
 constexpr PageRow kCommRows[] = {
-    {57, 1048, 1036, 0, 1032, E::Number}, {58, 1297, 1303, 0, 1300, E::Choice},
-    {59, 1298, 1304, 0, 1301, E::Choice}, {60, 1299, 1305, 0, 1302, E::Choice},
-    {61, 1309, 1312, 0, 1306, E::Choice}, {62, 1310, 1313, 0, 1307, E::Choice},
-    {63, 1311, 1314, 0, 1308, E::Choice}, {64, 1318, 1321, 0, 1315, E::Choice},
-    {65, 1319, 1322, 0, 1316, E::Choice}, {66, 1320, 1323, 0, 1317, E::Choice},
-    {67, 1337, 1338, 0, 1336, E::Choice}, {68, 1327, 1330, 0, 1324, E::Choice},
-    {69, 1328, 1331, 0, 1325, E::Choice}, {70, 1329, 1332, 0, 1326, E::Choice},
-    {71, 1334, 1335, 0, 1333, E::Choice}, {72, 1047, 1029, 0, 1034, E::Choice},
-    {73, 1046, 1028, 0, 1033, E::Choice}, {74, 1049, 1030, 0, 1035, E::Choice},
-    {75, 1050, 1031, 0, 1037, E::Choice}, {76, 1051, 1038, 0, 1040, E::Choice},
-    {77, 1052, 1041, 0, 1039, E::Choice}, {78, 1053, 1043, 0, 1042, E::Choice},
+    {s::kInstrumentAddress, 1048, 1036, 0, 1032, E::Number},
+    {s::kCom1Mode, 1297, 1303, 0, 1300, E::Choice},
+    {s::kCom1Mode + s::kPortBaudRate, 1298, 1304, 0, 1301, E::Choice},
+    {s::kCom1Mode + s::kPortDataFormat, 1299, 1305, 0, 1302, E::Choice},
+    {s::kCom2Mode, 1309, 1312, 0, 1306, E::Choice},
+    {s::kCom2Mode + s::kPortBaudRate, 1310, 1313, 0, 1307, E::Choice},
+    {s::kCom2Mode + s::kPortDataFormat, 1311, 1314, 0, 1308, E::Choice},
+    {s::kCom3Mode, 1318, 1321, 0, 1315, E::Choice},
+    {s::kCom3Mode + s::kPortBaudRate, 1319, 1322, 0, 1316, E::Choice},
+    {s::kCom3Mode + s::kPortDataFormat, 1320, 1323, 0, 1317, E::Choice},
+    {s::kCom3Mode + s::kPortPosition, 1337, 1338, 0, 1336, E::Choice},
+    {s::kCom4Mode, 1327, 1330, 0, 1324, E::Choice},
+    {s::kCom4Mode + s::kPortBaudRate, 1328, 1331, 0, 1325, E::Choice},
+    {s::kCom4Mode + s::kPortDataFormat, 1329, 1332, 0, 1326, E::Choice},
+    {s::kCom4Mode + s::kPortPosition, 1334, 1335, 0, 1333, E::Choice},
+    {s::kExtDisplayMode, 1047, 1029, 0, 1034, E::Choice},
+    {s::kExtDisplayFormat, 1046, 1028, 0, 1033, E::Choice},
+    {s::kPrinterPosition1, 1049, 1030, 0, 1035, E::Choice},
+    {s::kPrinterPosition1 + 1, 1050, 1031, 0, 1037, E::Choice},
+    {s::kPrinterPosition1 + 2, 1051, 1038, 0, 1040, E::Choice},
+    {s::kPrinterPosition1 + 3, 1052, 1041, 0, 1039, E::Choice},
+    {s::kPrinterLinefeeds, 1053, 1043, 0, 1042, E::Choice},
 };
 
 // Per level: source, output configuration, hysteresis; then the two setpoint sources.
 constexpr PageRow kLevelRows[] = {
-    {79, 1045, 1020, 0, 1021, E::Choice},    {80, 1046, 1024, 0, 1022, E::Choice},
-    {81, 1042, 1001, 1037, 1023, E::Number}, {82, 1048, 1029, 0, 1025, E::Choice},
-    {83, 1047, 1028, 0, 1026, E::Choice},    {84, 1044, 1003, 1040, 1027, E::Number},
-    {85, 1050, 1034, 0, 1030, E::Choice},    {86, 1052, 1039, 0, 1036, E::Choice},
-    {87, 1043, 1002, 1038, 1031, E::Number}, {88, 1051, 1035, 0, 1032, E::Choice},
-    {89, 1055, 1054, 0, 1053, E::Choice},    {90, 1049, 1004, 1041, 1033, E::Number},
-    {91, 1069, 1065, 0, 1059, E::Choice},    {92, 1073, 1072, 0, 1071, E::Choice},
-    {93, 1063, 1005, 1067, 1060, E::Number}, {94, 1070, 1066, 0, 1061, E::Choice},
-    {95, 1076, 1075, 0, 1074, E::Choice},    {96, 1064, 1006, 1068, 1062, E::Number},
-    {97, 1087, 1083, 0, 1077, E::Choice},    {98, 1091, 1090, 0, 1089, E::Choice},
-    {99, 1081, 1007, 1085, 1078, E::Number}, {100, 1088, 1084, 0, 1079, E::Choice},
-    {101, 1094, 1093, 0, 1092, E::Choice},   {102, 1082, 1008, 1086, 1080, E::Number},
-    {103, 1057, 1058, 0, 1056, E::Choice},   {104, 1096, 1097, 0, 1095, E::Choice},
+    {s::LevelSource(1), 1045, 1020, 0, 1021, E::Choice},
+    {s::LevelOutputConf(1), 1046, 1024, 0, 1022, E::Choice},
+    {s::LevelHysteresis(1), 1042, 1001, 1037, 1023, E::Number},
+    {s::LevelSource(2), 1048, 1029, 0, 1025, E::Choice},
+    {s::LevelOutputConf(2), 1047, 1028, 0, 1026, E::Choice},
+    {s::LevelHysteresis(2), 1044, 1003, 1040, 1027, E::Number},
+    {s::LevelSource(3), 1050, 1034, 0, 1030, E::Choice},
+    {s::LevelOutputConf(3), 1052, 1039, 0, 1036, E::Choice},
+    {s::LevelHysteresis(3), 1043, 1002, 1038, 1031, E::Number},
+    {s::LevelSource(4), 1051, 1035, 0, 1032, E::Choice},
+    {s::LevelOutputConf(4), 1055, 1054, 0, 1053, E::Choice},
+    {s::LevelHysteresis(4), 1049, 1004, 1041, 1033, E::Number},
+    {s::LevelSource(5), 1069, 1065, 0, 1059, E::Choice},
+    {s::LevelOutputConf(5), 1073, 1072, 0, 1071, E::Choice},
+    {s::LevelHysteresis(5), 1063, 1005, 1067, 1060, E::Number},
+    {s::LevelSource(6), 1070, 1066, 0, 1061, E::Choice},
+    {s::LevelOutputConf(6), 1076, 1075, 0, 1074, E::Choice},
+    {s::LevelHysteresis(6), 1064, 1006, 1068, 1062, E::Number},
+    {s::LevelSource(7), 1087, 1083, 0, 1077, E::Choice},
+    {s::LevelOutputConf(7), 1091, 1090, 0, 1089, E::Choice},
+    {s::LevelHysteresis(7), 1081, 1007, 1085, 1078, E::Number},
+    {s::LevelSource(8), 1088, 1084, 0, 1079, E::Choice},
+    {s::LevelOutputConf(8), 1094, 1093, 0, 1092, E::Choice},
+    {s::LevelHysteresis(8), 1082, 1008, 1086, 1080, E::Number},
+    {s::kSetpoint1Source, 1057, 1058, 0, 1056, E::Choice},
+    {s::kSetpoint2Source, 1096, 1097, 0, 1095, E::Choice},
 };
 
 constexpr PageRow kInputRows[] = {
-    {105, 1185, 1193, 0, 1219, E::Choice}, {106, 1186, 1032, 0, 1220, E::Choice},
-    {107, 1187, 1033, 0, 1218, E::Choice}, {108, 1188, 1194, 0, 1221, E::Choice},
-    {109, 1189, 1195, 0, 1222, E::Choice}, {110, 1190, 1196, 0, 1223, E::Choice},
-    {111, 1191, 1197, 0, 1224, E::Choice}, {112, 1192, 1198, 0, 1225, E::Choice},
-    {113, 1199, 1202, 0, 1028, E::Choice}, {114, 1201, 1200, 0, 1034, E::Choice},
-    {115, 1203, 1039, 0, 1029, E::Choice}, {116, 1209, 1206, 0, 1030, E::Choice},
-    {117, 1210, 1207, 0, 1035, E::Choice}, {118, 1204, 1212, 0, 1036, E::Choice},
-    {119, 1205, 1213, 0, 1037, E::Choice}, {120, 1211, 1208, 0, 1038, E::Choice},
-    {121, 1214, 1217, 0, 1040, E::Choice}, {122, 1216, 1215, 0, 1041, E::Choice},
+    {s::kFirstInputUse, 1185, 1193, 0, 1219, E::Choice},
+    {s::kFirstInputUse + 1, 1186, 1032, 0, 1220, E::Choice},
+    {s::kFirstInputUse + 2, 1187, 1033, 0, 1218, E::Choice},
+    {s::kFirstInputUse + 3, 1188, 1194, 0, 1221, E::Choice},
+    {s::kFirstInputUse + 4, 1189, 1195, 0, 1222, E::Choice},
+    {s::kFirstInputUse + 5, 1190, 1196, 0, 1223, E::Choice},
+    {s::kFirstInputUse + 6, 1191, 1197, 0, 1224, E::Choice},
+    {s::kFirstInputUse + 7, 1192, 1198, 0, 1225, E::Choice},
+    {s::kFirstInputUse + 8, 1199, 1202, 0, 1028, E::Choice},
+    {s::kFirstInputUse + 9, 1201, 1200, 0, 1034, E::Choice},
+    {s::kFirstInputUse + 10, 1203, 1039, 0, 1029, E::Choice},
+    {s::kFirstInputUse + 11, 1209, 1206, 0, 1030, E::Choice},
+    {s::kFirstInputUse + 12, 1210, 1207, 0, 1035, E::Choice},
+    {s::kFirstInputUse + 13, 1204, 1212, 0, 1036, E::Choice},
+    {s::kFirstInputUse + 14, 1205, 1213, 0, 1037, E::Choice},
+    {s::kFirstInputUse + 15, 1211, 1208, 0, 1038, E::Choice},
+    {s::kFirstInputUse + 16, 1214, 1217, 0, 1040, E::Choice},
+    {s::kFirstInputUse + 17, 1216, 1215, 0, 1041, E::Choice},
 };
 
 // Outputs 01 to 28: label, value and ">>" controls follow each other.
@@ -177,20 +219,20 @@ constexpr auto kOutputRows = OutputRows();
 constexpr int kForce1 = reg::miv::kAnalogue1Force;
 constexpr int kForce2 = reg::miv::kAnalogue2Force;
 constexpr PageRow kAnalogueRows[] = {
-    {141, 1119, 1032, 0, 1036, E::Choice},
-    {142, 1280, 1285, 0, 1292, E::Choice},
-    {143, 1281, 1286, 1290, 1293, E::Number},
-    {144, 1282, 1287, 1291, 1294, E::Number},
-    {145, 1283, 1288, 0, 1295, E::AnalogueAdjust, 0, 0, kForce1},
-    {146, 1284, 1289, 0, 1296, E::AnalogueAdjust, 0, 0, kForce1},
-    {147, 1315, 1316, 0, 1314, E::Choice},
-    {148, 1120, 1033, 0, 1037, E::Choice},
-    {149, 1302, 1307, 0, 1297, E::Choice},
-    {150, 1303, 1308, 1312, 1298, E::Number},
-    {151, 1304, 1309, 1313, 1299, E::Number},
-    {152, 1305, 1310, 0, 1300, E::AnalogueAdjust, 0, 0, kForce2},
-    {153, 1306, 1311, 0, 1301, E::AnalogueAdjust, 0, 0, kForce2},
-    {154, 1318, 1319, 0, 1317, E::Choice},
+    {s::kAnalogue1, 1119, 1032, 0, 1036, E::Choice},
+    {s::kAnalogue1 + s::kAnalogueType, 1280, 1285, 0, 1292, E::Choice},
+    {s::kAnalogue1 + s::kAnalogueRangeLow, 1281, 1286, 1290, 1293, E::Number},
+    {s::kAnalogue1 + s::kAnalogueRangeHigh, 1282, 1287, 1291, 1294, E::Number},
+    {s::kAnalogue1 + s::kAnalogueLowAdjust, 1283, 1288, 0, 1295, E::AnalogueAdjust, 0, 0, kForce1},
+    {s::kAnalogue1 + s::kAnalogueHighAdjust, 1284, 1289, 0, 1296, E::AnalogueAdjust, 0, 0, kForce1},
+    {s::kAnalogue1 + s::kAnalogueFilter, 1315, 1316, 0, 1314, E::Choice},
+    {s::kAnalogue2, 1120, 1033, 0, 1037, E::Choice},
+    {s::kAnalogue2 + s::kAnalogueType, 1302, 1307, 0, 1297, E::Choice},
+    {s::kAnalogue2 + s::kAnalogueRangeLow, 1303, 1308, 1312, 1298, E::Number},
+    {s::kAnalogue2 + s::kAnalogueRangeHigh, 1304, 1309, 1313, 1299, E::Number},
+    {s::kAnalogue2 + s::kAnalogueLowAdjust, 1305, 1310, 0, 1300, E::AnalogueAdjust, 0, 0, kForce2},
+    {s::kAnalogue2 + s::kAnalogueHighAdjust, 1306, 1311, 0, 1301, E::AnalogueAdjust, 0, 0, kForce2},
+    {s::kAnalogue2 + s::kAnalogueFilter, 1318, 1319, 0, 1317, E::Choice},
 };
 constexpr std::size_t kAnalogueOutputRows = 7;
 constexpr PageBox kAnalogueBoxes[] = {
@@ -199,10 +241,10 @@ constexpr PageBox kAnalogueBoxes[] = {
 };
 
 constexpr PageRow kFlowRateRows[] = {
-    {155, 1377, 1358, 0, 1359, E::Choice},
-    {156, 1360, 1361, 0, 1362, E::Choice},
-    {157, 1363, 1364, 0, 1365, E::Choice},
-    {158, 1366, 1367, 1369, 1368, E::Number},
+    {s::kAutomaticDerivation, 1377, 1358, 0, 1359, E::Choice},
+    {s::kFlowRateResolution, 1360, 1361, 0, 1362, E::Choice},
+    {s::kFlowRateUnit, 1363, 1364, 0, 1365, E::Choice},
+    {s::kDerivationTime, 1366, 1367, 1369, 1368, E::Number},
 };
 
 // The four batch settings, then per activity its type (with the ">>" of the activity) and name.
@@ -308,15 +350,6 @@ std::array<SetUpPageDef, 11> MakePages() {
 
 const std::array<SetUpPageDef, 11> kPages = MakePages();
 
-// A row of the page by its slot; the rules name rows by the slots they show.
-RowView& BySlot(std::vector<RowView>& rows, int slot) {
-    for (RowView& row : rows) {
-        if (row.slot == slot && row.group == SlotGroup::Value)
-            return row;
-    }
-    return rows.front(); // not reached: the rules name only slots of their page
-}
-
 } // namespace
 
 std::span<const SetUpPageDef> MivSetUpPages() {
@@ -326,7 +359,7 @@ std::span<const SetUpPageDef> MivSetUpPages() {
 void MivGeneralRule(const CSetUpModel& model, const PageContext&, std::vector<RowView>& rows) {
     constexpr long long kOn = 1;
     for (const auto& [lock, code] :
-         {std::pair{10, s::kOperatorCode}, std::pair{12, s::kSetUpCode}}) {
+         {std::pair{s::kOperatorLock, s::kOperatorCode}, std::pair{s::kSetUpLock, s::kSetUpCode}}) {
         RowView& row = BySlot(rows, code);
         if (Selector(model, lock) == kOn)
             row.value = "* * * *";
@@ -338,11 +371,11 @@ void MivGeneralRule(const CSetUpModel& model, const PageContext&, std::vector<Ro
 void MivCalibParamRule(const CSetUpModel& model, const PageContext&, std::vector<RowView>& rows) {
     constexpr long long kSpecialFilter = 3;
     constexpr long long kOff = 0;
-    BySlot(rows, s::kFilterTime).buttonShown = Selector(model, 18) == kSpecialFilter;
-    if (Selector(model, 26) == kOff) // overload check
-        BlankRow(BySlot(rows, 27));
-    if (Selector(model, 28) == kOff) // zero-tracking
-        BlankRow(BySlot(rows, 29));
+    BySlot(rows, s::kFilterTime).buttonShown = Selector(model, s::kFilterType) == kSpecialFilter;
+    if (Selector(model, s::kOverloadCheck) == kOff)
+        BlankRow(BySlot(rows, s::kOverloadLimit));
+    if (Selector(model, s::kZeroTracking) == kOff)
+        BlankRow(BySlot(rows, s::kZeroTrackingRate));
 }
 
 void MivCommRule(const CSetUpModel& model, const PageContext&, std::vector<RowView>& rows) {
@@ -363,8 +396,9 @@ void MivCommRule(const CSetUpModel& model, const PageContext&, std::vector<RowVi
         int modeSlot; // then baud rate, data format and (COM3, COM4) position
         bool hasPosition;
     };
-    constexpr Port kPorts[] = {{58, false}, {61, false}, {64, true}, {68, true}};
-    const long long com2 = Selector(model, 61);
+    constexpr Port kPorts[] = {
+        {s::kCom1Mode, false}, {s::kCom2Mode, false}, {s::kCom3Mode, true}, {s::kCom4Mode, true}};
+    const long long com2 = Selector(model, s::kCom2Mode);
     bool display = false;
     bool printer = false;
     for (const Port& port : kPorts) {
@@ -372,17 +406,17 @@ void MivCommRule(const CSetUpModel& model, const PageContext&, std::vector<RowVi
         const bool modeApplies = !onIoBus || com2 == kIoBus;
         blank(port.modeSlot, modeApplies);
         const long long m = modeApplies ? Selector(model, port.modeSlot) : 0;
-        const bool line = full(m) || (port.modeSlot == 61 && m == kIoBus);
-        blank(port.modeSlot + 1, line);
-        blank(port.modeSlot + 2, full(m));
+        const bool line = full(m) || (port.modeSlot == s::kCom2Mode && m == kIoBus);
+        blank(port.modeSlot + s::kPortBaudRate, line);
+        blank(port.modeSlot + s::kPortDataFormat, full(m));
         if (port.hasPosition)
-            blank(port.modeSlot + 3, full(m) || m == kModbusAuto);
+            blank(port.modeSlot + s::kPortPosition, full(m) || m == kModbusAuto);
         display = display || m == kExtDisplay || m == kSpecial;
         printer = printer || m == kPrinter || m == kPrinter850 || m == kSpecial;
     }
-    for (const int slot : {72, 73})
+    for (const int slot : {s::kExtDisplayMode, s::kExtDisplayFormat})
         blank(slot, display);
-    for (int slot = 74; slot <= 78; ++slot)
+    for (int slot = s::kPrinterPosition1; slot <= s::kPrinterLinefeeds; ++slot)
         blank(slot, printer);
 }
 
@@ -395,7 +429,7 @@ void MivLevelRule(const CSetUpModel& model, const PageContext&, std::vector<RowV
         const bool inUse =
             source != kNotInUse && (level == 1 || source != kOffsetLevel1 || level1InUse);
         if (!inUse) {
-            BlankRow(BySlot(rows, s::LevelSource(level) + 1));
+            BlankRow(BySlot(rows, s::LevelOutputConf(level)));
             BlankRow(BySlot(rows, s::LevelHysteresis(level)));
         }
     }

@@ -18,60 +18,62 @@ constexpr std::int32_t kVolt = 19104;
 constexpr std::int32_t kKindLevel1 = 10;
 constexpr std::int32_t kKindLevel2 = 11;
 
+namespace s = orv_slot;
 using descr::Choice;
 using descr::kNoUnit;
 using descr::Number;
 
-constexpr std::array<SetUpParamDescr, kOrvSlotCount + 1> MakeTable() {
-    const SetUpParamDescr described[] = {
-        Choice(12039, 14500, 14503),                       // 0 level 1 source
-        Number(12041, kKindLevel1, kLevel1Unit),           // 1 level 1 value
-        Number(12043, kKindLevel1, kLevel1Unit),           // 2 level 1 hysteresis
-        Choice(12045, 14510, 14514),                       // 3 relay 1 source
-        Choice(12040, 14500, 14503),                       // 4 level 2 source
-        Number(12042, kKindLevel2, kLevel2Unit),           // 5 level 2 value
-        Number(12044, kKindLevel2, kLevel2Unit),           // 6 level 2 hysteresis
-        Choice(12046, 14520, 14524),                       // 7 relay 2 source
-        Choice(12054, 14450, 14454),                       // 8 language
-        Choice(12058, 14140, 14141),                       // 9 start mode
-        Choice(12055, 14120, 14127),                       // 10 display contrast
-        Choice(12069, 14145, 14146),                       // 11 zero function
-        Choice(12067, 14145, 14146),                       // 12 more views
-        Choice(12056, 14145, 14146),                       // 13 security lock
-        Number(12057, 0, kNoUnit),                         // 14 password
-        Choice(12059, 14550, 14558),                       // 15 analogue output type
-        Number(12060, kKindWeight, kDisplayedUnit),        // 16 analogue range low
-        Number(12061, kKindWeight, kDisplayedUnit),        // 17 analogue range high
-        Number(12062, 3, kForcedOutputUnit),               // 18 fixed analogue output
-        Choice(12063, 14560, 14570),                       // 19 analogue bandwidth
-        Number(12064, 0, kNoUnit),                         // 20 analogue low adjust
-        Number(12065, 0, kNoUnit),                         // 21 analogue high adjust
-        Choice(12049, 14460, 14464),                       // 22 serialport mode
-        Choice(12047, 14070, 14079),                       // 23 baudrate
-        Choice(12048, 14085, 14093),                       // 24 data format
-        Number(12050, 0, kNoUnit),                         // 25 instrument address
-        Choice(12052, 14100, 14105),                       // 26 ext. display format
-        Choice(12003, 14470, 14490),                       // 27 measurement unit
-        Choice(12001, 14000, 14014),                       // 28 resolution
-        Number(12000, kKindWeight, kDisplayedUnit),        // 29 capacity
-        Choice(12004, 14045, 14046),                       // 30 mains frequency
-        Choice(12002, 14560, 14570),                       // 31 digital bandwidth
-        Choice(12024, 14050, 14052),                       // 32 calibration type
-        Number(12005, 5, kNoUnit),                         // 33 conversion factor
-        Number(12006, 0, kNoUnit),                         // 34 number of transducers
-        Number(12007, 1, kNoUnit),                         // 35 rated load
-        Number(12008, 5, kMilliVoltPerVolt),               // 36 rated output transd. 1
-        Number(12009, 5, kMilliVoltPerVolt),               // 37 rated output transd. 2
-        Number(12010, 5, kMilliVoltPerVolt),               // 38 rated output transd. 3
-        Number(12011, 5, kMilliVoltPerVolt),               // 39 rated output transd. 4
-        Number(12027, kKindWeight, kDisplayedUnit),        // 40 value in calib. point 1
-        Number(12028, kKindWeight, kDisplayedUnit),        // 41 value in calib. point 2
-        Number(12033, 5, kMilliVoltPerVolt),               // 42 transd. signal point 1
-        Number(12034, 5, kMilliVoltPerVolt),               // 43 transd. signal point 2
-        Number(12068, kKindWeight, kDisplayedUnit),        // 44 set zero
-        Number(12026, kKindWeightPlusOne, kDisplayedUnit), // 45 zero offset
+consteval std::array<SetUpParamDescr, kOrvSlotCount + 1> MakeTable() {
+    constexpr descr::SlotDescr kRows[] = {
+        {s::kLevel1Source, Choice(12039, 14500, 14503)},
+        {s::kLevel1Value, Number(12041, kKindLevel1, kLevel1Unit)},
+        {s::kLevel1Hysteresis, Number(12043, kKindLevel1, kLevel1Unit)},
+        {s::kRelay1Source, Choice(12045, 14510, 14514)},
+        {s::kLevel2Source, Choice(12040, 14500, 14503)},
+        {s::kLevel2Value, Number(12042, kKindLevel2, kLevel2Unit)},
+        {s::kLevel2Hysteresis, Number(12044, kKindLevel2, kLevel2Unit)},
+        {s::kRelay2Source, Choice(12046, 14520, 14524)},
+        {s::kLanguage, Choice(12054, 14450, 14454)},
+        {s::kStartMode, Choice(12058, 14140, 14141)},
+        {s::kDisplayContrast, Choice(12055, 14120, 14127)},
+        {s::kZeroFunction, Choice(12069, 14145, 14146)},
+        {s::kMoreViews, Choice(12067, 14145, 14146)},
+        {s::kSecurityLock, Choice(12056, 14145, 14146)},
+        {s::kPassword, Number(12057, 0, kNoUnit)},
+        {s::kAnalogueType, Choice(12059, 14550, 14558)},
+        {s::kRangeLow, Number(12060, kKindWeight, kDisplayedUnit)},
+        {s::kRangeHigh, Number(12061, kKindWeight, kDisplayedUnit)},
+        {s::kFixedAnalogue, Number(12062, 3, kForcedOutputUnit)},
+        {s::kAnalogueBandwidth, Choice(12063, 14560, 14570)},
+        {s::kAnalogueLowAdjust, Number(12064, 0, kNoUnit)},
+        {s::kAnalogueHighAdjust, Number(12065, 0, kNoUnit)},
+        {s::kSerialPortMode, Choice(12049, 14460, 14464)},
+        {s::kBaudRate, Choice(12047, 14070, 14079)},
+        {s::kDataFormat, Choice(12048, 14085, 14093)},
+        {s::kInstrumentAddress, Number(12050, 0, kNoUnit)},
+        {s::kExtDisplayFormat, Choice(12052, 14100, 14105)},
+        {s::kMeasurementUnit, Choice(12003, 14470, 14490)},
+        {s::kResolution, Choice(12001, 14000, 14014)},
+        {s::kCapacity, Number(12000, kKindWeight, kDisplayedUnit)},
+        {s::kMainsFrequency, Choice(12004, 14045, 14046)},
+        {s::kDigitalBandwidth, Choice(12002, 14560, 14570)},
+        {s::kCalibrationType, Choice(12024, 14050, 14052)},
+        {s::kConversionFactor, Number(12005, 5, kNoUnit)},
+        {s::kTransducerCount, Number(12006, 0, kNoUnit)},
+        {s::kRatedLoad, Number(12007, 1, kNoUnit)},
+        {s::kRatedOutput1, Number(12008, 5, kMilliVoltPerVolt)},
+        {s::kRatedOutput1 + 1, Number(12009, 5, kMilliVoltPerVolt)},
+        {s::kRatedOutput1 + 2, Number(12010, 5, kMilliVoltPerVolt)},
+        {s::kRatedOutput1 + 3, Number(12011, 5, kMilliVoltPerVolt)},
+        {s::kPoint1Value, Number(12027, kKindWeight, kDisplayedUnit)},
+        {s::kPoint2Value, Number(12028, kKindWeight, kDisplayedUnit)},
+        {s::kPoint1Signal, Number(12033, 5, kMilliVoltPerVolt)},
+        {s::kPoint2Signal, Number(12034, 5, kMilliVoltPerVolt)},
+        {s::kSetZero, Number(12068, kKindWeight, kDisplayedUnit)},
+        {s::kZeroOffset, Number(12026, kKindWeightPlusOne, kDisplayedUnit)},
     };
-    return descr::TableInSlotOrder<kOrvSlotCount + 1>(described, kOrvFirstSpecialSlot);
+    return descr::TableBySlot<kOrvSlotCount + 1>(kRows, kOrvDescribedSlotCount,
+                                                 kOrvFirstSpecialSlot);
 }
 
 } // namespace
@@ -90,7 +92,7 @@ const SetUpFamily& OrvSetUpFamily() {
         .typeIndices = {kTypeOrv3, kTypeOrv5P},
         .wrongTypeMessageId = str::kNotAnOrv3,
         .setUpVersion = 1,
-        .maxNormalCount = 46,
+        .maxNormalCount = kOrvDescribedSlotCount,
         .maxSpecialCount = 10,
         .resolutionSlot = orv_slot::kResolution,
         .measurementUnitSlot = orv_slot::kMeasurementUnit,

@@ -8,6 +8,7 @@ namespace pondix {
 
 inline constexpr int kOrvSlotCount = 76;
 inline constexpr int kOrvFirstSpecialSlot = 66;
+inline constexpr int kOrvDescribedSlotCount = 46; // slots 0-45 hold a parameter
 inline constexpr int kOrvSpecialTextCount = 10;
 
 // The ORV slots the program refers to by name.

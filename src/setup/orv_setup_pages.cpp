@@ -62,9 +62,9 @@ const auto kSpecialRows = SpecialRows(s::kFirstSpecial);
 
 const std::array<SetUpPageDef, 7> kPages = {{
     {"COrvSetUpLevelPropPage", 140, "Level supervision", kLevelRows, OrvLevelRule},
-    {"COrvSetUpGeneralPropPage", 133, "General", kGeneralRows, GeneralRule},
+    {"COrvSetUpGeneralPropPage", 133, "General", kGeneralRows, OrvGeneralRule},
     {"COrvSetUpAnalogOutpPropPage", 112, "Analogue output", kAnalogueRows, OrvAnalogueRule},
-    {"COrvSetUpCommPropPage", 113, "Communication", kCommRows, SerialPortRule},
+    {"COrvSetUpCommPropPage", 113, "Communication", kCommRows, OrvCommRule},
     {"COrvSetUpCalibPropPage", 114, "Calibration", kCalibRows, nullptr, false, false,
      &kOrvCalibration},
     {"COrvSetUpDiagPropPage", 151, "Diagnostics", DiagnosticsRows(), nullptr, false, true, nullptr,
@@ -82,13 +82,25 @@ std::span<const SetUpPageDef> OrvSetUpPages() {
 // A level's value and hysteresis apply only while its source is in use.
 void OrvLevelRule(const CSetUpModel& model, const PageContext&, std::vector<RowView>& rows) {
     if (Selector(model, s::kLevel1Source) == 0) {
-        BlankRow(rows[1]);
-        BlankRow(rows[2]);
+        BlankRow(BySlot(rows, s::kLevel1Value));
+        BlankRow(BySlot(rows, s::kLevel1Hysteresis));
     }
     if (Selector(model, s::kLevel2Source) == 0) {
-        BlankRow(rows[5]);
-        BlankRow(rows[6]);
+        BlankRow(BySlot(rows, s::kLevel2Value));
+        BlankRow(BySlot(rows, s::kLevel2Hysteresis));
     }
+}
+
+void OrvGeneralRule(const CSetUpModel& model, const PageContext& context,
+                    std::vector<RowView>& rows) {
+    ApplyGeneralRule(model, context, rows, {s::kDisplayContrast, s::kSecurityLock, s::kPassword});
+}
+
+void OrvCommRule(const CSetUpModel& model, const PageContext&, std::vector<RowView>& rows) {
+    static constexpr int kDisplay[] = {s::kExtDisplayFormat};
+    ApplySerialPortRule(
+        model, rows,
+        {s::kSerialPortMode, s::kBaudRate, s::kDataFormat, s::kInstrumentAddress, kDisplay});
 }
 
 // A fixed output has no range and no bandwidth; only a fixed output has a forced value.
@@ -96,11 +108,11 @@ void OrvAnalogueRule(const CSetUpModel& model, const PageContext&, std::vector<R
     const long long type = Selector(model, s::kAnalogueType);
     const bool fixed = type == 6 || type == 7;
     if (fixed) {
-        BlankRow(rows[1]);
-        BlankRow(rows[2]);
-        BlankRow(rows[4]);
+        BlankRow(BySlot(rows, s::kRangeLow));
+        BlankRow(BySlot(rows, s::kRangeHigh));
+        BlankRow(BySlot(rows, s::kAnalogueBandwidth));
     } else {
-        BlankRow(rows[3]);
+        BlankRow(BySlot(rows, s::kFixedAnalogue));
     }
 }
 

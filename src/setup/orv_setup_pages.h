@@ -11,8 +11,11 @@ namespace pondix {
 std::span<const SetUpPageDef> OrvSetUpPages();
 inline constexpr int kOrvSpecialPageDialog = 115;
 
-// The rules of the pages that are the ORV's own (the others are shared with the ZUN).
+// The rules of the ORV's pages (General and Communication over the rules shared with the ZUN).
 void OrvLevelRule(const CSetUpModel& model, const PageContext& context, std::vector<RowView>& rows);
+void OrvGeneralRule(const CSetUpModel& model, const PageContext& context,
+                    std::vector<RowView>& rows);
+void OrvCommRule(const CSetUpModel& model, const PageContext& context, std::vector<RowView>& rows);
 void OrvAnalogueRule(const CSetUpModel& model, const PageContext& context,
                      std::vector<RowView>& rows);
 

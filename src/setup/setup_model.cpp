@@ -100,7 +100,7 @@ void CSetUpModel::Clear() {
     info_.rawTypeCode = 0.0F;
 }
 
-int CSetUpModel::Init(int address, const std::string& prefix, OwnerHandle owner) {
+bool CSetUpModel::Init(int address, const std::string& prefix, OwnerHandle owner) {
     Clear();
     const auto tooMany = [](int count, int max) { return count < 0 || count > max; };
     int messageId = 0;
@@ -120,10 +120,10 @@ int CSetUpModel::Init(int address, const std::string& prefix, OwnerHandle owner)
         messageId = str::kNotCompatible;
     } else {
         address_ = address;
-        return 1;
+        return true;
     }
     comm_.GetPrompter().ShowError(owner, prefix + LoadString(messageId));
-    return 0;
+    return false;
 }
 
 namespace {
@@ -218,7 +218,7 @@ SetUpReadPlan CSetUpModel::ReadPlan() const {
     return {&family_, address_, info_};
 }
 
-int CSetUpModel::TakeReading(const SetUpReading& reading, OwnerHandle owner) {
+bool CSetUpModel::TakeReading(const SetUpReading& reading, OwnerHandle owner) {
     // What was read before a failure is kept, as the values arrive.
     const auto keep = [](auto& group, const auto& pieces) {
         for (const auto& [slot, value] : pieces) {
@@ -231,41 +231,41 @@ int CSetUpModel::TakeReading(const SetUpReading& reading, OwnerHandle owner) {
     keep(specials_, reading.specialTexts);
     keep(strings_, reading.strings);
     if (reading.failure == kModbusOk)
-        return 1;
+        return true;
     ReportModbusFailure(comm_, reading.failure, true, owner);
-    return 0;
+    return false;
 }
 
-int CSetUpModel::ReadGroups(const SetUpGroups& groups, bool interactive, OwnerHandle owner) {
+bool CSetUpModel::ReadGroups(const SetUpGroups& groups, bool interactive, OwnerHandle owner) {
     return TakeReading(FetchSetUpGroups(comm_, ReadPlan(), groups, interactive, owner), owner);
 }
 
-int CSetUpModel::ReadSetup(bool readTexts, bool interactive, OwnerHandle owner) {
+bool CSetUpModel::ReadSetup(bool readTexts, bool interactive, OwnerHandle owner) {
     return ReadGroups({.specialTexts = readTexts}, interactive, owner);
 }
 
-int CSetUpModel::ReadSetup(bool normal, bool batch, bool strings, bool special, bool specialTexts,
-                           bool interactive, OwnerHandle owner) {
+bool CSetUpModel::ReadSetup(bool normal, bool batch, bool strings, bool special, bool specialTexts,
+                            bool interactive, OwnerHandle owner) {
     return ReadGroups({normal, batch, special, specialTexts, strings}, interactive, owner);
 }
 
-int CSetUpModel::ReadNormal(bool interactive, OwnerHandle owner) {
+bool CSetUpModel::ReadNormal(bool interactive, OwnerHandle owner) {
     return ReadSetup(true, false, false, false, false, interactive, owner);
 }
 
-int CSetUpModel::ReadBatch(bool strings, bool interactive, OwnerHandle owner) {
+bool CSetUpModel::ReadBatch(bool strings, bool interactive, OwnerHandle owner) {
     return ReadSetup(false, true, strings, false, false, interactive, owner);
 }
 
-int CSetUpModel::ReadSpecial(bool texts, bool interactive, OwnerHandle owner) {
+bool CSetUpModel::ReadSpecial(bool texts, bool interactive, OwnerHandle owner) {
     return ReadSetup(false, false, false, true, texts, interactive, owner);
 }
 
-int CSetUpModel::ReadStrings(bool interactive, OwnerHandle owner) {
+bool CSetUpModel::ReadStrings(bool interactive, OwnerHandle owner) {
     return ReadSetup(false, false, true, false, false, interactive, owner);
 }
 
-int CSetUpModel::ReadAll(bool interactive, OwnerHandle owner) {
+bool CSetUpModel::ReadAll(bool interactive, OwnerHandle owner) {
     return ReadSetup(true, true, true, true, true, interactive, owner);
 }
 

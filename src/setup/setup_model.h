@@ -70,15 +70,65 @@ constexpr void CloseTable(std::array<SetUpParamDescr, N>& table, std::size_t fir
     table[N - 1] = kEnd;
 }
 
-// A table described in slot order from slot 0.
-template <std::size_t N, std::size_t Described>
-constexpr std::array<SetUpParamDescr, N>
-TableInSlotOrder(const SetUpParamDescr (&described)[Described], std::size_t firstSpecial) {
-    static_assert(Described < N);
+// One described slot: the slot by its name, and its row.
+struct SlotDescr {
+    int slot = 0;
+    SetUpParamDescr row{};
+};
+
+// Called only by a wrong table. None of them is constexpr, so a table built at compile time (the
+// builders below are consteval) that gives a slot twice, gives one outside the described slots or
+// leaves one out does not compile, and the error names the fault.
+void SlotGivenTwice();
+void SlotOutsideTheDescribedSlots();
+void DescribedSlotLeftOut();
+
+// Rows gathered one at a time, in any order (families that describe slots in loops).
+template <std::size_t Capacity> class SlotRows {
+public:
+    constexpr void Add(int slot, const SetUpParamDescr& row) {
+        if (count_ == Capacity)
+            SlotOutsideTheDescribedSlots();
+        rows_[count_++] = {slot, row};
+    }
+    constexpr std::span<const SlotDescr> Rows() const { return {rows_.data(), count_}; }
+
+private:
+    std::array<SlotDescr, Capacity> rows_{};
+    std::size_t count_ = 0;
+};
+
+// The rows put at their slots: every slot below described exactly once, the rest left empty.
+template <std::size_t N>
+consteval std::array<SetUpParamDescr, N> PlaceBySlot(std::span<const SlotDescr> rows,
+                                                     std::size_t described) {
     std::array<SetUpParamDescr, N> table{};
-    for (std::size_t slot = 0; slot < Described; ++slot)
-        table[slot] = described[slot];
-    CloseTable(table, Described, firstSpecial);
+    std::array<bool, N> given{};
+    if (described > N)
+        SlotOutsideTheDescribedSlots();
+    for (const SlotDescr& row : rows) {
+        if (row.slot < 0 || static_cast<std::size_t>(row.slot) >= described)
+            SlotOutsideTheDescribedSlots();
+        const auto slot = static_cast<std::size_t>(row.slot);
+        if (given[slot])
+            SlotGivenTwice();
+        given[slot] = true;
+        table[slot] = row.row;
+    }
+    for (std::size_t slot = 0; slot < described; ++slot) {
+        if (!given[slot])
+            DescribedSlotLeftOut();
+    }
+    return table;
+}
+
+// A family's table: the described slots from slot 0 (each row keyed by its slot), then closed as
+// CloseTable closes it.
+template <std::size_t N>
+consteval std::array<SetUpParamDescr, N>
+TableBySlot(std::span<const SlotDescr> rows, std::size_t described, std::size_t firstSpecial) {
+    std::array<SetUpParamDescr, N> table = PlaceBySlot<N>(rows, described);
+    CloseTable(table, described, firstSpecial);
     return table;
 }
 } // namespace descr
@@ -240,28 +290,28 @@ public:
     CSetUpModel(const CSetUpModel&) = delete;
     CSetUpModel& operator=(const CSetUpModel&) = delete;
 
-    // Identifies the instrument and tests that the family can hold its set-up; 1 when it can,
-    // else 0 after prefix + the reason in an error box.
-    int Init(int address, const std::string& prefix, OwnerHandle owner);
+    // Identifies the instrument and tests that the family can hold its set-up; true when it can,
+    // else false after prefix + the reason in an error box.
+    bool Init(int address, const std::string& prefix, OwnerHandle owner);
     void Clear();
-    // Reads every group the family has (the special texts when asked): 1 on success, 0 after
-    // the failure has been reported.
-    int ReadSetup(bool readTexts, bool interactive, OwnerHandle owner);
+    // Reads every group the family has (the special texts when asked): true on success, false
+    // after the failure has been reported.
+    bool ReadSetup(bool readTexts, bool interactive, OwnerHandle owner);
     // Reads the groups asked for, in the order normal, batch, special, special texts, strings;
-    // the first failing request ends the read after its report, and returns 0.
-    int ReadSetup(bool normal, bool batch, bool strings, bool special, bool specialTexts,
-                  bool interactive, OwnerHandle owner);
-    int ReadGroups(const SetUpGroups& groups, bool interactive, OwnerHandle owner);
-    int ReadNormal(bool interactive, OwnerHandle owner);
-    int ReadBatch(bool strings, bool interactive, OwnerHandle owner);
-    int ReadSpecial(bool texts, bool interactive, OwnerHandle owner);
-    int ReadStrings(bool interactive, OwnerHandle owner);
-    int ReadAll(bool interactive, OwnerHandle owner);
+    // the first failing request ends the read after its report, and returns false.
+    bool ReadSetup(bool normal, bool batch, bool strings, bool special, bool specialTexts,
+                   bool interactive, OwnerHandle owner);
+    bool ReadGroups(const SetUpGroups& groups, bool interactive, OwnerHandle owner);
+    bool ReadNormal(bool interactive, OwnerHandle owner);
+    bool ReadBatch(bool strings, bool interactive, OwnerHandle owner);
+    bool ReadSpecial(bool texts, bool interactive, OwnerHandle owner);
+    bool ReadStrings(bool interactive, OwnerHandle owner);
+    bool ReadAll(bool interactive, OwnerHandle owner);
     // What a read of the set-up starts from (FetchSetUpGroups).
     SetUpReadPlan ReadPlan() const;
     // Keeps what a read brought back and reports its failure as every read of the model does:
-    // 1 when it succeeded, else 0.
-    int TakeReading(const SetUpReading& reading, OwnerHandle owner);
+    // true when it succeeded.
+    bool TakeReading(const SetUpReading& reading, OwnerHandle owner);
 
     float GetValue(int slot) const;
     void SetValue(int slot, float value);

@@ -210,6 +210,14 @@ void BlankRow(RowView& row) {
     row.enabled = false;
 }
 
+RowView& BySlot(std::vector<RowView>& rows, int slot) {
+    for (RowView& row : rows) {
+        if (row.slot == slot && row.group == SlotGroup::Value)
+            return row;
+    }
+    return rows.front(); // not reached: the rules name only slots of their page
+}
+
 int ChoiceIndex(float value) {
     if (!std::isfinite(value) || value < 0.0F || value >= 2147483647.0F)
         return -1;

@@ -204,6 +204,9 @@ int SlotChoiceLast(const CSetUpModel& model, SlotGroup group, int slot);
 std::string DiagnosticsAnalogueUnit(const CSetUpModel& model, const DiagnosticsDef& def);
 // A row that does not apply: empty value and unit, label and button disabled.
 void BlankRow(RowView& row);
+// The page's row of a value slot; the rules name rows by the slots they show (and name only slots
+// of their page).
+RowView& BySlot(std::vector<RowView>& rows, int slot);
 // A slot's value as a list position: truncated, -1 when it is no position.
 int ChoiceIndex(float value);
 // A value truncated to an int, limited to what an int holds (0 for a value that is no number).

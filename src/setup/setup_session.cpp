@@ -78,11 +78,11 @@ bool PrepareSetUp(CSerialComm& comm, int address, bool ask,
 
 bool OpenSetUpSession(CSetUpModel& model, CSerialComm& comm, int address, bool edit,
                       OwnerHandle owner, bool withTexts) {
-    if (model.Init(address, "", owner) == 0)
+    if (!model.Init(address, "", owner))
         return false;
     if (edit && !SendCommand(comm, address, kEnterRemoteSetUpCommand, true, "", "", owner))
         return false;
-    if (model.ReadSetup(withTexts, true, owner) != 0)
+    if (model.ReadSetup(withTexts, true, owner))
         return true;
     // Without a first read there is no sheet: an instrument left in remote set-up mode would
     // stay there until someone edits its set-up again.
@@ -104,7 +104,7 @@ bool LeaveSetUpWithOk(CSerialComm& comm, int address, bool edit, OwnerHandle own
 
 bool OpenBatchSetUpSession(CSetUpModel& model, CSerialComm& comm, int address, int batchOption,
                            OwnerHandle owner) {
-    if (model.Init(address, "", owner) == 0)
+    if (!model.Init(address, "", owner))
         return false;
     const auto readBatchSetUp = [&](const Exchange& how, std::uint16_t& value) {
         return comm.ReadRegisters(address, reg::miv::kBatchSetUp, 1, how, &value);
@@ -132,7 +132,7 @@ bool OpenBatchSetUpSession(CSetUpModel& model, CSerialComm& comm, int address, i
             return false;
         }
     }
-    if (model.ReadAll(true, owner) != 0 && (model.GetOptions() & batchOption) != 0)
+    if (model.ReadAll(true, owner) && (model.GetOptions() & batchOption) != 0)
         return true;
     (void)SendCommand(comm, address, kLeaveBatchSetUpCommand, true, "", "", owner);
     return false;
@@ -186,7 +186,7 @@ bool TestSetUpLine(CSerialComm& comm, int address, OwnerHandle owner) {
            kModbusOk;
 }
 
-int ReadPageGroup(CSetUpModel& model, PageGroup group, OwnerHandle owner) {
+bool ReadPageGroup(CSetUpModel& model, PageGroup group, OwnerHandle owner) {
     switch (group) {
     case PageGroup::Normal:
         return model.ReadNormal(true, owner);
@@ -224,7 +224,7 @@ std::optional<bool> ReadShowStep(CSetUpModel& model, int& step, OwnerHandle owne
     const std::optional<SetUpGroups> groups = NextShowStep(model, step);
     if (!groups)
         return std::nullopt;
-    return model.ReadGroups(*groups, false, owner) != 0;
+    return model.ReadGroups(*groups, false, owner);
 }
 
 void RequestSetUpRead(LineRequester& requests, CSetUpModel& model, const SetUpGroups& groups,
@@ -244,7 +244,7 @@ void RequestSetUpRead(LineRequester& requests, CSetUpModel& model, const SetUpGr
             return read;
         },
         [&model, owner, done = std::move(done)](Read read) {
-            const bool ok = model.TakeReading(read.reading, owner) != 0;
+            const bool ok = model.TakeReading(read.reading, owner);
             done(ok, read.after);
         });
 }

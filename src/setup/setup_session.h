@@ -71,8 +71,8 @@ bool LeaveSetUpWithCancel(CSerialComm& comm, int address, bool edit, OwnerHandle
 // The line test of a page becoming active in show mode: one register, one retry, silent.
 bool TestSetUpLine(CSerialComm& comm, int address, OwnerHandle owner);
 
-// A page's own group read again after an entry: interactive, 1 on success.
-int ReadPageGroup(CSetUpModel& model, PageGroup group, OwnerHandle owner);
+// A page's own group read again after an entry: interactive, true on success.
+bool ReadPageGroup(CSetUpModel& model, PageGroup group, OwnerHandle owner);
 
 // The show-mode cycle of the set-up: one group per step (normal, batch without the texts,
 // special without the texts, the text parameters), step 1-4 advancing after each call. A step

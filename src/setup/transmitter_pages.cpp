@@ -122,20 +122,19 @@ const std::array<PageRow, kDiagnosticsRowCount>& DiagnosticsRows() {
     return kDiagnosticsRows;
 }
 
-void GeneralRule(const CSetUpModel& model, const PageContext& context, std::vector<RowView>& rows) {
-    constexpr std::size_t kContrast = 2;
-    constexpr std::size_t kLock = 5;
-    constexpr std::size_t kPassword = 6;
-    RowView& password = rows[kPassword];
-    if (Selector(model, rows[kLock].slot) == 1)
+void ApplyGeneralRule(const CSetUpModel& model, const PageContext& context,
+                      std::vector<RowView>& rows, const GeneralSlots& slots) {
+    RowView& password = BySlot(rows, slots.password);
+    if (Selector(model, slots.securityLock) == 1)
         password.value = "* * * *";
     else
         BlankRow(password);
     if (context.typeIndex == kTypeOrv5P)
-        rows[kContrast].visible = false;
+        BySlot(rows, slots.displayContrast).visible = false;
 }
 
-void SerialPortRule(const CSetUpModel& model, const PageContext&, std::vector<RowView>& rows) {
+void ApplySerialPortRule(const CSetUpModel& model, std::vector<RowView>& rows,
+                         const SerialPortSlots& slots) {
     struct Applies {
         bool line;    // baud rate and data format
         bool address; // instrument address
@@ -148,16 +147,17 @@ void SerialPortRule(const CSetUpModel& model, const PageContext&, std::vector<Ro
         {true, false, true},   // external display
         {true, true, true},    // special
     };
-    const long long mode = Selector(model, rows[0].slot);
+    const long long mode = Selector(model, slots.mode);
     const Applies applies = mode >= 0 && mode < 5 ? kByMode[mode] : kByMode[0];
-    constexpr std::size_t kAddress = 3;
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        const bool applied = i < kAddress    ? applies.line
-                             : i == kAddress ? applies.address
-                                             : applies.display;
+    const auto blank = [&rows](int slot, bool applied) {
         if (!applied)
-            BlankRow(rows[i]);
-    }
+            BlankRow(BySlot(rows, slot));
+    };
+    blank(slots.baudRate, applies.line);
+    blank(slots.dataFormat, applies.line);
+    blank(slots.address, applies.address);
+    for (const int slot : slots.display)
+        blank(slot, applies.display);
 }
 
 void SpecialMenuRule(const CSetUpModel& model, const PageContext&, std::vector<RowView>& rows) {

@@ -5,6 +5,7 @@
 #include "setup/setup_page_rows.h"
 
 #include <array>
+#include <span>
 
 namespace pondix {
 
@@ -30,13 +31,28 @@ std::array<PageRow, kSpecialRowCount> SpecialRows(int firstSlot);
 // The inputs and test outputs of the instrument.
 const std::array<PageRow, kDiagnosticsRowCount>& DiagnosticsRows();
 
-// General: the password is never shown; it applies only with the security lock (row 6) on. An
-// ORV 5P has no display contrast.
-void GeneralRule(const CSetUpModel& model, const PageContext& context, std::vector<RowView>& rows);
-// Communication: row 1 is the serialport mode; then baud rate, data format, instrument address
-// and the external display rows, which apply by the mode.
-void SerialPortRule(const CSetUpModel& model, const PageContext& context,
-                    std::vector<RowView>& rows);
+// The slots of the General page's rules.
+struct GeneralSlots {
+    int displayContrast;
+    int securityLock;
+    int password;
+};
+// General: the password is never shown; it applies only with the security lock on. An ORV 5P has
+// no display contrast.
+void ApplyGeneralRule(const CSetUpModel& model, const PageContext& context,
+                      std::vector<RowView>& rows, const GeneralSlots& slots);
+// The slots of the Communication page's rules.
+struct SerialPortSlots {
+    int mode; // the serialport mode
+    int baudRate;
+    int dataFormat;
+    int address;
+    std::span<const int> display; // the external display rows
+};
+// Communication: the serialport mode decides which of the baud rate, data format, instrument
+// address and external display rows apply.
+void ApplySerialPortRule(const CSetUpModel& model, std::vector<RowView>& rows,
+                         const SerialPortSlots& slots);
 // Special menu: only as many rows as the instrument has special parameters.
 void SpecialMenuRule(const CSetUpModel& model, const PageContext& context,
                      std::vector<RowView>& rows);

@@ -18,67 +18,69 @@ constexpr std::int32_t kVolt = 19104;
 constexpr std::int32_t kKindLevel1 = 10;
 constexpr std::int32_t kKindLevel2 = 11;
 
+namespace s = zun_slot;
 using descr::Choice;
 using descr::kNoUnit;
 using descr::Number;
 
-constexpr std::array<SetUpParamDescr, kZunSlotCount + 1> MakeTable() {
-    const SetUpParamDescr described[] = {
-        Choice(13100, 16051, 16058),                       // 0 supervision 1, source
-        Choice(13101, 16130, 16132),                       // 1 supervision 1, mode
-        Choice(13102, 16140, 16142),                       // 2 level 1, output configuration
-        Number(13103, kKindLevel1, kLevel1Unit),           // 3 level/setpoint 1
-        Number(12043, kKindLevel1, kLevel1Unit),           // 4 level 1 hysteresis
-        Choice(12045, 16060, 16063),                       // 5 relay 1 source
-        Choice(13110, 16051, 16058),                       // 6 supervision 2, source
-        Choice(13111, 16130, 16132),                       // 7 supervision 2, mode
-        Choice(13112, 16140, 16142),                       // 8 level 2, output configuration
-        Number(13113, kKindLevel2, kLevel2Unit),           // 9 level/setpoint 2
-        Number(12044, kKindLevel2, kLevel2Unit),           // 10 level 2 hysteresis
-        Choice(12046, 16070, 16073),                       // 11 relay 2 source
-        Choice(12054, 16000, 16004),                       // 12 language
-        Choice(12058, 14140, 14141),                       // 13 start mode
-        Choice(12055, 14120, 14127),                       // 14 display contrast
-        Choice(12069, 14145, 14146),                       // 15 zero function
-        Choice(12067, 14145, 14146),                       // 16 more views
-        Choice(12056, 14145, 14146),                       // 17 security lock
-        Number(12057, 0, kNoUnit),                         // 18 password
-        Choice(12059, 16080, 16088),                       // 19 analogue output type
-        Choice(12066, 16090, 16093),                       // 20 analogue source
-        Number(12060, kKindWeight, kDisplayedUnit),        // 21 analogue range low
-        Number(12061, kKindWeight, kDisplayedUnit),        // 22 analogue range high
-        Number(12062, 3, kForcedOutputUnit),               // 23 fixed analogue output
-        Choice(12063, 16100, 16110),                       // 24 analogue bandwidth
-        Number(12064, 0, kNoUnit),                         // 25 analogue low adjust
-        Number(12065, 0, kNoUnit),                         // 26 analogue high adjust
-        Choice(12049, 16010, 16014),                       // 27 serialport mode
-        Choice(12047, 14070, 14079),                       // 28 baudrate
-        Choice(12048, 14085, 14093),                       // 29 data format
-        Number(12050, 0, kNoUnit),                         // 30 instrument address
-        Choice(12051, 16120, 16123),                       // 31 ext. display mode
-        Choice(12052, 14100, 14105),                       // 32 ext. display format
-        Number(13120, 0, kNoUnit),                         // 33 profibus address
-        Choice(12003, 16020, 16041),                       // 34 measurement unit
-        Choice(12001, 14000, 14014),                       // 35 resolution
-        Number(12000, kKindWeight, kDisplayedUnit),        // 36 capacity
-        Choice(12004, 14045, 14046),                       // 37 mains frequency
-        Choice(12002, 16100, 16110),                       // 38 digital bandwidth
-        Choice(12024, 14050, 14052),                       // 39 calibration type
-        Number(12005, 5, kNoUnit),                         // 40 conversion factor
-        Number(12006, 0, kNoUnit),                         // 41 number of transducers
-        Number(12007, 1, kNoUnit),                         // 42 rated load
-        Number(12008, 5, kMilliVoltPerVolt),               // 43 rated output transd. 1
-        Number(12009, 5, kMilliVoltPerVolt),               // 44 rated output transd. 2
-        Number(12010, 5, kMilliVoltPerVolt),               // 45 rated output transd. 3
-        Number(12011, 5, kMilliVoltPerVolt),               // 46 rated output transd. 4
-        Number(12027, kKindWeight, kDisplayedUnit),        // 47 value in calib. point 1
-        Number(12028, kKindWeight, kDisplayedUnit),        // 48 value in calib. point 2
-        Number(12033, 5, kMilliVoltPerVolt),               // 49 transd. signal point 1
-        Number(12034, 5, kMilliVoltPerVolt),               // 50 transd. signal point 2
-        Number(12068, kKindWeight, kDisplayedUnit),        // 51 set zero
-        Number(12026, kKindWeightPlusOne, kDisplayedUnit), // 52 zero offset
+consteval std::array<SetUpParamDescr, kZunSlotCount + 1> MakeTable() {
+    constexpr descr::SlotDescr kRows[] = {
+        {s::kSupervision1Source, Choice(13100, 16051, 16058)},
+        {s::kSupervision1Mode, Choice(13101, 16130, 16132)},
+        {s::kLevel1OutputConf, Choice(13102, 16140, 16142)},
+        {s::kLevel1Setpoint, Number(13103, kKindLevel1, kLevel1Unit)},
+        {s::kLevel1Hysteresis, Number(12043, kKindLevel1, kLevel1Unit)},
+        {s::kRelay1Source, Choice(12045, 16060, 16063)},
+        {s::kSupervision2Source, Choice(13110, 16051, 16058)},
+        {s::kSupervision2Mode, Choice(13111, 16130, 16132)},
+        {s::kLevel2OutputConf, Choice(13112, 16140, 16142)},
+        {s::kLevel2Setpoint, Number(13113, kKindLevel2, kLevel2Unit)},
+        {s::kLevel2Hysteresis, Number(12044, kKindLevel2, kLevel2Unit)},
+        {s::kRelay2Source, Choice(12046, 16070, 16073)},
+        {s::kLanguage, Choice(12054, 16000, 16004)},
+        {s::kStartMode, Choice(12058, 14140, 14141)},
+        {s::kDisplayContrast, Choice(12055, 14120, 14127)},
+        {s::kZeroFunction, Choice(12069, 14145, 14146)},
+        {s::kMoreViews, Choice(12067, 14145, 14146)},
+        {s::kSecurityLock, Choice(12056, 14145, 14146)},
+        {s::kPassword, Number(12057, 0, kNoUnit)},
+        {s::kAnalogueType, Choice(12059, 16080, 16088)},
+        {s::kAnalogueSource, Choice(12066, 16090, 16093)},
+        {s::kRangeLow, Number(12060, kKindWeight, kDisplayedUnit)},
+        {s::kRangeHigh, Number(12061, kKindWeight, kDisplayedUnit)},
+        {s::kFixedAnalogue, Number(12062, 3, kForcedOutputUnit)},
+        {s::kAnalogueBandwidth, Choice(12063, 16100, 16110)},
+        {s::kAnalogueLowAdjust, Number(12064, 0, kNoUnit)},
+        {s::kAnalogueHighAdjust, Number(12065, 0, kNoUnit)},
+        {s::kSerialPortMode, Choice(12049, 16010, 16014)},
+        {s::kBaudRate, Choice(12047, 14070, 14079)},
+        {s::kDataFormat, Choice(12048, 14085, 14093)},
+        {s::kInstrumentAddress, Number(12050, 0, kNoUnit)},
+        {s::kExtDisplayMode, Choice(12051, 16120, 16123)},
+        {s::kExtDisplayFormat, Choice(12052, 14100, 14105)},
+        {s::kProfibusAddress, Number(13120, 0, kNoUnit)},
+        {s::kMeasurementUnit, Choice(12003, 16020, 16041)},
+        {s::kResolution, Choice(12001, 14000, 14014)},
+        {s::kCapacity, Number(12000, kKindWeight, kDisplayedUnit)},
+        {s::kMainsFrequency, Choice(12004, 14045, 14046)},
+        {s::kDigitalBandwidth, Choice(12002, 16100, 16110)},
+        {s::kCalibrationType, Choice(12024, 14050, 14052)},
+        {s::kConversionFactor, Number(12005, 5, kNoUnit)},
+        {s::kTransducerCount, Number(12006, 0, kNoUnit)},
+        {s::kRatedLoad, Number(12007, 1, kNoUnit)},
+        {s::kRatedOutput1, Number(12008, 5, kMilliVoltPerVolt)},
+        {s::kRatedOutput1 + 1, Number(12009, 5, kMilliVoltPerVolt)},
+        {s::kRatedOutput1 + 2, Number(12010, 5, kMilliVoltPerVolt)},
+        {s::kRatedOutput1 + 3, Number(12011, 5, kMilliVoltPerVolt)},
+        {s::kPoint1Value, Number(12027, kKindWeight, kDisplayedUnit)},
+        {s::kPoint2Value, Number(12028, kKindWeight, kDisplayedUnit)},
+        {s::kPoint1Signal, Number(12033, 5, kMilliVoltPerVolt)},
+        {s::kPoint2Signal, Number(12034, 5, kMilliVoltPerVolt)},
+        {s::kSetZero, Number(12068, kKindWeight, kDisplayedUnit)},
+        {s::kZeroOffset, Number(12026, kKindWeightPlusOne, kDisplayedUnit)},
     };
-    return descr::TableInSlotOrder<kZunSlotCount + 1>(described, kZunFirstSpecialSlot);
+    return descr::TableBySlot<kZunSlotCount + 1>(kRows, kZunDescribedSlotCount,
+                                                 kZunFirstSpecialSlot);
 }
 
 } // namespace
@@ -103,7 +105,7 @@ const SetUpFamily& ZunSetUpFamily() {
         .typeIndices = {kTypeZun3},
         .wrongTypeMessageId = str::kNotAZun3,
         .setUpVersion = 1,
-        .maxNormalCount = 53,
+        .maxNormalCount = kZunDescribedSlotCount,
         .maxSpecialCount = 10,
         .resolutionSlot = zun_slot::kResolution,
         .measurementUnitSlot = zun_slot::kMeasurementUnit,

@@ -9,6 +9,7 @@ namespace pondix {
 inline constexpr int kZunSlotCount = 83;
 inline constexpr int kZunFirstSpecialSlot = 73;
 inline constexpr int kZunSpecialTextCount = 10;
+inline constexpr int kZunDescribedSlotCount = 53; // slots 0-52 hold a parameter
 
 // The ZUN slots the program refers to by name.
 namespace zun_slot {
@@ -25,6 +26,10 @@ inline constexpr int kLevel2Setpoint = 9;
 inline constexpr int kLevel2Hysteresis = 10;
 inline constexpr int kRelay2Source = 11;
 inline constexpr int kLanguage = 12;
+inline constexpr int kStartMode = 13;
+inline constexpr int kDisplayContrast = 14;
+inline constexpr int kZeroFunction = 15;
+inline constexpr int kMoreViews = 16;
 inline constexpr int kSecurityLock = 17;
 inline constexpr int kPassword = 18;
 inline constexpr int kAnalogueType = 19;
@@ -45,7 +50,18 @@ inline constexpr int kProfibusAddress = 33;
 inline constexpr int kMeasurementUnit = 34;
 inline constexpr int kResolution = 35;
 inline constexpr int kCapacity = 36;
+inline constexpr int kMainsFrequency = 37;
+inline constexpr int kDigitalBandwidth = 38;
 inline constexpr int kCalibrationType = 39;
+inline constexpr int kConversionFactor = 40;
+inline constexpr int kTransducerCount = 41;
+inline constexpr int kRatedLoad = 42;
+inline constexpr int kRatedOutput1 = 43; // transducers 1-4: 43-46
+inline constexpr int kPoint1Value = 47;
+inline constexpr int kPoint2Value = 48;
+inline constexpr int kPoint1Signal = 49;
+inline constexpr int kPoint2Signal = 50;
+inline constexpr int kSetZero = 51;
 inline constexpr int kZeroOffset = 52;
 inline constexpr int kFirstSpecial = 73;
 } // namespace zun_slot

@@ -72,9 +72,9 @@ const auto kSpecialRows = SpecialRows(s::kFirstSpecial);
 
 const std::array<SetUpPageDef, 8> kPages = {{
     {"CZunSetUpSupervPropPage", 195, "Supervision", kSupervisionRows, ZunSupervisionRule},
-    {"CZunSetUpGeneralPropPage", 194, "General", kGeneralRows, GeneralRule},
+    {"CZunSetUpGeneralPropPage", 194, "General", kGeneralRows, ZunGeneralRule},
     {"CZunSetUpAnalogOutpPropPage", 189, "Analogue output", kAnalogueRows, ZunAnalogueRule},
-    {"CZunSetUpCommPropPage", 191, "Communication", kCommRows, SerialPortRule},
+    {"CZunSetUpCommPropPage", 191, "Communication", kCommRows, ZunCommRule},
     {"CZunSetUpProfibusPropPage", 185, "Profibus", kProfibusRows},
     {"CZunSetUpCalibPropPage", 190, "Calibration", kCalibRows, nullptr, false, false,
      &kZunCalibration},
@@ -95,17 +95,30 @@ void ZunSupervisionRule(const CSetUpModel& model, const PageContext&, std::vecto
     constexpr long long kSetpointMode = 1;
     struct Supervision {
         int modeSlot;
-        std::size_t outputRow;
-        std::size_t hysteresisRow;
+        int outputSlot;
+        int hysteresisSlot;
     };
-    constexpr Supervision kSupervisions[] = {{s::kSupervision1Mode, 2, 4},
-                                             {s::kSupervision2Mode, 8, 10}};
+    constexpr Supervision kSupervisions[] = {
+        {s::kSupervision1Mode, s::kLevel1OutputConf, s::kLevel1Hysteresis},
+        {s::kSupervision2Mode, s::kLevel2OutputConf, s::kLevel2Hysteresis}};
     for (const Supervision& supervision : kSupervisions) {
         if (Selector(model, supervision.modeSlot) == kSetpointMode) {
-            BlankRow(rows[supervision.outputRow]);
-            BlankRow(rows[supervision.hysteresisRow]);
+            BlankRow(BySlot(rows, supervision.outputSlot));
+            BlankRow(BySlot(rows, supervision.hysteresisSlot));
         }
     }
+}
+
+void ZunGeneralRule(const CSetUpModel& model, const PageContext& context,
+                    std::vector<RowView>& rows) {
+    ApplyGeneralRule(model, context, rows, {s::kDisplayContrast, s::kSecurityLock, s::kPassword});
+}
+
+void ZunCommRule(const CSetUpModel& model, const PageContext&, std::vector<RowView>& rows) {
+    static constexpr int kDisplay[] = {s::kExtDisplayMode, s::kExtDisplayFormat};
+    ApplySerialPortRule(
+        model, rows,
+        {s::kSerialPortMode, s::kBaudRate, s::kDataFormat, s::kInstrumentAddress, kDisplay});
 }
 
 // A fixed output has no source, range or bandwidth; only a fixed output has a forced value; a
@@ -114,10 +127,11 @@ void ZunAnalogueRule(const CSetUpModel& model, const PageContext&, std::vector<R
     constexpr long long kSpecialType = 8;
     const long long type = Selector(model, s::kAnalogueType);
     if (type == 6 || type == 7) {
-        for (const std::size_t row : {1U, 2U, 3U, 5U})
-            BlankRow(rows[row]);
+        for (const int slot :
+             {s::kAnalogueSource, s::kRangeLow, s::kRangeHigh, s::kAnalogueBandwidth})
+            BlankRow(BySlot(rows, slot));
     } else if (type != kSpecialType) {
-        BlankRow(rows[4]);
+        BlankRow(BySlot(rows, s::kFixedAnalogue));
     }
 }
 

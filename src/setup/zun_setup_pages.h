@@ -10,7 +10,10 @@ namespace pondix {
 // Special menu.
 std::span<const SetUpPageDef> ZunSetUpPages();
 
-// The rules of the pages that are the ZUN's own.
+// The rules of the ZUN's pages (General and Communication over the rules shared with the ORV).
+void ZunGeneralRule(const CSetUpModel& model, const PageContext& context,
+                    std::vector<RowView>& rows);
+void ZunCommRule(const CSetUpModel& model, const PageContext& context, std::vector<RowView>& rows);
 void ZunSupervisionRule(const CSetUpModel& model, const PageContext& context,
                         std::vector<RowView>& rows);
 void ZunAnalogueRule(const CSetUpModel& model, const PageContext& context,

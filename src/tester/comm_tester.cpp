@@ -89,16 +89,6 @@ std::optional<std::int32_t> ParseSigned32(const std::string& text, Prompter& pro
     return static_cast<std::int32_t>(*value);
 }
 
-std::string BitsText(std::uint16_t value) {
-    std::string text;
-    for (int bit = 15; bit >= 0; --bit) {
-        text += (value >> bit & 1U) != 0 ? '1' : '0';
-        if (bit % 4 == 0 && bit != 0)
-            text += ' ';
-    }
-    return text;
-}
-
 CCommTester::CCommTester(CSerialComm& comm) : comm_(comm) {}
 
 void CCommTester::SetDataType(int type) {

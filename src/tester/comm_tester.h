@@ -3,6 +3,7 @@
 // formats, and coils set or cleared, at any slave address. The dialog only moves its fields in and
 // out of this record.
 #include "comm/serial_comm.h"
+#include "instrument/register_formats.h"
 #include "platform/owner.h"
 
 #include <array>
@@ -43,9 +44,6 @@ std::optional<std::int16_t> ParseSigned16(const std::string& text, Prompter& pro
                                           OwnerHandle owner);
 std::optional<std::int32_t> ParseSigned32(const std::string& text, Prompter& prompter,
                                           OwnerHandle owner);
-
-// "1111 1111 1111 1110": most significant bit first, a blank after every four bits.
-std::string BitsText(std::uint16_t value);
 
 class CCommTester {
 public:

@@ -1,5 +1,6 @@
 #include "tester/comm_tester_dialog.h"
 
+#include "comm/bus_address.h"
 #include "comm/serial_comm.h"
 #include "instrument/field_entry.h"
 #include "platform/qt_control_ids.h"
@@ -161,8 +162,8 @@ bool CCommTesterDialog::TakeFields() {
     Prompter& prompter = tester_.Comm().GetPrompter();
     const OwnerHandle owner = ToOwnerHandle(this);
     bool ok = false;
-    if (const auto address = TakeWholeNumber(FromQ(address_->text()), kLowestSlaveAddress,
-                                             kHighestSlaveAddress, prompter, owner);
+    if (const auto address =
+            TakeWholeNumber(FromQ(address_->text()), kFirstAddress, kLastAddress, prompter, owner);
         !address) {
         Refuse(address_);
     } else if (const auto coil = TakeWholeNumber(FromQ(coil_->text()), 0, 65535, prompter, owner);

@@ -1,7 +1,7 @@
 #pragma once
 // The fixed key words of the instruments' boot loader and firmware: the initiation key that starts
 // the boot loader, the erase command's three key words, the restart key and the default set-up
-// key. No document of the system gives them, so they are settings, empty until the user enters
+// key. The program carries none of its own: they are settings, empty until the user enters
 // them; an upgrade or a default set-up refuses to start while one it needs is missing.
 //
 // Settings section [BootLoader], each value the key's words separated by blanks, each word

@@ -29,8 +29,8 @@ constexpr int kBootLoaderShowEvery = 4;
 
 } // namespace
 
-ProgramInstrument::ProgramInstrument(CSerialComm& comm, int address, const SoftwareFile& file,
-                                     const BootLoaderKeys& keys)
+CProgramInstrument::CProgramInstrument(CSerialComm& comm, int address, const SoftwareFile& file,
+                                       const BootLoaderKeys& keys)
     : comm_(comm), address_(address), file_(file), keys_(keys), blocks_(file.blocks),
       upper_(file.blocks + file.blocks / 10), pos_((file.blocks / 10) / 5), shown_(pos_) {
     status_ = LoadString(str::kInitiating);
@@ -41,11 +41,11 @@ ProgramInstrument::ProgramInstrument(CSerialComm& comm, int address, const Softw
     }
 }
 
-std::string ProgramInstrument::Caption() const {
+std::string CProgramInstrument::Caption() const {
     return LoadString(str::kUpgradeCaption);
 }
 
-StepResult ProgramInstrument::Step() {
+StepResult CProgramInstrument::Step() {
     delayMs_ = 0;
     switch (phase_) {
     case Phase::Initiate:
@@ -86,18 +86,18 @@ StepResult ProgramInstrument::Step() {
     return succeeded_ ? StepResult::Finished() : StepResult::Fail();
 }
 
-ProgramInstrument::Phase ProgramInstrument::PhaseAfterInitiation() const {
+CProgramInstrument::Phase CProgramInstrument::PhaseAfterInitiation() const {
     if (file_.kind == SoftwareFileKind::ProgramImage)
         return Phase::EraseImageBlocks;
     return file_.hasApplication ? Phase::EraseApplicationSectors : PhaseAfterApplication();
 }
 
-ProgramInstrument::Phase ProgramInstrument::PhaseAfterApplication() const {
+CProgramInstrument::Phase CProgramInstrument::PhaseAfterApplication() const {
     return file_.hasBootLoader ? Phase::EraseBootSector : Phase::Restart;
 }
 
 // Each block: the bar moves, a second's wait, then the erase of the block's first KB.
-void ProgramInstrument::StepEraseImageBlocks() {
+void CProgramInstrument::StepEraseImageBlocks() {
     if (!waitedBeforeErase_) {
         if (eraseIndex_++ == 0) {
             next_ = file_.startAddress;
@@ -120,7 +120,7 @@ void ProgramInstrument::StepEraseImageBlocks() {
     }
 }
 
-void ProgramInstrument::StepProgramImage() {
+void CProgramInstrument::StepProgramImage() {
     const std::uint32_t offset = next_ - file_.startAddress;
     const std::uint32_t count = std::min(kProgramPieceBytes, file_.fileSize - offset);
     if (!WritePiece(next_, offset, count))
@@ -135,7 +135,7 @@ void ProgramInstrument::StepProgramImage() {
     phase_ = Phase::Restart;
 }
 
-void ProgramInstrument::StepEraseApplicationSectors() {
+void CProgramInstrument::StepEraseApplicationSectors() {
     if (eraseIndex_ == 0)
         AddStatus(str::kErasing);
     pos_ += blocks_ / 100;
@@ -150,7 +150,7 @@ void ProgramInstrument::StepEraseApplicationSectors() {
 }
 
 // One written piece per step; the boot loader's region and erased pieces are passed over.
-void ProgramInstrument::StepProgramApplication() {
+void CProgramInstrument::StepProgramApplication() {
     while (next_ <= file_.lastAddress) {
         const std::uint32_t address = next_;
         next_ += kProgramPieceBytes;
@@ -170,7 +170,7 @@ void ProgramInstrument::StepProgramApplication() {
     phase_ = PhaseAfterApplication();
 }
 
-void ProgramInstrument::StepEraseBootSector() {
+void CProgramInstrument::StepEraseBootSector() {
     AddStatus(str::kErasing);
     pos_ += blocks_ / 100;
     if (!file_.hasApplication)
@@ -183,7 +183,7 @@ void ProgramInstrument::StepEraseBootSector() {
     phase_ = Phase::ProgramBootLoader;
 }
 
-void ProgramInstrument::StepProgramBootLoader() {
+void CProgramInstrument::StepProgramBootLoader() {
     while (next_ < file_.bootEnd) {
         const std::uint32_t address = next_;
         next_ += kProgramPieceBytes;
@@ -202,14 +202,14 @@ void ProgramInstrument::StepProgramBootLoader() {
     phase_ = Phase::Restart;
 }
 
-void ProgramInstrument::StepRestart() {
+void CProgramInstrument::StepRestart() {
     AddStatus(str::kRestarting);
     Finish(WriteBootRegisters(comm_, address_, reg::kBootRestart, keys_.restart, kRestartRetries,
                               false, owner_));
 }
 
-bool ProgramInstrument::WritePiece(std::uint32_t address, std::uint32_t offset,
-                                   std::uint32_t count) {
+bool CProgramInstrument::WritePiece(std::uint32_t address, std::uint32_t offset,
+                                    std::uint32_t count) {
     std::vector<std::uint16_t> words{static_cast<std::uint16_t>(address >> 16),
                                      static_cast<std::uint16_t>(address & 0xFFFF)};
     for (std::uint32_t i = 0; i < count; i += 2) {
@@ -224,18 +224,18 @@ bool ProgramInstrument::WritePiece(std::uint32_t address, std::uint32_t offset,
     return false;
 }
 
-bool ProgramInstrument::Erase(std::uint16_t code) {
+bool CProgramInstrument::Erase(std::uint16_t code) {
     if (EraseCommand(comm_, address_, keys_.erase, code, owner_))
         return true;
     Finish(false);
     return false;
 }
 
-void ProgramInstrument::AddStatus(int textId) {
+void CProgramInstrument::AddStatus(int textId) {
     status_ += "\n" + LoadString(textId);
 }
 
-void ProgramInstrument::Finish(bool succeeded) {
+void CProgramInstrument::Finish(bool succeeded) {
     succeeded_ = succeeded;
     phase_ = Phase::Finished;
 }

@@ -16,11 +16,11 @@ namespace pondix {
 class CSerialComm;
 struct SoftwareFile;
 
-class ProgramInstrument : public CProcedure {
+class CProgramInstrument : public CProcedure {
 public:
     // The file and the keys must outlive the procedure; the keys must be complete.
-    ProgramInstrument(CSerialComm& comm, int address, const SoftwareFile& file,
-                      const BootLoaderKeys& keys);
+    CProgramInstrument(CSerialComm& comm, int address, const SoftwareFile& file,
+                       const BootLoaderKeys& keys);
 
     // The window that owns the procedure's messages (the procedure dialog).
     void SetMessageOwner(OwnerHandle owner) { owner_ = owner; }

@@ -109,7 +109,7 @@ DefaultSetUpResult CSoftwareUpgrade::MakeDefaultSetUp(OwnerHandle owner) {
     return done ? DefaultSetUpResult::Succeeded : DefaultSetUpResult::Failed;
 }
 
-std::unique_ptr<ProgramInstrument>
+std::unique_ptr<CProgramInstrument>
 CSoftwareUpgrade::StartUpgrade(OwnerHandle owner, const std::function<void()>& showData) {
     Prompter& prompter = comm_.GetPrompter();
     const std::string prefix = failurePrefix_ + "\n";
@@ -155,10 +155,10 @@ CSoftwareUpgrade::StartUpgrade(OwnerHandle owner, const std::function<void()>& s
         return stop();
     }
     procedureKeys_ = std::move(keys);
-    return std::make_unique<ProgramInstrument>(comm_, address, file, procedureKeys_);
+    return std::make_unique<CProgramInstrument>(comm_, address, file, procedureKeys_);
 }
 
-void CSoftwareUpgrade::FinishUpgrade(const ProgramInstrument& procedure, OwnerHandle owner,
+void CSoftwareUpgrade::FinishUpgrade(const CProgramInstrument& procedure, OwnerHandle owner,
                                      const std::function<void()>& showData) {
     // Whatever happened, the information read before no longer describes the instrument.
     OnAddressChanged();

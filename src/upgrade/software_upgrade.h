@@ -51,11 +51,11 @@ public:
     // instrument's information and the compatibility; showData shows the information as it is
     // read, before the next step. Returns the procedure to run, or nullptr when the upgrade
     // stopped (every reason has been shown). The wait cursor stays on until FinishUpgrade.
-    std::unique_ptr<ProgramInstrument> StartUpgrade(OwnerHandle owner,
-                                                    const std::function<void()>& showData = {});
+    std::unique_ptr<CProgramInstrument> StartUpgrade(OwnerHandle owner,
+                                                     const std::function<void()>& showData = {});
     // After the procedure: the instrument's information is cleared and shown so (showData), then
     // the outcome is told.
-    void FinishUpgrade(const ProgramInstrument& procedure, OwnerHandle owner,
+    void FinishUpgrade(const CProgramInstrument& procedure, OwnerHandle owner,
                        const std::function<void()>& showData = {});
 
     // "Software upgrade operation failed !".

@@ -1,5 +1,6 @@
 #include "upgrade/software_upgrade_dialog.h"
 
+#include "comm/bus_address.h"
 #include "comm/serial_comm.h"
 #include "instrument/field_entry.h"
 #include "platform/qt_control_ids.h"
@@ -126,9 +127,8 @@ bool CSoftwareUpgradeDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool CSoftwareUpgradeDialog::TakeData() {
-    const auto address =
-        TakeWholeNumber(address_->text().toStdString(), kLowestSlaveAddress, kHighestSlaveAddress,
-                        comm_.GetPrompter(), ToOwnerHandle(this));
+    const auto address = TakeWholeNumber(address_->text().toStdString(), kFirstAddress,
+                                         kLastAddress, comm_.GetPrompter(), ToOwnerHandle(this));
     if (!address) {
         address_->setFocus();
         address_->selectAll();
@@ -187,7 +187,7 @@ void CSoftwareUpgradeDialog::OnStartUpgrade() {
         ShowData();
         repaint();
     };
-    const std::unique_ptr<ProgramInstrument> procedure =
+    const std::unique_ptr<CProgramInstrument> procedure =
         upgrade_.StartUpgrade(ToOwnerHandle(this), showData);
     ShowData();
     if (!procedure)

@@ -23,9 +23,9 @@ constexpr int kIdBar = 1003;
 constexpr int kIdPercent = 1004;
 constexpr int kIdStatus = 1005;
 
-class CProgressDisplay : public ProgressDisplay {
+class DialogProgressDisplay : public ProgressDisplay {
 public:
-    CProgressDisplay(OwnerHandle owner, const std::string& caption) {
+    DialogProgressDisplay(OwnerHandle owner, const std::string& caption) {
         dialog_.Create(ToWidget(owner));
         if (!caption.empty())
             dialog_.setWindowTitle(QString::fromStdString(caption));
@@ -156,7 +156,7 @@ void CProgressDlg::closeEvent(QCloseEvent* event) {
 
 std::unique_ptr<ProgressDisplay> StartProgressDialog(OwnerHandle owner,
                                                      const std::string& caption) {
-    return std::make_unique<CProgressDisplay>(owner, caption);
+    return std::make_unique<DialogProgressDisplay>(owner, caption);
 }
 
 } // namespace pondix

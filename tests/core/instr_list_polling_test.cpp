@@ -85,7 +85,7 @@ protected:
         setup = std::make_unique<CCommSetup>(settings, ports);
         comm = std::make_unique<CSerialComm>(*setup, line, clock, prompter);
         EXPECT_EQ(comm->OpenPort(), 1);
-        poller = std::make_unique<CInstrListPoller>(*comm, records, rows);
+        poller = std::make_unique<InstrListPoller>(*comm, records, rows);
     }
 
     void Watch(std::initializer_list<int> addresses) {
@@ -124,7 +124,7 @@ protected:
     std::unique_ptr<CSerialComm> comm;
     InstrRecords records{};
     TableRows rows;
-    std::unique_ptr<CInstrListPoller> poller;
+    std::unique_ptr<InstrListPoller> poller;
 };
 
 TEST_F(ListPolling, RebuildListsSelectedAddressesInOrderWithTwoBlanks) {

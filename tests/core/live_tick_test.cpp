@@ -1,15 +1,10 @@
 // The instrument windows' poll tick, worked out from one live block: what is shown, what is
 // enabled, and when the program text is read again.
-#include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
-#include "fixed_port_lister.h"
 #include "instrument/register_formats.h"
-#include "memory_settings.h"
 #include "resources/string_table.h"
-#include "scripted_prompter.h"
-#include "sim/bus_line.h"
 #include "sim/families.h"
-#include "virtual_clock.h"
+#include "sim_line_fixture.h"
 #include "windows/live_tick.h"
 
 #include <gtest/gtest.h>
@@ -264,17 +259,9 @@ TEST(ZunLiveTick, ConditionsBlankTheWeightsAndTheKeys) {
 
 // The tick on the simulator's own block: the registers the windows read are the ones the
 // instruments fill.
-TEST(LiveTickOnTheSimulator, ShowsWhatTheInstrumentHolds) {
-    sim::Bus bus;
-    sim::BusLine line{bus};
-    test::MemorySettings settings;
-    test::FixedPortLister ports;
-    test::VirtualClock clock;
-    test::ScriptedPrompter prompter;
-    CCommSetup setup{settings, ports};
-    CSerialComm comm{setup, line, clock, prompter};
-    setup.SetPortName("simulated line");
-    ASSERT_EQ(comm.OpenPort(), 1);
+class LiveTickOnTheSimulator : public test::SimLineFixture {};
+
+TEST_F(LiveTickOnTheSimulator, ShowsWhatTheInstrumentHolds) {
 
     auto orv = bus.Add(7, sim::MakeWeighingInstrument("orv3", 7));
     orv->SetNoise(0);

@@ -8,8 +8,8 @@
 #include "instrument/instrument_ops.h"
 #include "instrument/register_formats.h"
 #include "resources/string_table.h"
-#include "sim/bus_line.h"
 #include "sim/miv_instrument.h"
+#include "sim_line_fixture.h"
 #include "windows/miv_live_tick.h"
 
 #include <gtest/gtest.h>
@@ -422,17 +422,9 @@ TEST_F(MivLevelsReadTest, ThreeReadsInOrderAndAFailureSkipsTheRest) {
 }
 
 // The ticks on the simulator's own registers.
-TEST(MivTicksOnTheSimulator, ShowWhatTheInstrumentHolds) {
-    sim::Bus bus;
-    sim::BusLine line{bus};
-    test::MemorySettings settings;
-    test::FixedPortLister ports;
-    test::VirtualClock clock;
-    test::ScriptedPrompter prompter;
-    CCommSetup setup{settings, ports};
-    CSerialComm comm{setup, line, clock, prompter};
-    setup.SetPortName("simulated line");
-    ASSERT_EQ(comm.OpenPort(), 1);
+class MivTicksOnTheSimulator : public test::SimLineFixture {};
+
+TEST_F(MivTicksOnTheSimulator, ShowWhatTheInstrumentHolds) {
 
     auto miv = bus.Add(6, sim::MakeMivInstrument(6));
     ASSERT_NE(miv, nullptr);

@@ -111,7 +111,7 @@ TEST_F(MivSetupTest, WrappersReadTheirGroupsOnly) {
     const Reads strings{{44600, 96}};
     struct Case {
         const char* what;
-        int (*read)(CMivSetup&);
+        bool (*read)(CMivSetup&);
         Reads expected;
     };
     const Case cases[] = {
@@ -428,31 +428,9 @@ TEST_F(MivSetupTest, BatchTableLabelsDecimalsAndUnits) {
     }
 }
 
-// Every text the tables name is in the string table (the choice texts the instrument's documents
-// do not give are marked placeholders of the supplement).
-TEST(MivSetupTables, EveryTextTheTablesNameExists) {
-    const auto check = [](const SetUpParamDescr& row, const char* table, int slot) {
-        SCOPED_TRACE(std::string(table) + " slot " + std::to_string(slot));
-        if (row.labelId != 0) {
-            EXPECT_TRUE(HasString(row.labelId)) << row.labelId;
-        }
-        if (row.kind == kKindChoice) {
-            EXPECT_LE(row.firstChoiceId, row.lastChoiceId);
-            for (int id = row.firstChoiceId; id <= row.lastChoiceId; ++id)
-                EXPECT_TRUE(HasString(id)) << id;
-        }
-        EXPECT_TRUE(HasString(row.unitCode) || (row.unitCode >= 19020 && row.unitCode <= 19036))
-            << row.unitCode;
-    };
-    for (int slot = 0; slot < kMivSlotCount; ++slot)
-        check(MivSetUpTable[static_cast<std::size_t>(slot)], "main", slot);
-    for (int slot = 0; slot < kMivBatchSlotCount; ++slot)
-        check(MivBatchTable[static_cast<std::size_t>(slot)], "batch", slot);
-    for (const auto& end : {MivSetUpTable.back(), MivBatchTable.back()}) {
-        EXPECT_EQ(end.kind, kKindUnused);
-        EXPECT_EQ(end.unitCode, 0);
-    }
-    // The labels of the rows the pages will name.
+// The labels of the rows the pages will name (the texts of every family's tables are checked in
+// setup_tables_test.cpp).
+TEST(MivSetupTables, NamedSlotsCarryTheirLabels) {
     EXPECT_EQ(LoadString(MivSetUpTable[miv_slot::LevelHysteresis(8)].labelId),
               "LEVEL 8, Hysteresis:");
     EXPECT_EQ(LoadString(MivSetUpTable[70].labelId), "COM4: Data format:");

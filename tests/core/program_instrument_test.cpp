@@ -25,7 +25,7 @@ protected:
     bool Upgrade(const sim::Bytes& bytes) {
         file = ParseSoftwareFile(bytes);
         EXPECT_TRUE(file.Valid());
-        ProgramInstrument procedure(comm, 1, file, keys);
+        CProgramInstrument procedure(comm, 1, file, keys);
         upper = procedure.BarRange();
         positions = {procedure.BarPosition()};
         const ProcedureEnd end = RunProcedure(procedure, clock, [&](const CProcedure&) {

@@ -99,7 +99,7 @@ TEST_F(SetUpFileTest, WrittenFileHasCrLfLinesAndValidates) {
     EXPECT_EQ(file.WriteSectionHeader(kSectionFileOk, kNoOwner), R::Ok);
     EXPECT_EQ(file.WriteLine("2009-03-02  14:05:12", kNoOwner, true), R::Ok);
     EXPECT_EQ(file.WriteSectionHeader(kSectionEnd, kNoOwner), R::Ok);
-    EXPECT_EQ(file.Close(), 0);
+    EXPECT_TRUE(file.Close());
 
     const std::string bytes = ReadBytes(path);
     EXPECT_EQ(bytes.substr(0, 40), "[FILE_ID]\r\n2009-03-02  14:05:09\r\n[End]\r\n");
@@ -115,7 +115,7 @@ TEST_F(SetUpFileTest, WrittenFileHasCrLfLinesAndValidates) {
     EXPECT_EQ(file.ReadValueLine(kNoOwner, reg, value), R::Ok);
     EXPECT_EQ(reg, 41000U);
     EXPECT_EQ(value, 12.5F);
-    EXPECT_EQ(file.Close(), 0);
+    EXPECT_TRUE(file.Close());
     EXPECT_TRUE(prompter.Prompts().empty());
 }
 
@@ -194,8 +194,8 @@ TEST_F(SetUpFileTest, OperatingSystemFailuresShowTheSystemText) {
     prompter.Clear();
     EXPECT_EQ(file.WriteLine("y", kNoOwner, true), R::WriteFailed);
     EXPECT_EQ(prompter.Texts(), std::vector<std::string>{std::strerror(EBADF)});
-    EXPECT_EQ(file.Close(), 0);
-    EXPECT_EQ(file.Close(), 1) << "closing twice fails, silently";
+    EXPECT_TRUE(file.Close());
+    EXPECT_FALSE(file.Close()) << "closing twice fails, silently";
     EXPECT_EQ(prompter.Prompts().size(), 1U);
 }
 

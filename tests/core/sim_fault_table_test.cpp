@@ -1,14 +1,9 @@
 // Every way a reply can go wrong, planned on the simulated line and seen through the master: the
 // result code, how many attempts went out, and every box the user is shown when the caller reports
 // the failure the usual way.
-#include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
-#include "fixed_port_lister.h"
-#include "memory_settings.h"
-#include "scripted_prompter.h"
-#include "sim/bus_line.h"
+#include "sim_line_fixture.h"
 #include "sim_wire.h"
-#include "virtual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +49,11 @@ struct Row {
     std::vector<Message> messages;
 };
 
-class SimFaultTable : public ::testing::Test {
+class SimFaultTable : public test::SimLineFixture {
 protected:
     void SetUp() override {
+        test::SimLineFixture::SetUp();
         bus.Add(1, wire::PlainInstrument());
-        setup.SetPortName("simulated line");
-        setup.SetBaudChoice(kDefaultBaudChoice);
-        ASSERT_EQ(comm.OpenPort(), 1);
     }
 
     // The call, then the caller's report of a failure, as every part of the program does it.
@@ -88,15 +81,6 @@ protected:
         }
         return result;
     }
-
-    Bus bus;
-    BusLine line{bus};
-    test::MemorySettings settings;
-    test::FixedPortLister ports;
-    test::VirtualClock clock;
-    test::ScriptedPrompter prompter;
-    CCommSetup setup{settings, ports};
-    CSerialComm comm{setup, line, clock, prompter};
 };
 
 TEST_F(SimFaultTable, EachFaultGivesItsResultAttemptsAndMessages) {

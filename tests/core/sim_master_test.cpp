@@ -1,16 +1,11 @@
 // The program's own master and instrument operations against the simulated line: what the
 // simulator answers is what the readers of the system expect, and each planned fault reaches the
 // master as the failure it stands for.
-#include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
-#include "fixed_port_lister.h"
 #include "instrument/instrument_info.h"
 #include "instrument/instrument_ops.h"
-#include "memory_settings.h"
-#include "scripted_prompter.h"
-#include "sim/bus_line.h"
 #include "sim/families.h"
-#include "virtual_clock.h"
+#include "sim_line_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,28 +16,14 @@
 namespace pondix::sim {
 namespace {
 
-class SimWithMaster : public ::testing::Test {
+class SimWithMaster : public test::SimLineFixture {
 protected:
-    void SetUp() override {
-        setup.SetPortName("simulated line");
-        setup.SetBaudChoice(kDefaultBaudChoice);
-        ASSERT_EQ(comm.OpenPort(), 1);
-    }
     bool Shown(const std::string& text) const {
         const auto texts = prompter.Texts();
         return std::any_of(texts.begin(), texts.end(), [&](const std::string& shown) {
             return shown.find(text) != std::string::npos;
         });
     }
-
-    Bus bus;
-    BusLine line{bus};
-    test::MemorySettings settings;
-    test::FixedPortLister ports;
-    test::VirtualClock clock;
-    test::ScriptedPrompter prompter;
-    CCommSetup setup{settings, ports};
-    CSerialComm comm{setup, line, clock, prompter};
 };
 
 TEST_F(SimWithMaster, EveryTypeIsIdentified) {

@@ -13,7 +13,7 @@
 #include "platform/qt_control_ids.h"
 #include "resources/control_ids.h"
 #include "setup/orv_setup.h"
-#include "sim_comm_fixture.h"
+#include "sim_line_fixture.h"
 #include "windows/orv_instrument_window.h"
 
 #include <QLineEdit>
@@ -53,10 +53,10 @@ std::string WithoutTimes(std::string bytes) {
     return bytes;
 }
 
-class BackupRestoreDialogs : public test::SimCommFixture {
+class BackupRestoreDialogs : public test::SimLineFixture {
 protected:
     void SetUp() override {
-        test::SimCommFixture::SetUp();
+        test::SimLineFixture::SetUp();
         orv = Place("orv3", 1);
         window.SetAddress(1);
         window.SetTypeIndex(kTypeOrv3);

@@ -3,7 +3,7 @@
 #include "resources/string_table.h"
 #include "tester/comm_tester_dialog.h"
 
-#include "sim_comm_fixture.h"
+#include "sim_line_fixture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -12,15 +12,29 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 namespace pondix {
 namespace {
 
 constexpr int kScratch = sim::reg::kScratch;
 
-class CommTesterDialogTest : public test::SimCommFixture {
+// The dialog's controls.
+constexpr int kOneRegisterButton = 1073;
+constexpr int kThreeRegistersButton = 1074;
+constexpr int kScaledIntegerButton = 1075;
+constexpr int kFloatButton = 1076;
+constexpr int kModiconFloatButton = 1094;
+constexpr int kSendStartField = 1077;
+constexpr int kSendDataButton = 1079;
+constexpr std::array<int, 3> kSendFields{1081, 1082, 1083};
+
+class CommTesterDialogTest : public test::SimLineFixture {
 protected:
     void SetUp() override {
-        SimCommFixture::SetUp();
+        SimLineFixture::SetUp();
         instrument = Place("orv3", 1);
         dialog.show();
     }
@@ -179,39 +193,42 @@ TEST_F(CommTesterDialogTest, RefusedEntriesAreShownBeforeAnyTraffic) {
 }
 
 TEST_F(CommTesterDialogTest, SendsEveryFormatIntoTheInstrument) {
-    Type(1077, QString::number(kScratch));
-    Type(1081, "-1");
-    Click(1079);
-    EXPECT_EQ(Reg(kScratch), 0xFFFF);
-
-    Click(1074);
-    Type(1081, "1");
-    Type(1082, "-2");
-    Type(1083, "32767");
-    Click(1079);
-    EXPECT_EQ((std::array{Reg(kScratch), Reg(kScratch + 1), Reg(kScratch + 2)}),
-              (std::array<std::uint16_t, 3>{0x0001, 0xFFFE, 0x7FFF}));
-
-    Click(1075);
-    Type(1081, "-1");
-    Type(1082, "2");
-    Click(1079);
-    EXPECT_EQ((std::array{Reg(kScratch), Reg(kScratch + 1), Reg(kScratch + 2)}),
-              (std::array<std::uint16_t, 3>{0xFFFF, 0xFFFF, 0x0002}));
-
-    Click(1076);
-    Type(1081, "1.5");
-    Click(1079);
-    EXPECT_EQ(Shown(1081), "1.500000");
-    EXPECT_EQ((std::array{Reg(kScratch), Reg(kScratch + 1)}),
-              (std::array<std::uint16_t, 2>{0x3FC0, 0x0000}));
-
-    Click(1094);
-    Type(1081, " 1.5");
-    Click(1079);
-    EXPECT_EQ(Shown(1081), "1.500000");
-    EXPECT_EQ((std::array{Reg(kScratch), Reg(kScratch + 1)}),
-              (std::array<std::uint16_t, 2>{0x0000, 0x3FC0}));
+    // Rows: the data type's button, the texts typed into the send fields from the first, the
+    // registers they give from the scratch register on (word orders as the instrument keeps them),
+    // and the first send field's text afterwards where the dialog rewrites it.
+    struct SendCase {
+        const char* type;
+        int typeButton;
+        std::vector<const char*> typed;
+        std::vector<std::uint16_t> registers;
+        const char* shownAfter;
+    };
+    const SendCase cases[] = {
+        {"one register", kOneRegisterButton, {"-1"}, {0xFFFF}, nullptr},
+        {"three registers",
+         kThreeRegistersButton,
+         {"1", "-2", "32767"},
+         {0x0001, 0xFFFE, 0x7FFF},
+         nullptr},
+        {"scaled integer", kScaledIntegerButton, {"-1", "2"}, {0xFFFF, 0xFFFF, 0x0002}, nullptr},
+        {"float", kFloatButton, {"1.5"}, {0x3FC0, 0x0000}, "1.500000"},
+        {"Modicon float", kModiconFloatButton, {" 1.5"}, {0x0000, 0x3FC0}, "1.500000"},
+    };
+    Type(kSendStartField, QString::number(kScratch));
+    for (const SendCase& c : cases) {
+        SCOPED_TRACE(c.type);
+        Click(c.typeButton);
+        for (std::size_t i = 0; i < c.typed.size(); ++i)
+            Type(kSendFields[i], c.typed[i]);
+        Click(kSendDataButton);
+        std::vector<std::uint16_t> registers;
+        for (std::size_t i = 0; i < c.registers.size(); ++i)
+            registers.push_back(Reg(kScratch + static_cast<int>(i)));
+        EXPECT_EQ(registers, c.registers);
+        if (c.shownAfter != nullptr) {
+            EXPECT_EQ(Shown(kSendFields[0]), c.shownAfter);
+        }
+    }
     EXPECT_TRUE(prompter.Prompts().empty());
 }
 

@@ -7,7 +7,7 @@
 #include "selection/instrument_search_dialog.h"
 
 #include "modal_helper.h"
-#include "sim_comm_fixture.h"
+#include "sim_line_fixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -22,10 +22,10 @@
 namespace pondix {
 namespace {
 
-class InstrToViewSheetTest : public test::SimCommFixture {
+class InstrToViewSheetTest : public test::SimLineFixture {
 protected:
     void SetUp() override {
-        SimCommFixture::SetUp();
+        SimLineFixture::SetUp();
         Place("orv3", 3);
         Place("miv3", 17);
     }

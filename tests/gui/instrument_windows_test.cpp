@@ -1,27 +1,22 @@
 // The ORV and ZUN instrument windows offscreen against the simulated line: live values, the start
 // offer and the start button, the ZUN operator keys with their refusals, and a window that loses
 // its instrument and finds it again without a word.
-#include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
 #include "files/backup_instr_dialog.h"
 #include "files/restore_instr_dialog.h"
-#include "fixed_port_lister.h"
 #include "instrument/instrument_types.h"
 #include "instrument/register_formats.h"
-#include "memory_settings.h"
 #include "modal_helper.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "platform/qt_pictures.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
-#include "scripted_prompter.h"
 #include "setup/float_value_to_instr_dialog.h"
 #include "setup/orv_setup.h"
-#include "sim/bus_line.h"
 #include "sim/families.h"
+#include "sim_line_fixture.h"
 #include "trend/trend_dialog.h"
-#include "virtual_clock.h"
 #include "windows/orv_instrument_window.h"
 #include "windows/zun_instrument_window.h"
 
@@ -53,12 +48,8 @@ constexpr int kZunWeightFields[] = {1386, 1381, 1385, 1004};
 constexpr int kZunKeys[] = {1178, 1179, 1180};
 constexpr int kZunButtons[] = {1383, 1384, 1157, 1013, 1014, 1380, 1379};
 
-class InstrumentWindowTest : public ::testing::Test {
+class InstrumentWindowTest : public test::SimLineFixture {
 protected:
-    void SetUp() override {
-        setup.SetPortName("simulated line");
-        ASSERT_EQ(comm.OpenPort(), 1);
-    }
     void TearDown() override { EXPECT_EQ(prompter.UnansweredQuestions(), 0); }
 
     std::shared_ptr<sim::WeighingInstrument> Add(const char* type, int address, double weight) {
@@ -113,15 +104,6 @@ protected:
             coils.push_back(write.coil);
         return coils;
     }
-
-    sim::Bus bus;
-    sim::BusLine line{bus};
-    test::MemorySettings settings;
-    test::FixedPortLister ports;
-    test::VirtualClock clock;
-    test::ScriptedPrompter prompter;
-    CCommSetup setup{settings, ports};
-    CSerialComm comm{setup, line, clock, prompter};
 };
 
 TEST_F(InstrumentWindowTest, OrvWindowShowsLiveValuesAsTheyMove) {

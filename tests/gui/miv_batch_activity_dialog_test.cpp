@@ -9,7 +9,7 @@
 #include "setup/miv_setup.h"
 #include "setup/string_data_to_instr_dialog.h"
 #include "sim/miv_instrument.h"
-#include "sim_comm_fixture.h"
+#include "sim_line_fixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -36,10 +36,10 @@ constexpr int kRow5Value = 1026;
 constexpr int kRow7Value = 1343;
 constexpr int kRow7Unit = 1345;
 
-class MivBatchActivityDialogTest : public test::SimCommFixture {
+class MivBatchActivityDialogTest : public test::SimLineFixture {
 protected:
     void SetUp() override {
-        SimCommFixture::SetUp();
+        SimLineFixture::SetUp();
         miv = bus.Add(kAddress, sim::MakeMivInstrument(kAddress));
         miv->SetSpecialGroup(reg::kSpecialSetupOffset, {});
         miv->SetFloat(BatchRegister(1, 0), 1.0F); // weigh in

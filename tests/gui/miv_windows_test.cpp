@@ -19,7 +19,7 @@
 #include "setup/miv_setup_sheet.h"
 #include "setup/string_data_to_instr_dialog.h"
 #include "sim/miv_instrument.h"
-#include "sim_comm_fixture.h"
+#include "sim_line_fixture.h"
 #include "windows/miv_disp_info_dialog.h"
 #include "windows/miv_instrument_window.h"
 #include "windows/miv_levels_dialog.h"
@@ -81,10 +81,10 @@ bool WaitForText(const QWidget* window, int id, const QString& text) {
     return shown;
 }
 
-class MivWindowTest : public test::SimCommFixture {
+class MivWindowTest : public test::SimLineFixture {
 protected:
     void SetUp() override {
-        SimCommFixture::SetUp();
+        SimLineFixture::SetUp();
         miv = bus.Add(kAddress, sim::MakeMivInstrument(kAddress));
         miv->SetNoise(0);
         miv->SetWeight(85.4);

@@ -3,7 +3,7 @@
 #include "resources/string_table.h"
 #include "selection/select_addr_dialog.h"
 
-#include "sim_comm_fixture.h"
+#include "sim_line_fixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,10 +12,10 @@
 namespace pondix {
 namespace {
 
-class SelectAddrDialogTest : public test::SimCommFixture {
+class SelectAddrDialogTest : public test::SimLineFixture {
 protected:
     void SetUp() override {
-        SimCommFixture::SetUp();
+        SimLineFixture::SetUp();
         Place("unknown", 9);
         Place("holm3", 10);
         dialog.show();

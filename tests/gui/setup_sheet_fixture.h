@@ -7,7 +7,7 @@
 #include "setup/orv_setup_sheet.h"
 #include "setup/setup_page.h"
 #include "setup/zun_setup_sheet.h"
-#include "sim_comm_fixture.h"
+#include "sim_line_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +19,7 @@
 
 namespace pondix::test {
 
-class SetUpSheetFixture : public SimCommFixture {
+class SetUpSheetFixture : public SimLineFixture {
 public:
     static constexpr int kWaitMs = 5000;
 

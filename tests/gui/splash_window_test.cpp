@@ -3,12 +3,12 @@
 #include "app/splash_window.h"
 
 #include "platform/qt_pictures.h"
+#include "virtual_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -50,6 +50,7 @@ protected:
         CSplashWnd::EnableSplashScreen(false);
     }
 
+    test::VirtualClock clock_;
     QWidget frame_;
     QLineEdit* edit_ = nullptr;
     QPushButton* button_ = nullptr;
@@ -58,13 +59,13 @@ protected:
 
 TEST_F(SplashTest, NotWantedShowsNone) {
     CSplashWnd::EnableSplashScreen(false);
-    CSplashWnd::ShowSplashScreen(&frame_);
+    CSplashWnd::ShowSplashScreen(&frame_, clock_);
     EXPECT_EQ(CSplashWnd::Current(), nullptr);
     EXPECT_EQ(VisibleSplashes(), 0);
 }
 
 TEST_F(SplashTest, ShowsTheBitmapOnceCentredOverTheFrame) {
-    CSplashWnd::ShowSplashScreen(&frame_);
+    CSplashWnd::ShowSplashScreen(&frame_, clock_);
     CSplashWnd* splash = CSplashWnd::Current();
     ASSERT_NE(splash, nullptr);
     EXPECT_TRUE(splash->isVisible());
@@ -74,13 +75,13 @@ TEST_F(SplashTest, ShowsTheBitmapOnceCentredOverTheFrame) {
     EXPECT_EQ(splash->grab().toImage().convertToFormat(QImage::Format_RGB32),
               PictureBitmap(102).toImage().convertToFormat(QImage::Format_RGB32));
 
-    CSplashWnd::ShowSplashScreen(&frame_);
+    CSplashWnd::ShowSplashScreen(&frame_, clock_);
     EXPECT_EQ(CSplashWnd::Current(), splash);
     EXPECT_EQ(VisibleSplashes(), 1);
 }
 
 TEST_F(SplashTest, KeyPressHidesItAndGoesNowhereElse) {
-    CSplashWnd::ShowSplashScreen(&frame_);
+    CSplashWnd::ShowSplashScreen(&frame_, clock_);
     ASSERT_NE(CSplashWnd::Current(), nullptr);
     QTest::keyClick(edit_, Qt::Key_A);
     EXPECT_EQ(CSplashWnd::Current(), nullptr);
@@ -97,7 +98,7 @@ TEST_F(SplashTest, ShortcutKeyHidesItWithoutActing) {
     ASSERT_EQ(triggered.count(), 1); // the shortcut works here
     triggered.clear();
 
-    CSplashWnd::ShowSplashScreen(&frame_);
+    CSplashWnd::ShowSplashScreen(&frame_, clock_);
     // The offscreen platform activates every window it shows; a desktop leaves the frame active.
     frame_.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame_));
@@ -115,7 +116,7 @@ TEST_F(SplashTest, ShortcutKeyHidesItWithoutActing) {
 TEST_F(SplashTest, MousePressHidesItWithoutClicking) {
     QSignalSpy clicked(button_, &QPushButton::clicked);
     for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        CSplashWnd::ShowSplashScreen(&frame_);
+        CSplashWnd::ShowSplashScreen(&frame_, clock_);
         ASSERT_NE(CSplashWnd::Current(), nullptr);
         QTest::mouseClick(button_, button);
         EXPECT_EQ(CSplashWnd::Current(), nullptr) << button;
@@ -127,13 +128,17 @@ TEST_F(SplashTest, MousePressHidesItWithoutClicking) {
 }
 
 TEST_F(SplashTest, GoesByItselfAfterFiveSeconds) {
-    QElapsedTimer shown;
-    shown.start();
-    CSplashWnd::ShowSplashScreen(&frame_);
+    CSplashWnd::ShowSplashScreen(&frame_, clock_);
     QPointer<CSplashWnd> splash = CSplashWnd::Current();
     ASSERT_NE(splash, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 8000)); // hidden and destroyed
-    EXPECT_GE(shown.elapsed(), 5000);
+    // A millisecond short of five seconds on its clock it stays: the splash looks at the clock at
+    // least every 100 ms of the event loop, so 300 ms give it several looks.
+    clock_.Advance(4'999'000);
+    QTest::qWait(300);
+    EXPECT_FALSE(splash.isNull());
+    EXPECT_EQ(CSplashWnd::Current(), splash.data());
+    clock_.Advance(1'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 2000)); // hidden and destroyed
     EXPECT_EQ(CSplashWnd::Current(), nullptr);
 }
 

@@ -7,7 +7,7 @@
 #include "setup/float_value_to_instr_dialog.h"
 #include "setup/string_data_to_instr_dialog.h"
 
-#include "sim_comm_fixture.h"
+#include "sim_line_fixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -26,10 +26,10 @@ constexpr int kChoiceRegister = 45001;
 constexpr int kFirstChoiceText = 10200; // eleven texts, 10200-10210
 constexpr int kLastChoiceText = 10210;
 
-class ValueDialogsTest : public test::SimCommFixture {
+class ValueDialogsTest : public test::SimLineFixture {
 protected:
     void SetUp() override {
-        SimCommFixture::SetUp();
+        SimLineFixture::SetUp();
         orv = bus.Add(kAddress, sim::MakeWeighingInstrument("orv3", kAddress));
         orv->DefineArea(kChoiceRegister, 2, true);
         orv->AddChoice(kChoiceRegister, 3);

@@ -1,7 +1,8 @@
-// Draws the program's pictures into PNG files beside this file. The pictures are committed; this
-// program only runs when one of them is redrawn:
-//   g++ -std=c++20 -fPIC draw_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o draw_pictures
-//   QT_QPA_PLATFORM=offscreen ./draw_pictures .
+// Draws the program's pictures into PNG files in the folder it is given. The pictures are
+// committed (src/resources/pictures); this program is built and run only when one of them is
+// redrawn:
+//   cmake --build build --target pondix_draw_pictures
+//   QT_QPA_PLATFORM=offscreen build/tools/pondix_draw_pictures src/resources/pictures
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
