@@ -283,24 +283,27 @@ int RunViewFile(CliContext& ctx) {
 std::vector<CliCommand> MakeCommands() {
     std::vector<CliCommand> commands = {
         {"read", "read ADDR REG COUNT [--format FORMAT]", "read COUNT values from register REG on",
-         "Reads COUNT values from the holding register REG (40001-49999) of the instrument at\n"
-         "ADDR (1-247) and writes them one a line. A value takes one register, two (s32, float,\n"
-         "modicon) or three (scaled). The format is s16 unless --format says otherwise.\n",
+         "Reads COUNT values from the holding register REG (40001-49999) of the\n"
+         "instrument at ADDR (1-247) and writes them one a line. A value takes one\n"
+         "register, two (s32, float, modicon) or three (scaled). The format is s16 unless\n"
+         "--format says otherwise.\n",
          3, 3, true, true, CheckRead, RunRead},
         {"write", "write ADDR REG VALUE... [--format FORMAT]",
          "write values to registers from REG on",
-         "Writes the values to the registers from REG (40001-49999) on of the instrument at ADDR\n"
-         "(1-247). A single register value goes out as one single-register write, anything more\n"
-         "as one multiple-register write. The format is s16 unless --format says otherwise.\n",
+         "Writes the values to the registers from REG (40001-49999) on of the instrument\n"
+         "at ADDR (1-247). A single register value goes out as one single-register write,\n"
+         "anything more as one multiple-register write. The format is s16 unless --format\n"
+         "says otherwise.\n",
          3, -1, true, true, CheckWrite, RunWrite},
         {"coil", "coil ADDR COIL on|off", "force a coil on or off",
-         "Forces coil COIL (from 1) of the instrument at ADDR (1-247) on or off. An instrument\n"
-         "command is a coil forced on.\n",
+         "Forces coil COIL (from 1) of the instrument at ADDR (1-247) on or off. An\n"
+         "instrument command is a coil forced on.\n",
          3, 3, true, false, CheckCoil, RunCoil},
         {"scan", "scan [FIRST-LAST]", "list the addresses that answer",
-         "Asks every address from FIRST to LAST (1-247 when not given) for its type register and\n"
-         "writes each address that answers, one a line. Retries are 0 unless --retries says\n"
-         "otherwise; the receive timeout is the short one of the main list's polling.\n",
+         "Asks every address from FIRST to LAST (1-247 when not given) for its type\n"
+         "register and writes each address that answers, one a line. Retries are 0 unless\n"
+         "--retries says otherwise; the receive timeout is the short one of the main\n"
+         "list's polling.\n",
          0, 1, true, false, CheckScan, RunScan},
         {"view", "view FILE", "list a set-up file",
          "Writes the listing of a set-up file (.orv, .miv, .pel, .zun) as it is printed:\n"
@@ -332,9 +335,10 @@ const CliCommand* FindCommand(const std::string& name) {
 std::string OptionsHelp() {
     std::string text =
         "Line options (the saved line parameters when not given; nothing is stored):\n"
-        "  --port DEVICE     serial device, e.g. /dev/ttyUSB0, or tcp://HOST:PORT for a line\n"
-        "                    through a serial device server (TCP port 1-65535)\n"
-        "  --baud RATE       300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200\n"
+        "  --port DEVICE     serial device, e.g. /dev/ttyUSB0, or tcp://HOST:PORT for a\n"
+        "                    line through a serial device server (TCP port 1-65535)\n"
+        "  --baud RATE       300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 or\n"
+        "                    115200\n"
         "  --parity N|E|O    none, even or odd\n"
         "  --timeout MS      additional receive timeout, 0-1000 ms\n"
         "  --retries N       further attempts after the first, 0-255\n"
@@ -419,15 +423,14 @@ std::string TerminalSafeText(std::string_view utf8) {
 std::string CliUsage() {
     std::string text = std::string("Usage: ") + kProgram + " COMMAND ARGUMENTS [OPTIONS]\n" +
                        "Talks Modbus RTU to the instruments on the serial line.\n\nCommands:\n";
-    for (const auto& command : Commands()) {
-        std::string synopsis = command.synopsis;
-        synopsis.resize(std::max<std::size_t>(synopsis.size() + 2, 44), ' ');
-        text += "  " + synopsis + command.summary + "\n";
-    }
+    // Each command on two lines, its synopsis and under it what it does: a synopsis and a
+    // summary side by side would not fit in 80 columns.
+    for (const auto& command : Commands())
+        text += std::string("  ") + command.synopsis + "\n      " + command.summary + "\n";
     text += "\n" + OptionsHelp() +
             "\nResults go to standard output, one a line; failures to standard error.\n"
-            "Exit status: 0 done, 1 the port, the line or the instrument failed, 2 the command\n"
-            "line was refused.\n" +
+            "Exit status: 0 done, 1 the port, the line or the instrument failed, 2 the\n"
+            "command line was refused.\n" +
             kProgram + " COMMAND --help tells more about a command.\n";
     return text;
 }

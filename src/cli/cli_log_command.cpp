@@ -96,13 +96,13 @@ int RunLog(CliContext& ctx) {
 std::vector<CliCommand> LogCliCommands() {
     return {
         {"log", "log ADDR... [--interval MS] [--count N]", "log live values as CSV",
-         "Reads the live value, state and status of each instrument ADDR (1-247) as the main\n"
-         "list does (one that does not answer is tried again every tenth round), once every "
-         "--interval milliseconds (50-3600000, default 1000), and writes\n"
-         "one CSV line per instrument and round: ISO time, address, type, value, unit, state,\n"
-         "status, after a header line. --count ends after N rounds; without it the log runs\n"
-         "until it is stopped. The value is empty when the instrument gives none; the unit is\n"
-         "empty, as the live registers do not carry it.\n",
+         "Reads the live value, state and status of each instrument ADDR (1-247) as the\n"
+         "main list does (one that does not answer is tried again every tenth round),\n"
+         "once every --interval milliseconds (50-3600000, default 1000), and writes one\n"
+         "CSV line per instrument and round: ISO time, address, type, value, unit,\n"
+         "state, status, after a header line. --count ends after N rounds; without it\n"
+         "the log runs until it is stopped. The value is empty when the instrument gives\n"
+         "none; the unit is empty, as the live registers do not carry it.\n",
          1, -1, true, false, CheckLog, RunLog},
     };
 }

@@ -148,22 +148,23 @@ std::vector<CliCommand> SetUpFileCliCommands() {
     return {
         {"backup", "backup FILE --address N [--info TEXT] | backup --all DIR",
          "save instruments' set-up to set-up files",
-         "Saves the set-up of the instrument at --address (1-247) to FILE, as the backup dialog\n"
-         "does; --info gives the optional information (\\n starts a new line, at most 8 lines),\n"
-         "otherwise it is the time, the instrument type and the address. With --all every\n"
-         "instrument that answers on the line is saved into the folder DIR, one file each named\n"
-         "by type, address and serial number, with a line of result per instrument; the status\n"
-         "is 1 if any of them failed.\n",
+         "Saves the set-up of the instrument at --address (1-247) to FILE, as the backup\n"
+         "dialog does; --info gives the optional information (\\n starts a new line, at\n"
+         "most 8 lines), otherwise it is the time, the instrument type and the address.\n"
+         "With --all every instrument that answers on the line is saved into the folder\n"
+         "DIR, one file each named by type, address and serial number, with a line of\n"
+         "result per instrument; the status is 1 if any of them failed.\n",
          1, 1, true, false, CheckBackup, RunBackupCommand, true},
         {"restore", "restore FILE --address N [--yes]", "load a set-up file into an instrument",
-         "Loads the set-up of FILE into the instrument at --address (1-247), as the restore\n"
-         "dialog does. Its questions are asked on the terminal; --yes answers them all Yes, and\n"
-         "without a terminal or --yes the command is refused.\n",
+         "Loads the set-up of FILE into the instrument at --address (1-247), as the\n"
+         "restore dialog does. Its questions are asked on the terminal; --yes answers\n"
+         "them all Yes, and without a terminal or --yes the command is refused.\n",
          1, 1, true, false, CheckAddressOption, RunRestoreCommand, true},
         {"diff", "diff FILE --address N", "compare a set-up file with an instrument",
-         "Reads the set-up of the instrument at --address (1-247) and writes each parameter\n"
-         "whose value differs from FILE: label, value in the file and value in the instrument,\n"
-         "separated by tabs. Status 0 when they are equal, 1 when they differ, 2 on trouble.\n",
+         "Reads the set-up of the instrument at --address (1-247) and writes each\n"
+         "parameter whose value differs from FILE: label, value in the file and value in\n"
+         "the instrument, separated by tabs. Status 0 when they are equal, 1 when they\n"
+         "differ, 2 on trouble.\n",
          1, 1, true, false, CheckAddressOption, RunDiffCommand, true, kCliTrouble},
     };
 }

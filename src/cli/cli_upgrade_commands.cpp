@@ -117,23 +117,23 @@ std::vector<CliCommand> UpgradeCliCommands() {
     static const std::string keys =
         std::string("The boot loader keys are those of the settings, section [") +
         kBootLoaderSection +
-        "]; --demo-keys uses the\n"
-        "demonstration's (the simulator's) for this run. The question before the work is asked\n"
-        "on the terminal; --yes answers it Yes, and without a terminal or --yes the command is\n"
-        "refused.\n";
+        "];\n"
+        "--demo-keys uses the demonstration's (the simulator's) for this run. The\n"
+        "question before the work is asked on the terminal; --yes answers it Yes, and\n"
+        "without a terminal or --yes the command is refused.\n";
     static const std::string upgradeDetails =
-        "Loads the software file into the instrument at --address (1-247) through its boot\n"
-        "loader, as the upgrade dialog does: the file's and the instrument's program\n"
-        "information go to standard output, the progress to standard error.\n" +
+        "Loads the software file into the instrument at --address (1-247) through its\n"
+        "boot loader, as the upgrade dialog does: the file's and the instrument's\n"
+        "program information go to standard output, the progress to standard error.\n" +
         keys;
     static const std::string defaultDetails =
-        "Orders the instrument at --address (1-247) to make a default set-up: its calibration\n"
-        "and set-up are lost.\n" +
+        "Orders the instrument at --address (1-247) to make a default set-up: its\n"
+        "calibration and set-up are lost.\n" +
         keys;
     return {
         {"software", "software FILE", "show a software file's information",
-         "Reads FILE as a software upgrade file (a program image or a flash image) and writes\n"
-         "its information, one line per line. No line is opened.\n",
+         "Reads FILE as a software upgrade file (a program image or a flash image) and\n"
+         "writes its information, one line per line. No line is opened.\n",
          1, 1, false, false, nullptr, RunSoftware},
         {"upgrade", "upgrade FILE --address N [--yes] [--demo-keys]",
          "load new software into an instrument", upgradeDetails.c_str(), 1, 1, true, false,

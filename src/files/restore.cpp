@@ -24,10 +24,12 @@ constexpr int kTextRegisters = 6;
 // The command error of a check that set some parameters to their defaults.
 constexpr std::uint16_t kSetToDefaults = 166;
 
+// A line of the report: the text, a tab, the count. The tab stands between the two columns of
+// the report, so that a box can line the counts up whatever its font.
 std::string Counted(int id, int n) {
     char number[16];
     std::snprintf(number, sizeof number, "%4d", n);
-    return LoadString(id) + number;
+    return LoadString(id) + "\t" + number;
 }
 
 bool AskYes(Prompter& prompter, OwnerHandle owner, const std::string& text) {

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStringList>
 
 namespace pondix {
 namespace {
@@ -111,13 +113,55 @@ private:
 
 } // namespace
 
+QString TabbedTextHtml(const std::string& text) {
+    static const QRegularExpression number(QStringLiteral("^\\s*-?\\d+([.,]\\d+)?\\s*$"));
+    QString html;
+    bool inTable = false;
+    const QStringList lines = QString::fromStdString(text).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (line.contains(QLatin1Char('\t'))) {
+            if (!inTable)
+                html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\">");
+            inTable = true;
+            html += QStringLiteral("<tr>");
+            bool first = true;
+            for (const QString& cell : line.split(QLatin1Char('\t'))) {
+                // A number stands at the right of its column, a little apart from the one before.
+                const bool numeric = number.match(cell).hasMatch();
+                html += QStringLiteral("<td%1%2>%3</td>")
+                            .arg(numeric ? QStringLiteral(" align=\"right\"") : QString(),
+                                 first ? QString() : QStringLiteral(" style=\"padding-left:8px\""),
+                                 cell.trimmed().toHtmlEscaped());
+                first = false;
+            }
+            html += QStringLiteral("</tr>");
+            continue;
+        }
+        if (inTable)
+            html += QStringLiteral("</table>");
+        inTable = false;
+        html += QStringLiteral("<p style=\"margin:0\">%1</p>")
+                    .arg(line.isEmpty() ? QStringLiteral("&nbsp;") : line.toHtmlEscaped());
+    }
+    if (inTable)
+        html += QStringLiteral("</table>");
+    return html;
+}
+
 QtPrompter::QtPrompter(ProgressFactory openProgress) : openProgress_(std::move(openProgress)) {}
 
 PromptAnswer QtPrompter::Ask(const Prompt& prompt) {
     const ButtonSet& set = ButtonSetOf(prompt.buttons);
     QMessageBox box(ToQtIcon(prompt.icon), CaptionText(prompt.caption),
                     QString::fromStdString(prompt.text), set.qt, ToWidget(prompt.owner));
-    box.setTextFormat(Qt::PlainText); // the system's texts are plain, '<' included
+    if (prompt.text.find('\t') != std::string::npos) {
+        // Tabs separate the columns of a table, which a proportional font lines up only as rich
+        // text.
+        box.setTextFormat(Qt::RichText);
+        box.setText(TabbedTextHtml(prompt.text));
+    } else {
+        box.setTextFormat(Qt::PlainText); // the system's texts are plain, '<' included
+    }
     box.setDefaultButton(prompt.defaultNo && (set.qt & QMessageBox::No) ? QMessageBox::No
                                                                         : set.first);
     const ArrowCursorWhileAsking arrow;

@@ -37,4 +37,9 @@ private:
 // patterns; "*.*" means every file, as it does on Windows.
 QStringList ToQtNameFilters(const std::string& filter);
 
+// A text whose lines hold tabs, as rich text: each run of such lines is a table with a column
+// between tabs, numbers right-aligned in theirs; other lines stay lines of text. The prompter
+// shows a text with tabs so, as tabs in a proportional font line nothing up.
+QString TabbedTextHtml(const std::string& text);
+
 } // namespace pondix

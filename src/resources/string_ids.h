@@ -101,6 +101,8 @@ inline constexpr int kCommParametersChange = 61105;   // "The set-up in the file
 inline constexpr int kCommParametersQuestion = 61106; // "After the restore ... continue ?"
 inline constexpr int kQuickSearch = 61107;            // "&Quick search (short timeout)"
 inline constexpr int kPictureNotWritten = 61300;      // "The picture could not be written:"
+inline constexpr int kTrendPictureInstrument = 61301; // "%1, address %2, serial no. %3"
+inline constexpr int kTrendPictureSpan = 61302;       // "%1, %2 to %3 (%4)"
 
 // The live log of the list and of an instrument window.
 inline constexpr int kStartListLog = 61400;       // "Start &logging..."

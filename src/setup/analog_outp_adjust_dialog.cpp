@@ -45,6 +45,12 @@ int CAnalogOutpAdjust::DoModal() {
     return exec();
 }
 
+void CAnalogOutpAdjust::setVisible(bool visible) {
+    QDialog::setVisible(visible);
+    if (visible)
+        FocusEntry();
+}
+
 void CAnalogOutpAdjust::FocusEntry() {
     entry_->setFocus();
     entry_->deselect();

@@ -27,6 +27,9 @@ public:
 
     void accept() override;
     void reject() override;
+    // Showing the dialog gives the entry the focus as a Tab would, which selects the whole value;
+    // the caret goes to the end of the value instead.
+    void setVisible(bool visible) override;
 
 private:
     bool TakeValue();

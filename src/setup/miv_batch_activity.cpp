@@ -1,6 +1,7 @@
 #include "setup/miv_batch_activity.h"
 
 #include "instrument/read_text.h"
+#include "resources/string_table.h"
 #include "setup/miv_setup.h"
 #include "setup/setup_model.h"
 #include "setup/setup_page_rows.h"
@@ -149,6 +150,37 @@ ActivityLayout LayoutActivity(long long type, long long batchingMode, long long 
     return layout;
 }
 
+namespace {
+// "3: Activity name:" is shown as the text after its number.
+std::string NameLabel(const CSetUpModel& model, int activity) {
+    const std::string label = model.GetStringLabel(activity - 1);
+    const std::size_t colon = label.find(':');
+    std::string shown = colon == std::string::npos ? label : label.substr(colon + 1);
+    shown.erase(0, shown.find_first_not_of(' '));
+    return shown;
+}
+} // namespace
+
+ActivityTexts PossibleActivityTexts(const CSetUpModel& model, int activity) {
+    ActivityTexts texts;
+    texts.labels.push_back(NameLabel(model, activity));
+    const auto choicesOf = [&](int slot, std::vector<std::string>& into) {
+        if (model.IsBatchChoice(slot) == 0)
+            return;
+        for (int id = model.GetBatchChoiceFirst(slot); id <= model.GetBatchChoiceLast(slot); ++id)
+            into.push_back(LoadString(id));
+    };
+    const int base = miv_batch::Slot(activity, 0);
+    for (int position = 0; position < model.GetActivityLength(); ++position) {
+        const int slot = base + position;
+        texts.labels.push_back(model.GetBatchLabel(slot, false));
+        texts.units.push_back(model.GetBatchUnit(slot));
+        choicesOf(slot, texts.choices);
+    }
+    choicesOf(base + miv_batch::kUnit, texts.units);
+    return texts;
+}
+
 ActivityView ComputeActivityView(const CSetUpModel& model, int activity) {
     const int base = miv_batch::Slot(activity, 0);
     const ActivityLayout layout =
@@ -164,11 +196,7 @@ ActivityView ComputeActivityView(const CSetUpModel& model, int activity) {
         shown.shown = true;
         if (position == kActivityRowName) {
             shown.stringSlot = activity - 1;
-            // "3: Activity name:" is shown as the text after its number.
-            const std::string label = model.GetStringLabel(shown.stringSlot);
-            const std::size_t colon = label.find(':');
-            shown.label = colon == std::string::npos ? label : label.substr(colon + 1);
-            shown.label.erase(0, shown.label.find_first_not_of(' '));
+            shown.label = NameLabel(model, activity);
             shown.value = WithoutTrailingBlanks(model.GetStringValue(shown.stringSlot));
             continue;
         }

@@ -4,6 +4,7 @@
 // texts of the rows are plain data here; the dialog only puts them into its controls.
 #include <array>
 #include <string>
+#include <vector>
 
 namespace pondix {
 
@@ -46,5 +47,13 @@ using ActivityView = std::array<ActivityRowView, kActivityRowCount>;
 
 // The rows of activity k (1-6) as the model holds them.
 ActivityView ComputeActivityView(const CSetUpModel& model, int activity);
+// Every text a row of activity k can show, whatever its type: the labels, the choice texts and
+// the units (with the units the fine and inflight values can follow).
+struct ActivityTexts {
+    std::vector<std::string> labels;
+    std::vector<std::string> choices;
+    std::vector<std::string> units;
+};
+ActivityTexts PossibleActivityTexts(const CSetUpModel& model, int activity);
 
 } // namespace pondix

@@ -20,6 +20,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace pondix {
 CMivSetUpBatchActivityDialog::CMivSetUpBatchActivityDialog(CSerialComm& comm, CSetUpModel& model,
                                                            int activity, bool editMode,
@@ -30,14 +34,43 @@ CMivSetUpBatchActivityDialog::CMivSetUpBatchActivityDialog(CSerialComm& comm, CS
     setWindowTitle(QStringLiteral("Batching activity no %1").arg(activity));
     connect(timer_, &QTimer::timeout, this, &CMivSetUpBatchActivityDialog::OnTimer);
 
+    // The rows keep their columns whatever the activity lays out: the labels, the values and the
+    // units get the width of the widest text an activity can show in them, the values at least
+    // the width they have on the pages.
     auto* grid = new QGridLayout;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const ActivityRowDef& def = kActivityRows[i];
         rows_[i] = AddSetUpRow(*this, *grid, def.labelId, def.valueId, def.unitId, def.buttonId);
-        const SetUpRowControls& controls = rows_[i];
-        connect(controls.button, &QPushButton::clicked, this, [this, i] { OnButton(i); });
+        connect(rows_[i].button, &QPushButton::clicked, this, [this, i] { OnButton(i); });
     }
+    const ActivityTexts texts = PossibleActivityTexts(model_, activity_);
+    const auto widest = [](auto* control, const std::vector<std::string>& candidates) {
+        int width = 0;
+        for (const std::string& text : candidates) {
+            control->setText(QString::fromStdString(text));
+            width = std::max(width, control->sizeHint().width());
+        }
+        control->clear();
+        return width;
+    };
+    const SetUpRowControls& first = rows_[0];
+    QLineEdit* value = first.value;
+    const int valueChrome =
+        value->sizeHint().width() - value->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17;
+    int valueWidth = SetUpValueWidth(*this);
+    for (const std::string& text : texts.choices)
+        valueWidth = std::max(valueWidth,
+                              value->fontMetrics().horizontalAdvance(QString::fromStdString(text)) +
+                                  valueChrome);
+    for (const SetUpRowControls& controls : rows_)
+        controls.value->setFixedWidth(valueWidth);
     SetUpRowColumns(*this, *grid);
+    grid->setColumnMinimumWidth(0, widest(first.label, texts.labels));
+    // The unit column keeps its room, and its spacing, when no row with a unit is shown.
+    auto* unitColumn = new QWidget(this);
+    unitColumn->setFixedSize(
+        std::max(grid->columnMinimumWidth(2), widest(rows_[6].unit, texts.units)), 0);
+    grid->addWidget(unitColumn, 0, 2);
 
     auto* buttons = new QDialogButtonBox(this);
     auto* ok = SetControlId(buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole),
@@ -45,7 +78,9 @@ CMivSetUpBatchActivityDialog::CMivSetUpBatchActivityDialog(CSerialComm& comm, CS
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
+    // The dialog is as high as the rows shown, without gaps where rows are hidden.
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(grid);
     layout->addWidget(buttons);
 }
@@ -109,10 +144,15 @@ void CMivSetUpBatchActivityDialog::Refresh(bool reread, bool dashes) {
         const SetUpRowControls& controls = rows_[i];
         const ActivityRowView& shown = view_[i];
         controls.label->setText(QString::fromStdString(shown.label));
+        controls.label->setVisible(shown.shown);
         controls.value->setText(QString::fromStdString(shown.value));
+        // A long value shows its beginning.
+        controls.value->setCursorPosition(0);
         controls.value->setVisible(shown.shown);
-        if (controls.unit != nullptr)
+        if (controls.unit != nullptr) {
             controls.unit->setText(QString::fromStdString(shown.unit));
+            controls.unit->setVisible(shown.shown);
+        }
         controls.button->setVisible(shown.shown && editMode_);
     }
 }

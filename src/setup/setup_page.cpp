@@ -26,10 +26,23 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace pondix {
+namespace {
+// The width the label needs for the text.
+int TextWidth(QLabel& label, const std::string& text) {
+    const QString before = label.text();
+    label.setText(QString::fromStdString(text));
+    const int width = label.sizeHint().width();
+    label.setText(before);
+    return width;
+}
+} // namespace
+
 CSetUpPropPage::CSetUpPropPage(CSetUpPropSheet& sheet, const SetUpPageDef& page, QWidget* parent)
     : CPropertyPage(parent), sheet_(sheet), page_(page), timer_(new QTimer(this)),
       requests_(sheet.Comm()) {
@@ -45,6 +58,11 @@ CSetUpPropPage::CSetUpPropPage(CSetUpPropSheet& sheet, const SetUpPageDef& page,
     auto* right = new QGridLayout;
     QGridLayout* boxGrid = nullptr;
     std::size_t boxEnd = 0;
+    // The label column of each grid is as wide as the widest label any of its rows can show, so
+    // that neither the labels set when the page is first shown nor a change of calibration
+    // method moves the values.
+    std::map<QGridLayout*, int> labelWidths;
+    const std::vector<std::vector<std::string>> labelTexts = PossibleLabels(sheet.Model(), page);
     for (std::size_t i = 0; i < page.rows.size(); ++i) {
         const PageRow& row = page.rows[i];
         QGridLayout* column = i < split ? left : right;
@@ -65,6 +83,9 @@ CSetUpPropPage::CSetUpPropPage(CSetUpPropSheet& sheet, const SetUpPageDef& page,
         if (controls.button != nullptr)
             connect(controls.button, &QPushButton::clicked, this, [this, i] { OnButton(i); });
         rows_.push_back(controls);
+        int& labelWidth = labelWidths[grid];
+        for (const std::string& text : labelTexts[i])
+            labelWidth = std::max(labelWidth, TextWidth(*controls.label, text));
         if (page.calibration != nullptr && i + 1 == split) {
             // The live group heads the right half.
             const auto live = [this](int id) {
@@ -76,20 +97,29 @@ CSetUpPropPage::CSetUpPropPage(CSetUpPropSheet& sheet, const SetUpPageDef& page,
             liveGross_ = live(ctl::kLiveGross);
             liveSignal_ = live(ctl::kLiveSignal);
             liveSignal_->setText(QStringLiteral("X.XXXXX"));
-            right->addWidget(new QLabel(QStringLiteral("Current grossweight:"), this), 0, 0);
+            // The live values stand in the value column of the rows below them.
+            const auto liveLabel = [this](const char* text) {
+                auto* label = new QLabel(QString::fromLatin1(text), this);
+                label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                return label;
+            };
+            right->addWidget(liveLabel("Current grossweight:"), 0, 0);
             right->addWidget(liveGross_, 0, 1);
-            auto* signal = new QHBoxLayout;
-            signal->addWidget(new QLabel(QStringLiteral("(Input signal:"), this));
-            signal->addWidget(liveSignal_);
-            signal->addWidget(new QLabel(QStringLiteral("mV/V)"), this));
-            right->addLayout(signal, 1, 0, 1, 4);
+            right->addWidget(liveLabel("(Input signal:"), 1, 0);
+            right->addWidget(liveSignal_, 1, 1);
+            right->addWidget(new QLabel(QStringLiteral("mV/V)"), this), 1, 2);
             if (page.calibration->infoControlId != 0) {
+                // Room for the information text from the start: its lines come and go.
                 info_ = SetControlId(new QLabel(this), page.calibration->infoControlId);
-                info_->setWordWrap(true);
+                info_->setText(QString::fromStdString(LoadString(page.calibration->infoTextId)));
+                info_->setMinimumSize(info_->sizeHint());
+                info_->clear();
                 left->addWidget(info_, left->rowCount(), 0, 1, 4);
             }
         }
     }
+    for (const auto& [grid, width] : labelWidths)
+        grid->setColumnMinimumWidth(0, width);
     auto* halves = new QHBoxLayout;
     for (QGridLayout* grid : {left, right}) {
         SetUpRowColumns(*this, *grid);

@@ -5,6 +5,10 @@
 #include <cmath>
 
 namespace pondix {
+namespace {
+// In front of the label of a calibration point the instrument has not stored yet.
+constexpr const char* kUnstoredPointMark = "* ";
+} // namespace
 
 std::string SlotLabel(const CSetUpModel& model, SlotGroup group, int slot) {
     switch (group) {
@@ -81,6 +85,29 @@ std::vector<std::string> PageLabels(const CSetUpModel& model, const SetUpPageDef
         labels.push_back(row.fixedLabelId != 0               ? LoadString(row.fixedLabelId)
                          : row.slot >= 0 && row.labelId != 0 ? SlotLabel(model, row.group, row.slot)
                                                              : std::string());
+    return labels;
+}
+
+std::vector<std::vector<std::string>> PossibleLabels(const CSetUpModel& model,
+                                                     const SetUpPageDef& page) {
+    std::vector<std::vector<std::string>> labels;
+    for (std::string& label : PageLabels(model, page))
+        labels.push_back({std::move(label)});
+    const CalibrationDef* def = page.calibration;
+    if (def == nullptr)
+        return labels;
+    const auto firstPoint = static_cast<std::size_t>(def->firstPointRow - 1);
+    const auto points = static_cast<std::size_t>(def->pointCount);
+    for (const std::vector<CalibrationCell>& cells : def->cells) {
+        for (std::size_t r = 0; r < cells.size() && def->firstRow + r < labels.size(); ++r) {
+            if (cells[r].slot < 0)
+                continue;
+            std::vector<std::string>& row = labels[def->firstRow + r];
+            row.push_back(model.GetLabel(cells[r].slot));
+            if (def->statusRegister != 0 && r >= firstPoint && r < firstPoint + points)
+                row.push_back(kUnstoredPointMark + row.back());
+        }
+    }
     return labels;
 }
 
@@ -181,7 +208,7 @@ void ApplyCalibrationLayout(const CSetUpModel& model, const CalibrationDef& def,
         for (int n = 1; n <= def.pointCount; ++n) {
             if ((unstored & (1 << (n - 1))) != 0) {
                 RowView& row = at(def.firstPointRow + n - 1);
-                row.label = "* " + row.label;
+                row.label = kUnstoredPointMark + row.label;
             }
         }
         if (unstored != 0)

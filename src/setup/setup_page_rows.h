@@ -182,6 +182,10 @@ struct SetUpPageDef {
 
 // The labels of a page's rows: the slot's label, or the row's fixed text.
 std::vector<std::string> PageLabels(const CSetUpModel& model, const SetUpPageDef& page);
+// Every label each row of the page can show: its own, and on a calibration row those of every
+// method, a point's with the mark of a point not stored as well.
+std::vector<std::vector<std::string>> PossibleLabels(const CSetUpModel& model,
+                                                     const SetUpPageDef& page);
 // The page as it shows the model: every row's value and unit from its slot, then the page's
 // rules; with dashes, every value is "----------".
 PageView ComputePageView(const CSetUpModel& model, const SetUpPageDef& page,

@@ -9,8 +9,10 @@
 
 namespace pondix {
 namespace {
-// Room for the longest choice texts.
+// At least room for the longest choice texts.
 constexpr int kValueWidthChars = 20;
+// What a value gets on the set-up pages.
+constexpr int kPageValueWidthChars = 46;
 } // namespace
 
 SetUpRowControls AddSetUpRow(QWidget& owner, QGridLayout& grid, int labelId, int valueId,
@@ -43,6 +45,10 @@ SetUpRowControls AddSetUpRow(QWidget& owner, QGridLayout& grid, int labelId, int
 void SetUpRowColumns(QWidget& owner, QGridLayout& grid) {
     grid.setColumnStretch(1, 1);
     grid.setColumnMinimumWidth(2, owner.fontMetrics().horizontalAdvance(QStringLiteral("mV/V  ")));
+}
+
+int SetUpValueWidth(const QWidget& owner) {
+    return owner.fontMetrics().averageCharWidth() * kPageValueWidthChars;
 }
 
 } // namespace pondix

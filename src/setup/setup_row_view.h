@@ -21,5 +21,7 @@ SetUpRowControls AddSetUpRow(QWidget& owner, QGridLayout& grid, int labelId, int
                              int unitId, int buttonId);
 // The columns of a grid of rows: the value stretches, the unit has room for "mV/V".
 void SetUpRowColumns(QWidget& owner, QGridLayout& grid);
+// The width a value has on the set-up pages, for a value field of fixed width.
+int SetUpValueWidth(const QWidget& owner);
 
 } // namespace pondix

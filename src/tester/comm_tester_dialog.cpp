@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pondix {
 namespace {
 
@@ -54,16 +56,45 @@ QPushButton* Button(QWidget* parent, int id, const char* text) {
     return button;
 }
 
-// A result is shown whole: the field grows to its text (a binary register, a float of 39
-// digits) instead of scrolling its first digits out of sight.
-void ShowWhole(QLineEdit* field, const QString& text) {
+// A value field has room for a register in binary; a longer result (a float of 39 digits)
+// scrolls inside its field from its first digit, and its tooltip shows it whole.
+constexpr const char* kWidestUsualValue = "0000 0000 0000 0000";
+
+void FixValueWidth(QLineEdit* field) {
     constexpr int kHintChars = 17; // the characters a line edit's own size hint makes room for
     const QFontMetrics metrics(field->font());
     const int chrome =
         field->sizeHint().width() - metrics.horizontalAdvance(QLatin1Char('x')) * kHintChars;
+    field->setFixedWidth(metrics.horizontalAdvance(QString::fromLatin1(kWidestUsualValue)) +
+                         std::max(chrome, 0) + metrics.averageCharWidth());
+    // A field the data type does not use keeps its place: nothing moves with the data type.
+    QSizePolicy policy = field->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    field->setSizePolicy(policy);
+}
+
+void ShowResult(QLineEdit* field, const QString& text) {
     field->setText(text);
-    field->setMinimumWidth(metrics.horizontalAdvance(text) + std::max(chrome, 0));
     field->setCursorPosition(0);
+    field->setToolTip(text);
+}
+
+// The width of the widest value label of any data type.
+int WidestLabel(QLabel& label) {
+    int width = 0;
+    for (int type = 0; type < kTesterDataTypeCount; ++type) {
+        const TesterLayout& layout = TesterLayoutOf(type);
+        for (const auto& ids : {layout.sendLabels, layout.getLabels}) {
+            for (const int id : ids) {
+                if (id == 0)
+                    continue;
+                label.setText(QString::fromStdString(LoadString(id)));
+                width = std::max(width, label.sizeHint().width());
+            }
+        }
+    }
+    label.clear();
+    return width;
 }
 
 void Refuse(QLineEdit* field) {
@@ -105,9 +136,12 @@ CCommTesterDialog::CCommTesterDialog(CSerialComm& comm, QWidget* parent)
             const auto n = static_cast<std::size_t>(i);
             labels[n] = SetControlId(new QLabel(group), labelIds[n]);
             fields[n] = NumberField(group, fieldIds[n]);
+            FixValueWidth(fields[n]);
             grid->addWidget(labels[n], i + 1, 0);
             grid->addWidget(fields[n], i + 1, 1);
         }
+        // The labels of every data type fit without moving the fields.
+        grid->setColumnMinimumWidth(0, WidestLabel(*labels[0]));
         action->setParent(group);
         grid->addWidget(action, 4, 1);
         return group;
@@ -134,6 +168,7 @@ CCommTesterDialog::CCommTesterDialog(CSerialComm& comm, QWidget* parent)
     auto* close = Button(this, 2, "&Close");
 
     auto* layout = new QGridLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(registers, 0, 0);
     layout->addWidget(types, 1, 0, 2, 1);
     layout->addWidget(sendGroup, 0, 1, 2, 1);
@@ -195,7 +230,7 @@ void CCommTesterDialog::ShowFields() {
     getStart_->setText(QString::number(tester_.getStart));
     for (std::size_t i = 0; i < 3; ++i) {
         sendFields_[i]->setText(ToQ(tester_.sendValues[i]));
-        ShowWhole(getFields_[i], ToQ(tester_.getValues[i]));
+        ShowResult(getFields_[i], ToQ(tester_.getValues[i]));
     }
     dataTypes_->button(tester_.dataType)->setChecked(true);
 }

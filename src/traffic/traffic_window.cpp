@@ -7,11 +7,14 @@
 
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -62,6 +65,21 @@ CTrafficWindow::CTrafficWindow(CSerialComm& comm, QWidget* parent)
     list_->setMaximumBlockCount(static_cast<int>(kTrafficLineLimit));
     list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
+    detail_ = new QPlainTextEdit(this);
+    detail_->setReadOnly(true);
+    detail_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    detail_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    detail_->setFont(list_->font());
+    detail_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    {
+        constexpr int kDetailLines = 4;
+        const QMargins margins = detail_->contentsMargins();
+        detail_->setFixedHeight(QFontMetrics(detail_->font()).lineSpacing() * kDetailLines +
+                                2 * static_cast<int>(detail_->document()->documentMargin()) +
+                                margins.top() + margins.bottom());
+    }
+    connect(list_, &QPlainTextEdit::cursorPositionChanged, this, [this] { ShowDetail(); });
+
     pause_ = new QPushButton(Text(kPauseId), this);
     pause_->setCheckable(true);
     auto* clear = new QPushButton(Text(kClearId), this);
@@ -75,6 +93,7 @@ CTrafficWindow::CTrafficWindow(CSerialComm& comm, QWidget* parent)
     buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_, 1);
+    layout->addWidget(detail_);
     layout->addLayout(buttons);
     resize(900, 420);
 
@@ -117,6 +136,12 @@ void CTrafficWindow::Refresh() {
         list_->verticalScrollBar()->setValue(list_->verticalScrollBar()->maximum());
 }
 
+void CTrafficWindow::ShowDetail() {
+    const QString line = list_->textCursor().block().text();
+    if (detail_->toPlainText() != line)
+        detail_->setPlainText(line);
+}
+
 void CTrafficWindow::SetPaused(bool paused) {
     Refresh();
     capture_.SetPaused(paused);
@@ -128,6 +153,7 @@ void CTrafficWindow::SetPaused(bool paused) {
 void CTrafficWindow::OnClear() {
     capture_.Clear();
     list_->clear();
+    detail_->clear();
     shownNext_ = capture_.NextSequence();
 }
 

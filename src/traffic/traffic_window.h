@@ -40,13 +40,20 @@ public:
     QStringList Lines() const;
     const TrafficCapture& Capture() const { return capture_; }
     QPushButton* PauseButton() const { return pause_; }
+    // The list, and below it the line the list's cursor stands on, whole and wrapped: a long
+    // reply's decoding reads there without scrolling sideways.
+    QPlainTextEdit* List() const { return list_; }
+    const QPlainTextEdit* Detail() const { return detail_; }
 
 private:
+    void ShowDetail();
+
     CSerialComm& comm_;
     TrafficCapture capture_;
     std::uint64_t shownNext_ = 0; // sequence number of the first line not yet in the list
     bool following_ = true;       // the list keeps the newest line in view
     QPlainTextEdit* list_ = nullptr;
+    QPlainTextEdit* detail_ = nullptr;
     QPushButton* pause_ = nullptr;
     QTimer* timer_ = nullptr;
 };

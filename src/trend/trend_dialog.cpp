@@ -1,11 +1,14 @@
 #include "trend/trend_dialog.h"
 
+#include "comm/text_arguments.h"
 #include "platform/prompter.h"
 #include "platform/qt_owner.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "trend/trend_axes.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +16,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStringList>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -64,8 +68,30 @@ private:
         if (!series.Unit().empty())
             title += QStringLiteral(" (%1)").arg(QString::fromStdString(series.Unit()));
         painter.drawText(area.left(), area.top() - 6, title);
-        painter.setPen(QColor(0xc8, 0xc8, 0xc8));
-        painter.drawRect(area);
+
+        const double span = std::max(1e-9, to_ - from_);
+        const auto x = [&](double seconds) {
+            return area.left() + (seconds - from_) / span * area.width();
+        };
+        const QColor grid(0xe4, 0xe4, 0xe4);
+        const QFontMetrics metrics(painter.font());
+        // Time ticks and grid lines at round times back from the newest point.
+        const int timeTicks =
+            std::max(2, area.width() / (metrics.horizontalAdvance(QStringLiteral("-00 min")) * 2));
+        const double timeStep = TimeTickStep(span, timeTicks);
+        for (const double back : TimeTicks(span, timeTicks)) {
+            const int at = static_cast<int>(std::lround(x(to_ + back)));
+            painter.setPen(grid);
+            painter.drawLine(at, area.top(), at, area.bottom());
+            painter.setPen(Qt::darkGray);
+            painter.drawLine(at, area.bottom(), at, area.bottom() + 4);
+            const QString text = QString::fromStdString(TimeTickText(back, timeStep));
+            const int width = metrics.horizontalAdvance(text);
+            // The newest tick's text ends at the plot's right edge.
+            const int left = back == 0.0 ? at - width : at - width / 2;
+            painter.drawText(QRect(left, area.bottom() + 5, width, metrics.height()),
+                             Qt::AlignCenter, text);
+        }
 
         double low = 0.0;
         double high = 0.0;
@@ -77,29 +103,37 @@ private:
             high = any ? std::max(high, point.value) : point.value;
             any = true;
         }
-        if (!any)
+        if (!any) {
+            painter.setPen(QColor(0xc8, 0xc8, 0xc8));
+            painter.drawRect(area);
             return;
-        // A flat series gets one display division of room either way.
+        }
+        // A flat series gets one display division of room either way; the axis then widens to
+        // round values with a grid line at each.
         const double division = DivisionOfDecimals(series.Decimals());
         if (high - low < division) {
             low -= division;
             high += division;
         }
-        const double span = std::max(1e-9, to_ - from_);
-        const auto x = [&](double seconds) {
-            return area.left() + (seconds - from_) / span * area.width();
-        };
+        const ValueScale scale =
+            RoundValueScale(low, high, std::max(2, area.height() / (metrics.height() + 8)));
+        low = scale.low;
+        high = scale.high;
         const auto y = [&](double value) {
             return area.bottom() - (value - low) / (high - low) * area.height();
         };
-        painter.setPen(Qt::darkGray);
-        const int decimals = std::clamp(series.Decimals(), 0, 9);
-        painter.drawText(QRect(0, area.top() - 8, area.left() - 6, 16), Qt::AlignRight,
-                         QString::number(high, 'f', decimals));
-        painter.drawText(QRect(0, area.bottom() - 8, area.left() - 6, 16), Qt::AlignRight,
-                         QString::number(low, 'f', decimals));
-        painter.drawText(QRect(area.left(), area.bottom() + 2, area.width(), 16), Qt::AlignLeft,
-                         QStringLiteral("-%1 s").arg(std::lround(span)));
+        for (const double value : scale.ticks) {
+            const int at = static_cast<int>(std::lround(y(value)));
+            painter.setPen(grid);
+            painter.drawLine(area.left(), at, area.right(), at);
+            painter.setPen(Qt::darkGray);
+            painter.drawLine(area.left() - 4, at, area.left(), at);
+            painter.drawText(QRect(0, at - metrics.height() / 2, area.left() - 6, metrics.height()),
+                             Qt::AlignRight | Qt::AlignVCenter,
+                             QString::number(value, 'f', scale.decimals));
+        }
+        painter.setPen(QColor(0xc8, 0xc8, 0xc8));
+        painter.drawRect(area);
 
         QPainterPath path;
         bool drawing = false;
@@ -136,6 +170,7 @@ CTrendDialog::CTrendDialog(const LiveTrend& trend, Prompter& prompter, QWidget* 
     setObjectName(QStringLiteral("CTrendDialog"));
     setWindowTitle(tr("Trend"));
     plot_ = new CTrendPlotView(trend, this);
+    plot_->setObjectName(QStringLiteral("trendPlots"));
 
     span_ = new QComboBox(this);
     for (const int seconds : kSpans)
@@ -207,6 +242,7 @@ void CTrendDialog::Refresh() {
         return;
     const double to = std::max(trend_.LastSeconds(), static_cast<double>(spanSeconds_));
     plot_->SetWindow(to - spanSeconds_, to);
+    shownEnd_ = QDateTime::currentDateTime();
     ShowStatistics();
 }
 
@@ -239,8 +275,66 @@ void CTrendDialog::ShowStatistics() {
     }
 }
 
+void CTrendDialog::SetInstrumentSource(std::function<TrendInstrument()> source) {
+    instrument_ = std::move(source);
+}
+
+QString CTrendDialog::PictureTitle() const {
+    const TrendInstrument instrument = instrument_ ? instrument_() : TrendInstrument{};
+    const std::string serial = instrument.serialNumber.empty() ? "-" : instrument.serialNumber;
+    const QDateTime end = shownEnd_.isValid() ? shownEnd_ : QDateTime::currentDateTime();
+    const QDateTime begin = end.addSecs(-spanSeconds_);
+    const QString time = QStringLiteral("HH:mm:ss");
+    const std::string line1 =
+        FillArguments(LoadString(str::kTrendPictureInstrument),
+                      {instrument.type, std::to_string(instrument.address), serial});
+    const std::string line2 =
+        FillArguments(LoadString(str::kTrendPictureSpan),
+                      {begin.toString(QStringLiteral("yyyy-MM-dd")).toStdString(),
+                       begin.toString(time).toStdString(), end.toString(time).toStdString(),
+                       span_->currentText().toStdString()});
+    return QString::fromStdString(line1 + "\n" + line2);
+}
+
+QImage CTrendDialog::Picture() {
+    const QPixmap plots = plot_->grab();
+    const QPixmap table = table_->grab();
+    const qreal ratio = plots.devicePixelRatio();
+    const QSize plotSize = plots.deviceIndependentSize().toSize();
+    const QSize tableSize = table.deviceIndependentSize().toSize();
+    QFont font = this->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const QStringList lines = PictureTitle().split(QLatin1Char('\n'));
+    constexpr int kMargin = 10;
+    int titleWidth = 0;
+    for (const QString& line : lines)
+        titleWidth = std::max(titleWidth, metrics.horizontalAdvance(line));
+    const int titleHeight = kMargin + static_cast<int>(lines.size()) * metrics.lineSpacing();
+    const int width = std::max({plotSize.width(), tableSize.width(), titleWidth + 2 * kMargin});
+    const int height = titleHeight + kMargin + plotSize.height() + kMargin + tableSize.height();
+
+    QImage image(QSize(width, height) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    int y = kMargin;
+    for (const QString& line : lines) {
+        painter.drawText(QRect(kMargin, y, width - 2 * kMargin, metrics.lineSpacing()),
+                         Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += metrics.lineSpacing();
+    }
+    y = titleHeight + kMargin;
+    painter.drawPixmap(0, y, plots);
+    y += plotSize.height() + kMargin;
+    painter.drawPixmap(0, y, table);
+    return image;
+}
+
 bool CTrendDialog::SavePicture(const QString& path) {
-    return plot_->grab().save(path, "PNG");
+    return Picture().save(path, "PNG");
 }
 
 void CTrendDialog::OnSave() {

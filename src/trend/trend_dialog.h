@@ -3,10 +3,16 @@
 // plot of its own with the instrument's decimals and unit, and the statistics of the span shown
 // (count, minimum, maximum, mean, standard deviation and the peak-to-peak noise in display
 // divisions). The window feeds the trend from its own poll; the dialog only shows it. Pause
-// freezes the picture while the poll goes on; the picture can be saved as PNG.
+// freezes the picture while the poll goes on; the picture can be saved as PNG, headed by the
+// instrument and the time span and followed by the statistics.
 #include "trend/live_trend.h"
 
+#include <QDateTime>
 #include <QDialog>
+#include <QImage>
+
+#include <functional>
+#include <string>
 
 class QComboBox;
 class QPushButton;
@@ -16,6 +22,13 @@ namespace pondix {
 
 class CTrendPlotView;
 class Prompter;
+
+// The instrument a trend belongs to, as its window knows it.
+struct TrendInstrument {
+    std::string type; // "ORV 3"
+    int address = 0;
+    std::string serialNumber; // as the window shows it
+};
 
 class CTrendDialog : public QDialog {
     Q_OBJECT
@@ -33,7 +46,13 @@ public:
     int SpanSeconds() const { return spanSeconds_; }
     // The statistics start again from the newest point.
     void ResetStatistics();
-    // Writes the plots as a PNG picture; false when it could not be written.
+    // Where the picture's title finds the instrument (asked when a picture is made).
+    void SetInstrumentSource(std::function<TrendInstrument()> source);
+    // The picture's title: the instrument's line, then the date and the times of the span.
+    QString PictureTitle() const;
+    // The title, the plots and the statistics table as one picture.
+    QImage Picture();
+    // Writes Picture() as a PNG file; false when it could not be written.
     bool SavePicture(const QString& path);
     // The statistics table as shown: one row per series.
     const QTableWidget* Statistics() const { return table_; }
@@ -51,6 +70,8 @@ private:
     bool paused_ = false;
     int spanSeconds_ = kSpans[0];
     double statisticsFrom_ = -1.0; // seconds; the span's start when lower
+    std::function<TrendInstrument()> instrument_;
+    QDateTime shownEnd_; // the wall-clock time of the newest point shown
 };
 
 } // namespace pondix

@@ -203,6 +203,9 @@ void CLiveInstrumentWindow::OpenTrend() {
     if (trendDialog_ == nullptr) {
         trendDialog_ = new CTrendDialog(trend_, comm_.GetPrompter(), this);
         trendDialog_->setWindowTitle(windowTitle() + tr(" - Trend"));
+        trendDialog_->SetInstrumentSource([this] {
+            return TrendInstrument{TypeName(WindowTypeIndex()), address_, serialNumber_};
+        });
     }
     trendDialog_->show();
     trendDialog_->raise();
@@ -466,6 +469,7 @@ int CLiveInstrumentWindow::AddTransmitterRows(QGridLayout* fields, int row,
 
 void CLiveInstrumentWindow::ShowTransmitterTick(const TransmitterTick& tick) {
     ApplyProgramStep(tick.program);
+    NoteSerialNumber(tick.serialNumber);
     const TransmitterFields& t = transmitter_;
     Show(t.inputSignal, tick.inputSignal);
     Show(t.analogueOutput, tick.analogueOutput);

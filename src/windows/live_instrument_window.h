@@ -150,6 +150,9 @@ protected:
     // The texts the tick shows, in the order of the series (a family's ShowBlock ends with it,
     // after the state and status are shown). They go to the window's live log too.
     void FeedTrend(const std::vector<std::string>& shownTexts);
+    // The serial number as the last tick read it, for the title of a saved trend picture (the
+    // transmitters' ticks set it themselves).
+    void NoteSerialNumber(const std::string& serialNumber) { serialNumber_ = serialNumber; }
     // The fields whose state and status texts the live log writes, set by the family's
     // constructor (the transmitters' rows set theirs).
     void SetLoggedFields(const QLineEdit* state, const QLineEdit* status);
@@ -204,6 +207,7 @@ private:
     LiveTrend trend_{{}};
     QElapsedTimer trendClock_;
     CTrendDialog* trendDialog_ = nullptr;
+    std::string serialNumber_;
     LiveLogSession log_;
     QPushButton* logButton_ = nullptr;
     const QLineEdit* loggedState_ = nullptr;

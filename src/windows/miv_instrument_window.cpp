@@ -1,5 +1,7 @@
 #include "windows/miv_instrument_window.h"
 
+#include "instrument/register_formats.h"
+#include "instrument/registers.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_pictures.h"
 #include "resources/control_ids.h"
@@ -126,6 +128,10 @@ int CMivInstrument::ShowBlock(const LiveBlock& block) {
     Show(state_, tick.stateText);
     Show(status_, tick.statusText);
     Show(message_, memory_.message);
+    // The window shows no serial number; its block holds it for the title of a trend picture.
+    NoteSerialNumber(tick.condition == LiveCondition::Operable
+                         ? SerialNumberText(block.At(reg::kSerialHigh), block.At(reg::kSerialLow))
+                         : std::string());
     FeedTrend({tick.grossWeight, tick.netWeight});
     for (CBitmapButton* key : {tare_, grossNetKey_, zero_})
         key->setEnabled(tick.keysEnabled);

@@ -201,6 +201,9 @@ TEST_P(RoundTripTest, RestoresEveryRegisterOfTheBackup) {
     ASSERT_FALSE(prompter.Prompts().empty());
     EXPECT_EQ(prompter.Prompts().back().icon, PromptIcon::Information);
     EXPECT_EQ(prompter.Prompts().back().text.rfind("Restore operation successful !\n\n", 0), 0U);
+    // Each count stands after a tab, the boundary of the report's columns.
+    EXPECT_NE(prompter.Prompts().back().text.find("No. of restored parameters:\t"),
+              std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, RoundTripTest,
@@ -507,8 +510,8 @@ TEST_F(BackupRestoreTest, FileLinesAreCheckedBeforeAnythingIsSent) {
             EXPECT_TRUE(orv->CoilWrites().empty());
         } else {
             EXPECT_EQ(texts.back().rfind("Restore operation compleated with WARNINGS !\n\n"
-                                         "No. of parameters in file : 500\n"
-                                         "No. of parameters in instr :  49\n",
+                                         "No. of parameters in file :\t 500\n"
+                                         "No. of parameters in instr :\t  49\n",
                                          0),
                       0U)
                 << texts.back();

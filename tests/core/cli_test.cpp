@@ -403,6 +403,40 @@ TEST_F(CliRun, MisuseAndHelp) {
     EXPECT_TRUE(line.Exchanges().empty());
 }
 
+// Every help text fits a terminal of 80 columns: the program's own and each command's, the
+// commands as the program's help lists them.
+TEST_F(CliRun, EveryHelpTextFitsEightyColumns) {
+    constexpr std::size_t kColumns = 80;
+    ASSERT_EQ(Run({"--help"}), kCliOk);
+    std::vector<std::pair<std::string, std::string>> helps = {{"--help", out.str()}};
+    std::vector<std::string> commands;
+    std::istringstream usage(out.str());
+    bool listed = false;
+    for (std::string text; std::getline(usage, text);) {
+        if (text == "Commands:") {
+            listed = true;
+        } else if (listed && text.empty()) {
+            listed = false;
+        } else if (listed && text.rfind("   ", 0) != 0) { // a synopsis, not its summary
+            std::istringstream words(text);
+            std::string name;
+            words >> name;
+            commands.push_back(name);
+        }
+    }
+    EXPECT_GE(commands.size(), 10U) << out.str();
+    for (const std::string& command : commands) {
+        out.str("");
+        EXPECT_EQ(Run({command, "--help"}), kCliOk) << command;
+        helps.emplace_back(command + " --help", out.str());
+    }
+    for (const auto& [what, help] : helps) {
+        std::istringstream lines(help);
+        for (std::string text; std::getline(lines, text);)
+            EXPECT_LE(text.size(), kColumns) << what << ": " << text;
+    }
+}
+
 // Every argument is checked before the port is opened: with no port at all, a misuse is still
 // refused by name and range, and nothing reaches the line. The ranges are the master's: addresses
 // 1-247, registers 40001-49999, 100 registers (50 floats) an exchange, coils 1-65535.

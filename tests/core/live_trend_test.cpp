@@ -9,6 +9,7 @@
 #include "trend/live_log.h"
 #include "trend/live_statistics.h"
 #include "trend/live_trend.h"
+#include "trend/trend_axes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,59 @@
 
 namespace pondix {
 namespace {
+
+// The trend's scales: time ticks at round seconds or minutes back from the newest point; value
+// ticks at 1, 2 or 5 times a power of ten, widened to cover the values with whole steps.
+TEST(TrendAxes, TicksFallOnRoundValues) {
+    struct TimeCase {
+        double span;
+        int maxTicks;
+        double step;
+        const char* oldest; // the text of the span's first tick
+    };
+    // The spans the dialog offers, with six intervals at most; and a narrow plot.
+    const TimeCase times[] = {{60, 6, 10, "-60 s"},      {120, 6, 20, "-120 s"},
+                              {300, 6, 60, "-5 min"},    {600, 6, 120, "-10 min"},
+                              {1800, 6, 300, "-30 min"}, {60, 2, 30, "-60 s"}};
+    for (const TimeCase& c : times) {
+        EXPECT_EQ(TimeTickStep(c.span, c.maxTicks), c.step) << c.span;
+        const std::vector<double> ticks = TimeTicks(c.span, c.maxTicks);
+        ASSERT_FALSE(ticks.empty()) << c.span;
+        EXPECT_EQ(TimeTickText(ticks.front(), c.step), c.step >= 60 ? "0 min" : "0 s");
+        EXPECT_EQ(ticks.back(), -c.span) << c.span;
+        EXPECT_EQ(TimeTickText(ticks.back(), c.step), c.oldest) << c.span;
+        EXPECT_LE(ticks.size(), static_cast<std::size_t>(c.maxTicks) + 1) << c.span;
+    }
+
+    struct ValueCase {
+        double low, high;
+        int maxTicks;
+        double scaleLow, scaleHigh, step;
+        int decimals;
+    };
+    // Worked by hand: the smallest step of 1, 2, 5 x 10^k whose whole steps around the values
+    // number at most maxTicks.
+    const ValueCase values[] = {
+        {100.0, 118.0, 5, 100.0, 120.0, 5.0, 0},
+        {1.2344, 1.2346, 4, 1.2344, 1.2346, 0.00005, 5},
+        {-0.3, 0.2, 5, -0.3, 0.2, 0.1, 1},
+        {-12.0, 180.0, 4, -100.0, 200.0, 100.0, 0},
+    };
+    for (const ValueCase& c : values) {
+        const ValueScale scale = RoundValueScale(c.low, c.high, c.maxTicks);
+        EXPECT_NEAR(scale.low, c.scaleLow, 1e-12) << c.low << ".." << c.high;
+        EXPECT_NEAR(scale.high, c.scaleHigh, 1e-12) << c.low << ".." << c.high;
+        EXPECT_NEAR(scale.step, c.step, 1e-15) << c.low << ".." << c.high;
+        EXPECT_EQ(scale.decimals, c.decimals) << c.low << ".." << c.high;
+        ASSERT_FALSE(scale.ticks.empty());
+        EXPECT_LE(scale.ticks.size(), static_cast<std::size_t>(c.maxTicks) + 1);
+        EXPECT_NEAR(scale.ticks.front(), c.scaleLow, 1e-12);
+        EXPECT_NEAR(scale.ticks.back(), c.scaleHigh, 1e-12);
+        for (const double tick : scale.ticks)
+            EXPECT_FALSE(std::signbit(tick) && tick == 0.0) << "no -0 to print";
+    }
+    EXPECT_TRUE(RoundValueScale(1.0, 1.0, 4).ticks.empty()) << "no span, no ticks";
+}
 
 TEST(LiveStatistics, HandComputedSeries) {
     // 2 4 4 4 5 5 7 9: mean 5, squared deviations 32, sample variance 32/7.

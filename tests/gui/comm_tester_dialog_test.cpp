@@ -3,6 +3,7 @@
 #include "resources/string_table.h"
 #include "tester/comm_tester_dialog.h"
 
+#include "screenshot.h"
 #include "sim_line_fixture.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace pondix {
@@ -138,8 +141,8 @@ TEST_F(CommTesterDialogTest, GetsAWeightAsScaledIntegerAndFloat) {
     EXPECT_TRUE(prompter.Prompts().empty());
 }
 
-// A long result is shown whole: the binary field keeps its first digit, a large float its
-// leading digits.
+// A long result is shown from its start: the binary field whole, a large float from its leading
+// digits, scrolling in its field and whole in its tooltip.
 TEST_F(CommTesterDialogTest, LongResultsAreShownWhole) {
     const auto fits = [this](int id) {
         QLineEdit* field = Field(id);
@@ -160,7 +163,7 @@ TEST_F(CommTesterDialogTest, LongResultsAreShownWhole) {
     QApplication::processEvents();
     EXPECT_EQ(Shown(1084).substr(0, 4), "-300") << Shown(1084);
     EXPECT_GT(Shown(1084).size(), 40U);
-    EXPECT_TRUE(fits(1084)) << Field(1084)->width();
+    EXPECT_EQ(Field(1084)->toolTip(), Field(1084)->text()) << "it scrolls in its field";
     EXPECT_EQ(Field(1084)->cursorPosition(), 0);
     EXPECT_TRUE(prompter.Prompts().empty());
 }
@@ -288,6 +291,54 @@ TEST_F(CommTesterDialogTest, SilentAddressIsAskedAboutOnceAndShowsPlaceholders) 
     EXPECT_EQ(line.Exchanges().size(), 3U); // 2 retries
     for (const int id : {1084, 1085, 1086})
         EXPECT_EQ(Shown(id), "----------") << id;
+}
+
+// The tester keeps its size and its fields' places whatever the data type and however long a
+// result is: nothing moves under the user's pointer.
+TEST_F(CommTesterDialogTest, KeepsItsSizeAndFieldsAcrossDataTypesAndLongResults) {
+    QApplication::processEvents();
+    const auto place = [this](int id) {
+        QLineEdit* field = Field(id);
+        return QRect(field->mapTo(&dialog, QPoint(0, 0)), field->size());
+    };
+    const int fields[] = {1081, 1082, 1083, 1084, 1085, 1086};
+    const QSize size = dialog.size();
+    std::map<int, QRect> places;
+    for (const int id : fields)
+        places[id] = place(id);
+    const auto unchanged = [&](const char* what) {
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.size(), size) << what;
+        for (const int id : fields) {
+            if (Field(id)->isVisible()) {
+                EXPECT_EQ(place(id), places[id]) << what << ", field " << id;
+            }
+        }
+    };
+    const std::pair<int, const char*> types[] = {{1074, "3 registers"},
+                                                 {1075, "scaled integer"},
+                                                 {1076, "float"},
+                                                 {1094, "Modicon float"},
+                                                 {1073, "1 register"}};
+    for (const auto& [id, what] : types) {
+        Click(id);
+        unchanged(what);
+    }
+    instrument->SetRegister(kScratch, 0xFFFE);
+    Type(1078, QString::number(kScratch));
+    Click(1080);
+    unchanged("a register in binary");
+    test::Screenshot(&dialog, "comm_tester_binary");
+    EXPECT_EQ(Shown(1086), "1111 1111 1111 1110");
+
+    instrument->SetFloat(kScratch, -3.0e38F);
+    Click(1076);
+    Click(1080);
+    EXPECT_GT(Shown(1084).size(), 40U);
+    unchanged("a float of 39 digits");
+    test::Screenshot(&dialog, "comm_tester_float");
+    EXPECT_EQ(Field(1084)->cursorPosition(), 0) << "from its first digit";
+    EXPECT_TRUE(prompter.Prompts().empty());
 }
 
 } // namespace

@@ -4,13 +4,16 @@
 #include "modal_helper.h"
 #include "platform/qt_control_ids.h"
 #include "resources/control_ids.h"
+#include "screenshot.h"
 #include "setup/choice_setup_dialog.h"
+#include "setup/miv_batch_activity.h"
 #include "setup/miv_batch_activity_dialog.h"
 #include "setup/miv_setup.h"
 #include "setup/string_data_to_instr_dialog.h"
 #include "sim/miv_instrument.h"
 #include "sim_line_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,6 +144,70 @@ TEST_F(MivBatchActivityDialogTest, ShowModeReadsOneGroupPerTickAndDashesOnFailur
     EXPECT_EQ(Text(&dialog, kRow4Label), QStringLiteral("Output no:")) << "labels stay";
     dialog.accept();
     EXPECT_FALSE(dialog.IsRefreshing());
+}
+
+// The dialog keeps its width and its columns whatever the activity lays out: the rows shown
+// stand one under the other without a gap where a row is hidden, and each value shows whole.
+TEST_F(MivBatchActivityDialogTest, KeepsItsWidthAndColumnsWhateverTheLayout) {
+    struct Case {
+        const char* what;
+        float type;        // position 0
+        float mode;        // position 1: 0 one phase
+        float acknowledge; // position 14: 0 no test
+    };
+    const Case cases[] = {
+        {"weigh in, one phase, no test", 1, 0, 0},
+        {"weigh in, fine and coarse, acknowledged", 1, 1, 1},
+        {"pulse batching", 10, 1, 1},
+        {"timer with output, acknowledged", 6, 0, 1},
+        {"manual", 9, 0, 0},
+        {"not used", 0, 0, 0},
+        {"weigh in again", 1, 0, 0},
+    };
+    CMivSetUpBatchActivityDialog dialog(comm, model, 1, true);
+    dialog.show();
+    int width = -1;
+    QRect firstValue;
+    int buttonX = -1;
+    for (const Case& c : cases) {
+        miv->SetFloat(BatchRegister(1, 0), c.type);
+        miv->SetFloat(BatchRegister(1, 1), c.mode);
+        miv->SetFloat(BatchRegister(1, 14), c.acknowledge);
+        dialog.Refresh(true, false);
+        QApplication::processEvents();
+        if (width < 0)
+            width = dialog.width();
+        EXPECT_EQ(dialog.width(), width) << c.what;
+        test::Screenshot(&dialog, (std::string("batch_activity_") + c.what).c_str());
+        int previousTop = -1;
+        int pitch = -1;
+        for (const ActivityRowDef& row : kActivityRows) {
+            auto* value = FindControl<QLineEdit>(&dialog, row.valueId);
+            auto* label = FindControl<QLabel>(&dialog, row.labelId);
+            if (!value->isVisible()) {
+                EXPECT_FALSE(label->isVisible()) << c.what << ": label " << row.labelId;
+                continue;
+            }
+            const QRect at = value->geometry();
+            if (firstValue.isNull())
+                firstValue = at;
+            EXPECT_EQ(at.x(), firstValue.x()) << c.what << ": value " << row.valueId;
+            EXPECT_EQ(at.width(), firstValue.width()) << c.what << ": value " << row.valueId;
+            const auto* button = FindControl<QPushButton>(&dialog, row.buttonId);
+            if (buttonX < 0)
+                buttonX = button->geometry().x();
+            EXPECT_EQ(button->geometry().x(), buttonX) << c.what << ": button " << row.buttonId;
+            EXPECT_LE(value->fontMetrics().horizontalAdvance(value->text()) + 8, at.width())
+                << c.what << ": " << value->text().toStdString();
+            if (previousTop >= 0) {
+                if (pitch < 0)
+                    pitch = at.y() - previousTop;
+                EXPECT_EQ(at.y() - previousTop, pitch) << c.what << ": gap above " << row.valueId;
+            }
+            previousTop = at.y();
+        }
+    }
+    dialog.accept();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "resources/control_ids.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "screenshot.h"
 #include "setup/float_value_to_instr_dialog.h"
 #include "setup/miv_batch_activity_dialog.h"
 #include "setup/shunt_calib_input_dialog.h"
@@ -12,11 +13,14 @@
 #include "sim/miv_instrument.h"
 #include "windows/miv_instrument_window.h"
 
+#include <QApplication>
 #include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pondix {
@@ -310,6 +314,83 @@ TEST_F(MivSetUpSheetTest, CalibrationPageMarksPointsAndSwitchesTheResistorOff) {
         });
         Button(page, 1064)->click();
         EXPECT_EQ(page->RefreshInterval(), CSetUpPropPage::kCalibrationLiveMs);
+        prompter.ExpectQuestion(PromptAnswer::Yes);
+        sheet->CancelButton()->click();
+    });
+}
+
+// The Calibration page is laid out once, from the widest texts it can show: its first showing,
+// a change of calibration type, the marks of points not stored and their information text move
+// nothing, and the live values stand in the value column, as wide as the values below them.
+TEST_F(MivSetUpSheetTest, CalibrationPageKeepsItsSizeAndColumnsAcrossTypes) {
+    const std::vector<int> ids = {1038,
+                                  1059,
+                                  1062,
+                                  1065,
+                                  1068,
+                                  1071,
+                                  1074,
+                                  1077,
+                                  1080,
+                                  1084,
+                                  1087,
+                                  1090,
+                                  1093,
+                                  1109,
+                                  1118,
+                                  1122,
+                                  1126,
+                                  1041,
+                                  1058,
+                                  1061,
+                                  1064,
+                                  1067,
+                                  1070,
+                                  1073,
+                                  1076,
+                                  1079,
+                                  1083,
+                                  1086,
+                                  1089,
+                                  1092,
+                                  1107,
+                                  1115,
+                                  1120,
+                                  1124,
+                                  ctl::kLiveGross,
+                                  ctl::kLiveSignal};
+    miv->SetFloat(kFirstNormal + 2 * 32, 0.0F); // data sheet
+    miv->SetFloat(kFirstNormal + 2 * 40, 6.0F); // six points
+    RunMivSheet(kAddress, true, false, [&](CMivSetUpPropSheet* sheet) {
+        QApplication::processEvents();
+        const QSize size = sheet->size();
+        sheet->SetActivePage(kCalibrationTab);
+        CSetUpPropPage* page = Page(sheet, kCalibPage);
+        QApplication::processEvents();
+        EXPECT_EQ(sheet->size(), size) << "the page's first showing";
+        const std::map<int, QRect> dataSheet = Places(page, ids);
+        const QRect firstValue = dataSheet.at(1059);
+        for (const int live : {ctl::kLiveGross, ctl::kLiveSignal}) {
+            EXPECT_EQ(dataSheet.at(live).x(), firstValue.x()) << live;
+            EXPECT_EQ(dataSheet.at(live).width(), firstValue.width()) << live;
+        }
+        const std::pair<float, const char*> types[] = {{1.0F, "deadweight, points not stored"},
+                                                       {2.0F, "table"},
+                                                       {3.0F, "shunt"},
+                                                       {0.0F, "data sheet again"}};
+        for (const auto& [type, what] : types) {
+            miv->SetCalibrationStatus(type == 1.0F ? 0x3F : 0);
+            miv->SetFloat(kFirstNormal + 2 * 32, type);
+            page->UpdatePage(true, false);
+            if (type == 1.0F) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !Text(page, 1376).isEmpty(); }, kWaitMs));
+                EXPECT_TRUE(Text(page, 1095).startsWith(QStringLiteral("* ")));
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(sheet->size(), size) << what;
+            ExpectSamePlaces(dataSheet, Places(page, ids), what);
+            test::Screenshot(sheet, (std::string("miv_calibration_") + what).c_str());
+        }
         prompter.ExpectQuestion(PromptAnswer::Yes);
         sheet->CancelButton()->click();
     });

@@ -3,12 +3,14 @@
 #include "resources/control_ids.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "screenshot.h"
 #include "setup/analog_outp_adjust_dialog.h"
 #include "setup/choice_setup_dialog.h"
 #include "setup/float_value_to_instr_dialog.h"
 #include "setup/shunt_calib_input_dialog.h"
 #include "setup_sheet_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QTest>
 
@@ -158,6 +160,58 @@ TEST_F(OrvCalibrationTest, ShowModeShowsDashesForTheLiveValuesAndNoButtons) {
     });
 }
 
+// The Calibration page is laid out once, from the widest texts it can show: its first showing and
+// a change of method move nothing, and the live values stand in the value column, as wide as the
+// values below them.
+TEST_F(OrvCalibrationTest, PageKeepsItsSizeAndColumnsAcrossMethods) {
+    const std::vector<int> ids = {1059,
+                                  1062,
+                                  1065,
+                                  1068,
+                                  1071,
+                                  1074,
+                                  1077,
+                                  1080,
+                                  1084,
+                                  1058,
+                                  1061,
+                                  1064,
+                                  1067,
+                                  1070,
+                                  1073,
+                                  1076,
+                                  1079,
+                                  1083,
+                                  ctl::kLiveGross,
+                                  ctl::kLiveSignal};
+    RunSheet(1, 1, true, [&](COrvSetUpPropSheet* sheet) {
+        QApplication::processEvents();
+        const QSize size = sheet->size();
+        sheet->SetActivePage(kCalibrationTab);
+        CSetUpPropPage* page = Page(sheet, kCalibPage);
+        QApplication::processEvents();
+        EXPECT_EQ(sheet->size(), size) << "the page's first showing";
+        const std::map<int, QRect> dataSheet = Places(page, ids);
+        const QRect firstValue = dataSheet.at(1059);
+        for (const int live : {ctl::kLiveGross, ctl::kLiveSignal}) {
+            EXPECT_EQ(dataSheet.at(live).x(), firstValue.x()) << live;
+            EXPECT_EQ(dataSheet.at(live).width(), firstValue.width()) << live;
+        }
+        const std::pair<float, const char*> methods[] = {
+            {1.0F, "deadweight"}, {2.0F, "table"}, {0.0F, "data sheet again"}};
+        for (const auto& [method, what] : methods) {
+            orv->SetFloat(SlotRegister(32), method);
+            page->UpdatePage(true, false);
+            QApplication::processEvents();
+            EXPECT_EQ(sheet->size(), size) << what;
+            ExpectSamePlaces(dataSheet, Places(page, ids), what);
+            test::Screenshot(sheet, (std::string("orv_calibration_") + what).c_str());
+        }
+        prompter.ExpectQuestion(PromptAnswer::Yes); // leave without saving
+        sheet->CancelButton()->click();
+    });
+}
+
 // The adjustment writes its first value at once; the force register is set back to 0.0 however
 // the dialog ends, and only a written value makes it end with OK.
 TEST_F(OrvCalibrationTest, AnalogueAdjustReturnsOkOnlyAfterAWrite) {
@@ -170,6 +224,10 @@ TEST_F(OrvCalibrationTest, AnalogueAdjustReturnsOkOnlyAfterAWrite) {
             EXPECT_FALSE(apply->isEnabled());
             auto* entry = FindControl<QLineEdit>(dialog, ctl::kValueEntry);
             EXPECT_EQ(entry->text(), "5");
+            EXPECT_EQ(dialog->focusWidget(), entry);
+            EXPECT_FALSE(entry->hasSelectedText()) << "the value opens unselected";
+            EXPECT_EQ(entry->cursorPosition(), 1) << "with the caret after its last digit";
+            test::Screenshot(dialog, "analogue_adjust");
             entry->clear();
             QTest::keyClicks(entry, "-12");
             EXPECT_TRUE(apply->isEnabled());

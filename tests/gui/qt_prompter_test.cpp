@@ -6,6 +6,7 @@
 #include "platform/qt_owner.h"
 #include "qt_test_printers.h"
 #include "resources/string_table.h"
+#include "screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QWidget>
 
 namespace pondix {
@@ -133,6 +139,52 @@ TEST_F(QtPrompterTest, BoxCarriesTextIconCaptionAndOwner) {
         prompter_.Ask({ToOwnerHandle(&owner), text, c.icon, PromptButtons::Ok, c.caption});
     }
     QGuiApplication::setApplicationDisplayName(displayName);
+}
+
+// A text with tabs, as the restore report has between its counts and their texts, shows its
+// tabbed lines as a table, the texts in one column and the numbers right-aligned in the next, so
+// that they line up in the box's proportional font; the words stay as they are, and the other
+// lines stay lines of text.
+TEST_F(QtPrompterTest, TabbedLinesAreShownInAlignedColumns) {
+    const std::string text = "Restore operation successful !\n\n"
+                             "No. of parameters in file :\t 312\n"
+                             "No. of parameters in instr :\t  12\n"
+                             "No. of restored parameters:\t   7\n\n"
+                             "NOTE! a <b> is no tag";
+    bool seen = false;
+    OnNextModal<QMessageBox>([&](QMessageBox* box) {
+        seen = true;
+        EXPECT_EQ(box->textFormat(), Qt::RichText);
+        QTextDocument document;
+        document.setHtml(box->text());
+        const QStringList shown = document.toPlainText().split(QLatin1Char('\n'));
+        EXPECT_EQ(shown.front(), QStringLiteral("Restore operation successful !"));
+        EXPECT_EQ(shown.back(), QStringLiteral("NOTE! a <b> is no tag"));
+        QTextTable* table = nullptr;
+        for (QTextFrame* frame : document.rootFrame()->childFrames())
+            table = table != nullptr ? table : qobject_cast<QTextTable*>(frame);
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->rows(), 3);
+        ASSERT_EQ(table->columns(), 2);
+        const std::pair<const char*, const char*> rows[] = {{"No. of parameters in file :", "312"},
+                                                            {"No. of parameters in instr :", "12"},
+                                                            {"No. of restored parameters:", "7"}};
+        for (int r = 0; r < 3; ++r) {
+            const QTextTableCell label = table->cellAt(r, 0);
+            const QTextTableCell number = table->cellAt(r, 1);
+            const auto cellText = [](const QTextTableCell& cell) {
+                return cell.firstCursorPosition().block().text().trimmed();
+            };
+            EXPECT_EQ(cellText(label), QString::fromLatin1(rows[r].first)) << r;
+            EXPECT_EQ(cellText(number), QString::fromLatin1(rows[r].second)) << r;
+            EXPECT_TRUE(number.firstCursorPosition().blockFormat().alignment() & Qt::AlignRight)
+                << r;
+        }
+        test::Screenshot(box, "restore_report");
+        box->accept();
+    });
+    prompter_.Ask({kNoOwner, text, PromptIcon::Information, PromptButtons::Ok});
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(QtPrompterTest, WaitCursorLastsForItsScopeAndGivesWayToABox) {

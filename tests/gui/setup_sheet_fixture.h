@@ -14,6 +14,8 @@
 #include <QPushButton>
 
 #include <functional>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -60,6 +62,26 @@ protected:
             return label->text();
         ADD_FAILURE() << "no text control " << id;
         return {};
+    }
+    // Where the shown controls of these ids stand, in the page's coordinates.
+    static std::map<int, QRect> Places(QWidget* page, const std::vector<int>& ids) {
+        std::map<int, QRect> places;
+        for (const int id : ids) {
+            auto* control = FindControl<QWidget>(page, id);
+            EXPECT_NE(control, nullptr) << id;
+            if (control != nullptr && control->isVisible())
+                places[id] = QRect(control->mapTo(page, QPoint(0, 0)), control->size());
+        }
+        return places;
+    }
+    // The controls shown in both stand in the same places.
+    static void ExpectSamePlaces(const std::map<int, QRect>& before,
+                                 const std::map<int, QRect>& now, const std::string& what) {
+        for (const auto& [id, place] : now) {
+            if (const auto it = before.find(id); it != before.end()) {
+                EXPECT_EQ(place, it->second) << what << ": control " << id;
+            }
+        }
     }
     static QPushButton* Button(QWidget* page, int id) {
         auto* button = FindControl<QPushButton>(page, id);

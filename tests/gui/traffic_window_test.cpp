@@ -3,11 +3,19 @@
 // closed.
 #include "frame_fixture.h"
 #include "platform/qt_control_ids.h"
+#include "screenshot.h"
 #include "sim/families.h"
 #include "traffic/traffic_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +106,33 @@ TEST_F(TrafficWindowTest, ClosedWindowLeavesNoListenerAndAFailedSaveIsReported) 
     EXPECT_EQ(frame->findChild<CTrafficWindow*>(), nullptr);
     EXPECT_EQ(frame->Comm().GetTrafficListener(), nullptr);
     Pass(); // polling goes on without a listener
+}
+
+// The line the user clicks is shown whole below the list, wrapped: a long reply's decoding reads
+// there without scrolling sideways.
+TEST_F(TrafficWindowTest, ClickedLineIsShownWholeBelowTheList) {
+    CTrafficWindow* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    Pass();
+    window->Refresh();
+    QApplication::processEvents();
+    const QStringList lines = window->Lines();
+    ASSERT_GE(lines.size(), 2);
+    QPlainTextEdit* list = window->List();
+    EXPECT_GT(list->fontMetrics().horizontalAdvance(lines[1]), list->viewport()->width())
+        << "the reply runs past the list's width: " << lines[1].toStdString();
+
+    const QTextCursor reply(list->document()->findBlockByNumber(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cursorRect(reply).center());
+    QApplication::processEvents();
+    const QPlainTextEdit* detail = window->Detail();
+    EXPECT_EQ(detail->toPlainText(), lines[1]);
+    test::Screenshot(window, "traffic_detail");
+    EXPECT_EQ(detail->verticalScrollBar()->maximum(), 0) << "all of it in sight";
+    EXPECT_EQ(detail->horizontalScrollBar()->maximum(), 0) << "nothing beside it";
+
+    window->OnClear();
+    EXPECT_TRUE(detail->toPlainText().isEmpty());
 }
 
 } // namespace
