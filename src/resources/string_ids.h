@@ -74,6 +74,10 @@ inline constexpr int kDefaultSetUpSucceeded = 10816;  // "Default set-up operati
 inline constexpr int kDefaultSetUpFailed = 10817;     // "Default set-up operation failed!"
 inline constexpr int kInstrumentType = 11000;         // "Instrument type:"
 inline constexpr int kBootLoaderKeysMissing = 60100;  // the keys missing from the settings
+inline constexpr int kImageBelowBlocks = 60110;       // "The program image starts at %1, below %2"
+inline constexpr int kEraseBlockTooLarge = 60111;     // "...erase block of %1 bytes is larger..."
+inline constexpr int kImageOverBootLoader = 60112;    // "...overlaps the instrument's boot loader"
+inline constexpr int kBootRegionUnknown = 60113;      // "The boot loader region ... not known"
 
 // Backup and restore.
 inline constexpr int kBackupSucceeded = 10505;        // "Backup operation successful !"
