@@ -246,6 +246,21 @@ RestoreOutcome RunRestore(CSerialComm& comm, CSetUpFile& file, int typeIndex, in
         break;
     }
 
+    // A restore that was cut off leaves the instrument in its restore state with part of a file,
+    // where it refuses to enter the state again: it is sent back to its previous set-up, and the
+    // user told so, before this restore goes any further.
+    std::uint16_t stateBefore = 0;
+    if (const ModbusResult result = comm.ReadRegisters(
+            address, reg::kState, 1, Exchange::Interactive(owner, kWriteRetries), &stateBefore);
+        result != kModbusOk) {
+        ReportModbusFailure(comm, result, true, owner);
+        return fail("\n", str::kCommunicationError);
+    }
+    if (stateBefore == kStateRemoteRestore) {
+        const bool left = SendCommand(comm, address, kExitWithoutSaveCommand, false, "", "", owner);
+        return fail("\n", left ? str::kEarlierRestoreUndone : str::kRestoreStateNotLeft);
+    }
+
     if (!SendCommand(comm, address, kEnterRestoreCommand, true, f + "\n",
                      f + "\n" + LoadString(str::kCommunicationError), owner)) {
         // The answer may have been lost after the instrument took the command: one that did

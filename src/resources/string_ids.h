@@ -104,6 +104,7 @@ inline constexpr int kRestoreStateNotLeft = 61104;    // coil 103 was not confir
 inline constexpr int kCommParametersChange = 61105;   // "The set-up in the file changes ..."
 inline constexpr int kCommParametersQuestion = 61106; // "After the restore ... continue ?"
 inline constexpr int kQuickSearch = 61107;            // "&Quick search (short timeout)"
+inline constexpr int kEarlierRestoreUndone = 61120;   // "The instrument was still in the ..."
 inline constexpr int kPictureNotWritten = 61300;      // "The picture could not be written:"
 
 // The live log of the list and of an instrument window.

@@ -8,6 +8,7 @@
 #include "setup_file_test_support.h"
 #include "sim/miv_instrument.h"
 #include "sim_upgrade_fixture.h"
+#include "sim_wire.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,33 @@ TEST_F(CliSetUpFiles, DiffFindsTheChangeAndRestoreUndoesIt) {
     EXPECT_EQ(Run({"restore", path}), kCliUsage);
     EXPECT_NE(err.str().find("restore needs --address N"), std::string::npos);
     EXPECT_EQ(Run({"read", "1", "40001", "1", "--info", "x"}), kCliUsage);
+}
+
+// An instrument left in its restore state by a restore that was cut off, holding part of a file:
+// the restore sends it back to its previous set-up and says so, and the next one restores.
+TEST_F(CliSetUpFiles, RestoreTellsOfAnEarlierRestoreThatWasCutOff) {
+    const auto orv = Place("orv3", 1);
+    const std::string path = dir.File("tank.orv");
+    ASSERT_EQ(Run({"backup", path, "--address", "1"}), kCliOk) << err.str();
+    const int capacity = orv->FirstNormalSetup() + 2 * orv_slot::kCapacity;
+    const float inFile = orv->Float(capacity);
+    orv->SetFloat(capacity, 2500.0F);
+    ASSERT_TRUE(sim::wire::Command(bus, 1, 101).Ok());
+    ASSERT_TRUE(sim::wire::WriteFloat(bus, 1, capacity, 1750.0F).Ok());
+    orv->ClearLog();
+
+    EXPECT_EQ(Run({"restore", path, "--address", "1", "--yes"}), kCliFailed);
+    EXPECT_NE(err.str().find("Restore operation failed !\nThe instrument was still in the restore "
+                             "state of an earlier restore; it has returned to its previous set-up. "
+                             "Start the restore again.\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(err.str().find("err. 130"), std::string::npos) << err.str();
+    EXPECT_EQ(orv->State(), sim::state::kNormal);
+    EXPECT_EQ(orv->Float(capacity), 2500.0F) << "the set-up before the cut-off restore";
+
+    EXPECT_EQ(Run({"restore", path, "--address", "1", "--yes"}), kCliOk) << err.str();
+    EXPECT_EQ(orv->Float(capacity), inFile);
 }
 
 // A MIV's activities and texts are compared too; a line that cannot be opened is trouble (2),
