@@ -24,7 +24,7 @@ enum class BackupOutcome {
     NoFile,         // no file chosen, or it could not be created: the user chooses again
     BadUserText,    // a line of the optional information begins with "[": the user edits it
     NotImplemented, // a family without backup (PEL 3): its message, nothing written
-    NotAFamily,     // a type without set-up files: nothing happens
+    NotAFamily,     // a type without set-up files: said so
 };
 
 // The 8 lines of the USER_INFO section from the text of the optional information (lines ended by

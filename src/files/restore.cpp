@@ -200,8 +200,11 @@ RestoreOutcome RunRestore(CSerialComm& comm, CSetUpFile& file, int typeIndex, in
                           OwnerHandle owner, RestoreReport* report) {
     Prompter& prompter = comm.GetPrompter();
     const SetUpFileFamily* family = FindSetUpFileFamily(typeIndex);
-    if (family == nullptr)
+    if (family == nullptr) {
+        // An instrument without a set-up (an I/O module) has nothing to keep in a file.
+        prompter.ShowError(owner, LoadString(str::kUnsupportedInstrument));
         return RestoreOutcome::NotAFamily;
+    }
     if (family->makeModel == nullptr) {
         prompter.Ask({owner, LoadString(str::kPelNotImplemented), PromptIcon::None,
                       PromptButtons::Ok, PromptCaption::PlatformDefault});

@@ -3,6 +3,8 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_prompter.h"
 #include "files/setup_file_listing.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "setup/miv_setup.h"
 #include "setup/orv_setup.h"
 #include "setup_file_test_support.h"
@@ -74,6 +76,36 @@ TEST_F(CliSetUpFiles, BackupAllSavesEveryInstrumentThatHasASetUp) {
     EXPECT_EQ(Run({"backup", "--all", dir.Path().string()}), kCliFailed);
     EXPECT_NE(out.str().find("4 ZUN 3: FAILED, see above\n"), std::string::npos) << out.str();
     EXPECT_NE(err.str().find("Instrument in wrong state"), std::string::npos);
+}
+
+// backup --all makes its folder; a file that cannot be written or read is named; an instrument
+// without a set-up is said to be one, with the text diff gives.
+TEST_F(CliSetUpFiles, FoldersAreMadeFilesNamedAndInstrumentsWithoutASetUpSaid) {
+    sim::AddDemoInstruments(bus);
+    const std::string folder = dir.File("new/backups");
+    EXPECT_EQ(Run({"backup", "--all", folder}), kCliOk) << err.str();
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/ORV3_1_120-0101.orv")) << out.str();
+
+    const std::string aFile = folder + "/ORV3_1_120-0101.orv";
+    EXPECT_EQ(Run({"backup", "--all", aFile}), kCliFailed);
+    EXPECT_EQ(err.str().rfind(aFile + ": ", 0), 0U) << err.str();
+    EXPECT_EQ(out.str(), "") << "nothing is backed up";
+
+    const std::string missing = dir.File("no-such-folder/tank.orv");
+    EXPECT_EQ(Run({"backup", missing, "--address", "1"}), kCliFailed);
+    EXPECT_NE(err.str().find(missing + ": "), std::string::npos) << err.str();
+    std::istringstream yes("y\n");
+    EXPECT_EQ(Run({"restore", missing, "--address", "1"}, &yes), kCliFailed);
+    EXPECT_NE(err.str().find(missing + ": "), std::string::npos) << err.str();
+
+    const std::string unsupported = LoadString(str::kUnsupportedInstrument);
+    EXPECT_EQ(Run({"diff", aFile, "--address", "10"}), 2);
+    EXPECT_NE(err.str().find(unsupported), std::string::npos) << err.str();
+    EXPECT_EQ(Run({"backup", dir.File("io.orv"), "--address", "10"}), kCliFailed);
+    EXPECT_EQ(err.str(), unsupported + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("io.orv")));
+    EXPECT_EQ(Run({"restore", aFile, "--address", "10", "--yes"}), kCliFailed);
+    EXPECT_EQ(err.str(), unsupported + "\n");
 }
 
 TEST_F(CliSetUpFiles, DiffFindsTheChangeAndRestoreUndoesIt) {
