@@ -119,6 +119,7 @@ inline constexpr int kLiveLogWriteFailed = 61407; // "Writing to the log file fa
 inline constexpr int kLiveLogRunning = 61408;     // "Logging to %1"
 inline constexpr int kStartWindowLog = 61409;     // "Lo&g..."
 inline constexpr int kStopWindowLog = 61410;      // "Stop lo&g"
+inline constexpr int kLogNotAsked = 61411;        // "not asked in this round: silent, ..."
 
 // A line through a serial device server.
 inline constexpr int kBadNetworkPortName = 60010;     // "... is named tcp://HOST:PORT ..."
