@@ -121,6 +121,9 @@ inline constexpr int kStartWindowLog = 61409;     // "Lo&g..."
 inline constexpr int kStopWindowLog = 61410;      // "Stop lo&g"
 inline constexpr int kLogNotAsked = 61411;        // "not asked in this round: silent, ..."
 
+// The status bar while the open port has gone.
+inline constexpr int kPortGone = 60020; // "The port %1 is gone: waiting for it to come back"
+
 // A line through a serial device server.
 inline constexpr int kBadNetworkPortName = 60010;     // "... is named tcp://HOST:PORT ..."
 inline constexpr int kNetworkPortRefused = 60011;     // "The device server %1 refused ..."
