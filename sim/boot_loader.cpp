@@ -88,6 +88,7 @@ std::uint16_t BootLoader::Write(int reg, int count, const std::uint16_t* values,
             running_ = true;
             startedAtMs_ = nowMs;
             firstSectorErased_ = false;
+            bootSectorErased_ = false;
             programStart_.reset();
             effect = Effect::Started;
             return 0;
@@ -138,10 +139,12 @@ std::uint16_t BootLoader::Erase(std::uint16_t code, std::int64_t nowMs) {
         from = sector * count;
         if (sector == 0)
             firstSectorErased_ = true;
+        if (sector == layout_->bootSector)
+            bootSectorErased_ = true;
     } else if (code >= kFirstBlockCode) {
         from = static_cast<std::uint32_t>(code) * 1024;
         count = kEraseBlockBytes;
-        if (from >= flash_.size())
+        if (from >= flash_.size() || InBootRegion(from, count))
             return command_error::kIllegalStartAddress;
         programStart_ = std::min(programStart_.value_or(from), from);
     } else {
@@ -161,7 +164,7 @@ std::uint16_t BootLoader::Program(int count, const std::uint16_t* values) {
         return command_error::kIllegalRegisterCount;
     const std::uint64_t address = static_cast<std::uint64_t>(values[0]) << 16 | values[1];
     const std::size_t bytes = 2 * static_cast<std::size_t>(count - 2);
-    if (address + bytes > flash_.size())
+    if (address + bytes > flash_.size() || (!bootSectorErased_ && InBootRegion(address, bytes)))
         return command_error::kIllegalStartAddress;
     // Flash bits only go from 1 to 0: a byte takes a value only where it was erased enough.
     for (std::size_t i = 0; i < bytes; ++i) {
@@ -175,6 +178,11 @@ std::uint16_t BootLoader::Program(int count, const std::uint16_t* values) {
         flash_[address + i] = static_cast<std::uint8_t>(i % 2 == 0 ? word >> 8 : word & 0xFF);
     }
     return 0;
+}
+
+bool BootLoader::InBootRegion(std::uint64_t from, std::uint64_t count) const {
+    return layout_ != nullptr && count > 0 && from <= layout_->bootEnd &&
+           from + count - 1 >= layout_->bootStart;
 }
 
 std::uint16_t BootLoader::Restart() {

@@ -5,7 +5,9 @@
 // the erase block at a KB address (codes from 8); programming writes into erased bytes only; the
 // restart key checks what was programmed and, when it is sound, publishes the new program
 // information and leaves the boot loader. A wrong key or a command out of turn is refused with a
-// command error code.
+// command error code. The boot loader guards its own region: an erase block that reaches into it
+// is refused, and so is programming there, unless this run erased the boot loader's sector by its
+// sector code (the replacement of the boot loader from a flash image).
 //
 // The sectors are those of the largest flash image smaller than the memory (a 512 KB memory is
 // laid out as a 256 KB flash image: boot loader in sector 4, 0x20000-0x27FFF).
@@ -77,6 +79,8 @@ private:
     std::uint16_t Erase(std::uint16_t code, std::int64_t nowMs);
     std::uint16_t Program(int count, const std::uint16_t* values);
     std::uint16_t Restart();
+    // Whether the bytes from..from+count-1 reach into the boot loader's region.
+    bool InBootRegion(std::uint64_t from, std::uint64_t count) const;
     std::optional<Bytes> CheckedApplicationBlock();
     std::optional<Bytes> CheckedBootLoaderBlock() const;
 
@@ -94,6 +98,7 @@ private:
     // What this run of the boot loader erased: the sector of the reset vector, and the lowest
     // erase block of a program image.
     bool firstSectorErased_ = false;
+    bool bootSectorErased_ = false;
     std::optional<std::uint32_t> programStart_;
 };
 

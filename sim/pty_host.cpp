@@ -36,15 +36,21 @@ std::string LinkTarget(const std::string& path) {
 }
 
 // The link may go where nothing is, or replace a link to a pseudo-terminal that is gone (left by a
-// simulator that was stopped without removing it). Anything else belongs to the user.
-bool LinkPathFree(const std::string& path) {
+// simulator that was stopped without removing it). A simulator that was killed leaves its link
+// naming its pseudo-terminal, whose number the system hands out again, often to the next
+// simulator: a link to the device just made (ownDevice) is taken over too. Anything else belongs
+// to the user, or to a simulator still running.
+bool LinkPathFree(const std::string& path, const std::string& ownDevice) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0)
         return errno == ENOENT;
     if (!S_ISLNK(info.st_mode))
         return false;
+    const std::string target = LinkTarget(path);
+    if (target.rfind(kPtyFolder, 0) != 0)
+        return false;
     struct stat device {};
-    return LinkTarget(path).rfind(kPtyFolder, 0) == 0 && ::stat(path.c_str(), &device) != 0;
+    return target == ownDevice || ::stat(path.c_str(), &device) != 0;
 }
 
 } // namespace
@@ -98,7 +104,7 @@ bool PtyHost::Start(std::string& error) {
         // Put the link in place in one step, so that it never names nothing while it is moved;
         // the temporary name is this process's own, so no file of the user's is touched.
         const std::string temporary = options_.linkPath + ".new-" + std::to_string(::getpid());
-        const bool free = LinkPathFree(options_.linkPath);
+        const bool free = LinkPathFree(options_.linkPath, name);
         const bool made = free && ::symlink(name, temporary.c_str()) == 0;
         if (!made || ::rename(temporary.c_str(), options_.linkPath.c_str()) != 0) {
             error = free ? SystemError(options_.linkPath.c_str())

@@ -85,6 +85,7 @@ CMainFrame::CMainFrame(FrameServices services, QWidget* parent)
     view_ = new CPondixView(comm_, settings_, this);
     setCentralWidget(view_);
     connect(view_, &CPondixView::ListLogChanged, this, &CMainFrame::ShowListLogState);
+    connect(view_, &CPondixView::LineGoneChanged, this, &CMainFrame::ShowLineState);
     WireDialogs();
     UpdateCommands();
     ShowListLogState(false);
@@ -256,6 +257,14 @@ void CMainFrame::BuildStatusBar() {
     logHint_ = new QLabel(bar);
     bar->addPermanentWidget(logHint_);
     ShowListLogState(view_->ListLogRunning());
+}
+
+void CMainFrame::ShowLineState(bool gone) {
+    if (idlePrompt_ == nullptr)
+        return;
+    idlePrompt_->setText(
+        gone ? QString::fromStdString(LoadStringWith(str::kPortGone, {setup_.PortName()}))
+             : Text(kIdlePromptId));
 }
 
 void CMainFrame::ShowListLogState(bool running) {

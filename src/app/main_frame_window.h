@@ -78,6 +78,8 @@ private:
     void OnAppAbout();
     // The log commands' states and the status bar's hint follow the list's live log.
     void ShowListLogState(bool running);
+    // The idle prompt, or that the port has gone and the program waits for it.
+    void ShowLineState(bool gone);
 
     SettingsStore& settings_;
     Prompter& prompter_;

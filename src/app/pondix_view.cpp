@@ -227,7 +227,18 @@ void CPondixView::OnPollTimer() {
     // The tick's polls run on the line's thread one after the other; the period counts from the
     // end of the tick.
     timer_.stop();
-    poller_->Tick([this] { RestartPolling(); });
+    poller_->Tick([this] {
+        NoteLineState();
+        RestartPolling();
+    });
+}
+
+void CPondixView::NoteLineState() {
+    const bool gone = comm_.LineGone();
+    if (gone == lineGone_)
+        return;
+    lineGone_ = gone;
+    emit LineGoneChanged(gone);
 }
 
 void CPondixView::ResetRecords() {

@@ -92,6 +92,8 @@ public:
 signals:
     // The live log started or ended.
     void ListLogChanged(bool running);
+    // The line was found gone, or back again, by the list's polls.
+    void LineGoneChanged(bool gone);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -102,6 +104,8 @@ private:
 
     void StopPolling();
     void RestartPolling();
+    // After a tick: tells whether the line has gone, when that changed.
+    void NoteLineState();
     void ResetRecords();
     void OnListDoubleClicked();
     void LogPoll(int address, ModbusResult result, const std::uint16_t* registers,
@@ -118,6 +122,7 @@ private:
     std::unique_ptr<InstrListPoller> poller_;
     std::array<QIcon, kListImageCount> icons_;
     QTimer timer_;
+    bool lineGone_ = false;
     LiveLogSession listLog_;
 };
 

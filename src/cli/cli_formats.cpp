@@ -2,6 +2,7 @@
 
 #include "instrument/register_formats.h"
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -136,6 +137,10 @@ std::optional<CliFormat> FindCliFormat(std::string_view name) {
 }
 
 CliNumber ParseCliNumber(const std::string& text, long long min, long long max) {
+    // A blank around a number of the command line is refused at either end: it came from a quoted
+    // argument and is no part of the number.
+    if (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        return {0, kNotANumberId};
     const WholeNumber number = ParseWholeNumberText(text, min, max);
     return {number.value, number.refusalId};
 }

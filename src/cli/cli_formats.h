@@ -23,8 +23,9 @@ const std::vector<CliFormatInfo>& CliFormats();
 const CliFormatInfo& FormatInfo(CliFormat format);
 std::optional<CliFormat> FindCliFormat(std::string_view name);
 
-// A whole number typed by the user, as the program checks every one (ParseWholeNumberText):
-// messageId is 0 when the number is good, otherwise the refusal's string.
+// A whole number typed by the user, as the program checks every one (ParseWholeNumberText), with
+// no blank before it either: messageId is 0 when the number is good, otherwise the refusal's
+// string.
 struct CliNumber {
     long long value = 0;
     int messageId = 0;

@@ -5,6 +5,8 @@
 #include "app/list_log_record.h"
 #include "cli/cli_command_table.h"
 #include "comm/serial_comm.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "trend/live_log.h"
 
 #include <array>
@@ -54,16 +56,26 @@ struct Watched {
     int skipped = 0;
 };
 
-// The list's read of the instrument's live block, which carries its type as well.
-LiveLogRecord ReadRecord(CSerialComm& comm, Watched& watched) {
+// The list's read of the instrument's live block, which carries its type as well; result
+// receives the master's result.
+LiveLogRecord ReadRecord(CSerialComm& comm, Watched& watched, ModbusResult& result) {
     PollRegisters registers{};
-    const bool readOk =
-        comm.ReadRegisters(watched.address, kPollFirstRegister, kPollRegisterCount,
-                           Exchange::Silent(watched.silent ? 0 : 1, comm.PollTimeout()),
-                           registers.data()) == kModbusOk;
+    result = comm.ReadRegisters(watched.address, kPollFirstRegister, kPollRegisterCount,
+                                Exchange::Silent(watched.silent ? 0 : 1, comm.PollTimeout()),
+                                registers.data());
+    const bool readOk = result == kModbusOk;
     watched.silent = !readOk;
     return ListLogRecord(watched.address, readOk, registers.data(),
                          std::chrono::system_clock::now());
+}
+
+// The line of a silent instrument that is not asked in this round.
+LiveLogRecord NotAskedRecord(const Watched& watched) {
+    LiveLogRecord record;
+    record.time = std::chrono::system_clock::now();
+    record.address = watched.address;
+    record.status = LoadString(str::kLogNotAsked);
+    return record;
 }
 
 int RunLog(CliContext& ctx) {
@@ -76,10 +88,20 @@ int RunLog(CliContext& ctx) {
     for (int round = 0; ctx.arguments.rounds == 0 || round < ctx.arguments.rounds; ++round) {
         const std::int64_t start = clock.NowMicros();
         for (Watched& watched : instruments) {
-            if (watched.silent && ++watched.skipped < kSkipLimit)
+            if (watched.silent && ++watched.skipped < kSkipLimit) {
+                ctx.out << LiveLogLine(NotAskedRecord(watched)) << '\n';
+                ctx.out.flush();
                 continue;
+            }
             watched.skipped = 0;
-            ctx.out << LiveLogLine(ReadRecord(*ctx.comm, watched)) << '\n';
+            ModbusResult result = kModbusOk;
+            const LiveLogRecord record = ReadRecord(*ctx.comm, watched, result);
+            if (result == kNoPort || result == kTransmitError) {
+                // The line itself has gone: no instrument can be read any more.
+                ctx.comm->ShowCommError(result, "", false, kNoOwner);
+                return kCliFailed;
+            }
+            ctx.out << LiveLogLine(record) << '\n';
             ctx.out.flush();
         }
         if (ctx.arguments.rounds != 0 && round + 1 == ctx.arguments.rounds)

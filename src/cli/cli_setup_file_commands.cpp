@@ -1,6 +1,7 @@
 // pondix-cli's set-up file commands: backup (one instrument, or every instrument on the line),
 // restore and diff. They run the same backup and restore as the program's dialogs.
 #include "cli/cli_command_table.h"
+#include "cli/cli_prompter.h"
 #include "comm/bus_address.h"
 #include "comm/serial_comm.h"
 #include "files/backup.h"
@@ -15,9 +16,11 @@
 #include "resources/string_table.h"
 
 #include <cctype>
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace pondix {
 namespace {
@@ -54,7 +57,9 @@ std::string UserInfo(const CliContext& ctx, int typeIndex, int address) {
 }
 
 bool BackUp(CliContext& ctx, int typeIndex, int address, const std::string& path) {
-    CSetUpFile file(ctx.comm->GetPrompter());
+    // A file's error names the file.
+    FileMessagePrompter messages(ctx.comm->GetPrompter(), path);
+    CSetUpFile file(messages);
     file.SetFileName(path);
     return RunBackup(*ctx.comm, file, typeIndex, address, UserInfo(ctx, typeIndex, address),
                      kNoOwner) == BackupOutcome::Done;
@@ -72,6 +77,15 @@ std::string BackupFileName(int typeIndex, int address, const std::string& serial
 
 int RunBackupAll(CliContext& ctx) {
     const std::filesystem::path folder = ctx.invocation.args[0];
+    // The folder is made when it is not there yet.
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder, error)) {
+        ctx.comm->GetPrompter().ShowError(
+            kNoOwner, folder.string() + ": " +
+                          (error ? error.message() : std::generic_category().message(ENOTDIR)));
+        return kCliFailed;
+    }
     bool failed = false;
     for (int address = kFirstAddress; address <= kLastAddress; ++address) {
         std::uint16_t live[5] = {};
@@ -119,7 +133,8 @@ int RunRestoreCommand(CliContext& ctx) {
     const auto type = InstrumentType(ctx, *address);
     if (!type)
         return kCliFailed;
-    CSetUpFile file(ctx.comm->GetPrompter());
+    FileMessagePrompter messages(ctx.comm->GetPrompter(), ctx.invocation.args[0]);
+    CSetUpFile file(messages);
     file.SetFileName(ctx.invocation.args[0]);
     return RunRestore(*ctx.comm, file, *type, *address, kNoOwner) == RestoreOutcome::Done
                ? kCliOk

@@ -19,10 +19,14 @@ namespace {
 constexpr int kBarWidth = 40;
 constexpr int kPercentStep = 10; // without a terminal, a line every 10 %
 
-void PrintText(std::ostream& out, const std::string& text) {
-    if (!text.empty())
-        out << ConsoleText(text) << '\n';
-    out.flush();
+// The program names and texts come from the file or the instrument: on a terminal their control
+// characters are written as visible escapes.
+void PrintText(CliContext& ctx, const std::string& text) {
+    if (!text.empty()) {
+        const std::string console = ConsoleText(text);
+        ctx.out << (ctx.services.outIsTerminal ? TerminalSafeText(console) : console) << '\n';
+    }
+    ctx.out.flush();
 }
 
 // The procedure's status lines as they come, and a bar of its position: on a terminal drawn over
@@ -83,7 +87,7 @@ int RunSoftware(CliContext& ctx) {
     FileMessagePrompter prompter(ctx.services.prompter, ctx.invocation.args[0]);
     if (!LoadSoftwareFile(ctx.invocation.args[0], file, text, prompter, kNoOwner))
         return kCliFailed;
-    PrintText(ctx.out, text);
+    PrintText(ctx, text);
     return kCliOk;
 }
 
@@ -91,9 +95,9 @@ int RunUpgrade(CliContext& ctx) {
     const auto upgrade = MakeUpgrade(ctx, ctx.arguments.address);
     upgrade->path = ctx.invocation.args[0];
     const auto procedure = upgrade->StartUpgrade(kNoOwner);
-    PrintText(ctx.out, upgrade->fileInfoText);
+    PrintText(ctx, upgrade->fileInfoText);
     if (upgrade->instrument.bootLoader.valid)
-        PrintText(ctx.out, upgrade->instrumentInfoText);
+        PrintText(ctx, upgrade->instrumentInfoText);
     if (!procedure)
         return kCliFailed;
     ProgressBar bar(ctx.err, ctx.services.errIsTerminal);

@@ -155,6 +155,7 @@ void CSerialComm::ClosePort() {
         if (line_.IsOpen())
             line_.Close();
         portOpen_ = false;
+        NoteLineState();
     });
 }
 
@@ -251,7 +252,12 @@ bool CSerialComm::ReopenLostLine() {
     OpenLine(reason, error);
     // Failed, the line stays marked as lost, for the next try.
     portOpen_ = true;
+    NoteLineState();
     return line_.IsOpen();
+}
+
+void CSerialComm::NoteLineState() {
+    lineGone_.store(portOpen_ && !line_.IsOpen(), std::memory_order_relaxed);
 }
 
 int CSerialComm::GetBaudRate() const {
@@ -397,6 +403,7 @@ ModbusResult CSerialComm::Transact(const std::uint8_t* request, std::size_t leng
                     last.result == kNoPort)
                     break;
             }
+            NoteLineState();
         });
         if (noPort)
             return kNoPort;

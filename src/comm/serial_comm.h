@@ -9,6 +9,7 @@
 #include "platform/prompter.h"
 #include "platform/serial_line.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -113,6 +114,10 @@ public:
     // is opened again, without a word, by the next exchange after it has gone, at most once a
     // second (kReopenIntervalMs), so that a device that comes back under its name is used again.
     bool IsPortOpen() const;
+    // True from the exchange that found the open line gone (a serial adapter pulled out) until
+    // the exchange that opened it again; false for a port that the user could not open or
+    // closed. Read without waiting for the line, from any thread.
+    bool LineGone() const { return lineGone_.load(std::memory_order_relaxed); }
 
     // Each operation runs one exchange as how says and returns its outcome.
     ModbusResult ReadRegisters(int slave, int firstRegister, int count, const Exchange& how,
@@ -183,6 +188,8 @@ private:
     // Opens again a line that was open and has gone, when its time for a try has come; true when
     // the port is open afterwards.
     bool ReopenLostLine();
+    // Takes note of whether the open line has gone (on the line's thread).
+    void NoteLineState();
     // Opens and configures the line from the parameters; the reason of a failure, empty on
     // success, and which step failed.
     enum class OpenStep { Opened, OpenFailed, ConfigureFailed };
@@ -203,6 +210,7 @@ private:
     bool portOpen_ = false;
     std::int64_t lastReopenMicros_ = 0;
     bool reopenTried_ = false;
+    std::atomic<bool> lineGone_{false};
     TrafficListener* traffic_ = nullptr;
     LineExecutor* executor_ = nullptr;
 };

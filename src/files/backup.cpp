@@ -192,8 +192,11 @@ BackupOutcome RunBackup(CSerialComm& comm, CSetUpFile& file, int typeIndex, int 
                         const std::string& userInfo, OwnerHandle owner) {
     Prompter& prompter = comm.GetPrompter();
     const SetUpFileFamily* family = FindSetUpFileFamily(typeIndex);
-    if (family == nullptr)
+    if (family == nullptr) {
+        // An instrument without a set-up (an I/O module) has nothing to keep in a file.
+        prompter.ShowError(owner, LoadString(str::kUnsupportedInstrument));
         return BackupOutcome::NotAFamily;
+    }
     if (family->makeModel == nullptr) {
         prompter.Ask({owner, LoadString(str::kPelNotImplemented), PromptIcon::None,
                       PromptButtons::Ok, PromptCaption::PlatformDefault});

@@ -26,7 +26,7 @@ enum class BackupOutcome {
     // keep: the user edits it.
     BadUserText,
     NotImplemented, // a family without backup (PEL 3): its message, nothing written
-    NotAFamily,     // a type without set-up files: nothing happens
+    NotAFamily,     // a type without set-up files: said so
 };
 
 // The 8 lines of the USER_INFO section from the text of the optional information (lines ended by

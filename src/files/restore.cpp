@@ -208,8 +208,11 @@ RestoreOutcome RunRestore(CSerialComm& comm, CSetUpFile& file, int typeIndex, in
                           OwnerHandle owner, RestoreReport* report) {
     Prompter& prompter = comm.GetPrompter();
     const SetUpFileFamily* family = FindSetUpFileFamily(typeIndex);
-    if (family == nullptr)
+    if (family == nullptr) {
+        // An instrument without a set-up (an I/O module) has nothing to keep in a file.
+        prompter.ShowError(owner, LoadString(str::kUnsupportedInstrument));
         return RestoreOutcome::NotAFamily;
+    }
     if (family->makeModel == nullptr) {
         prompter.Ask({owner, LoadString(str::kPelNotImplemented), PromptIcon::None,
                       PromptButtons::Ok, PromptCaption::PlatformDefault});
@@ -252,6 +255,21 @@ RestoreOutcome RunRestore(CSerialComm& comm, CSetUpFile& file, int typeIndex, in
         return fail("\n", str::kCommunicationError);
     case CommChange::Accepted:
         break;
+    }
+
+    // A restore that was cut off leaves the instrument in its restore state with part of a file,
+    // where it refuses to enter the state again: it is sent back to its previous set-up, and the
+    // user told so, before this restore goes any further.
+    std::uint16_t stateBefore = 0;
+    if (const ModbusResult result = comm.ReadRegisters(
+            address, reg::kState, 1, Exchange::Interactive(owner, kWriteRetries), &stateBefore);
+        result != kModbusOk) {
+        ReportModbusFailure(comm, result, true, owner);
+        return fail("\n", str::kCommunicationError);
+    }
+    if (stateBefore == kStateRemoteRestore) {
+        const bool left = SendCommand(comm, address, kExitWithoutSaveCommand, false, "", "", owner);
+        return fail("\n", left ? str::kEarlierRestoreUndone : str::kRestoreStateNotLeft);
     }
 
     if (!SendCommand(comm, address, kEnterRestoreCommand, true, f + "\n",

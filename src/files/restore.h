@@ -46,7 +46,7 @@ enum class RestoreOutcome {
     Failed,     // after its message
     NotDone,    // the user said No to a question: nothing was sent after the identification
     NoFile,     // no file chosen: the user chooses one
-    NotAFamily, // a type without set-up files (the PEL 3 shows its message)
+    NotAFamily, // a type without set-up files (said so; the PEL 3 shows its own message)
 };
 
 struct RestoreReport {

@@ -24,12 +24,17 @@ std::string SystemText(int error) {
     return std::strerror(error);
 }
 
-// The path QSerialPort opens for a name: paths as they stand, bare names under /dev.
+// The path opened for a name: an absolute path as it stands; a path with a folder in it from the
+// working folder; a bare name under /dev, or in the working folder when only there it exists.
 QString SystemLocation(const QString& device) {
 #ifdef Q_OS_UNIX
-    if (device.startsWith(u'/') || device.startsWith(u"./") || device.startsWith(u"../"))
+    if (device.startsWith(u'/'))
         return device;
-    return QStringLiteral("/dev/") + device;
+    const QString local = QFileInfo(device).absoluteFilePath();
+    if (device.contains(u'/'))
+        return local;
+    const QString underDev = QStringLiteral("/dev/") + device;
+    return !QFileInfo::exists(underDev) && QFileInfo::exists(device) ? local : underDev;
 #else
     return device;
 #endif
@@ -96,15 +101,17 @@ OpenResult QtSerialLine::Open(const std::string& device) {
     const QString name = QString::fromStdString(device);
     if (name.isEmpty())
         return {OpenError::NotFound, SystemText(ENOENT)};
+    const QString location = SystemLocation(name);
 #ifdef Q_OS_UNIX
     // Checked before QSerialPort takes its lock file, which it would do even for a missing device.
-    if (!QFileInfo::exists(SystemLocation(name)))
-        return {OpenError::NotFound, SystemText(ENOENT)};
+    // The message names the path tried, which may not be what was typed.
+    if (!QFileInfo::exists(location))
+        return {OpenError::NotFound, location.toStdString() + ": " + SystemText(ENOENT)};
 #endif
-    port_.setPortName(name);
+    port_.setPortName(location);
     if (port_.open(QIODevice::ReadWrite))
         return {};
-    return OpenFailure(name);
+    return OpenFailure(location);
 }
 
 OpenResult QtSerialLine::OpenFailure(const QString& device) {

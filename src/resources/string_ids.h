@@ -74,6 +74,10 @@ inline constexpr int kDefaultSetUpSucceeded = 10816;  // "Default set-up operati
 inline constexpr int kDefaultSetUpFailed = 10817;     // "Default set-up operation failed!"
 inline constexpr int kInstrumentType = 11000;         // "Instrument type:"
 inline constexpr int kBootLoaderKeysMissing = 60100;  // the keys missing from the settings
+inline constexpr int kImageBelowBlocks = 60110;       // "The program image starts at %1, below %2"
+inline constexpr int kEraseBlockTooLarge = 60111;     // "...erase block of %1 bytes is larger..."
+inline constexpr int kImageOverBootLoader = 60112;    // "...overlaps the instrument's boot loader"
+inline constexpr int kBootRegionUnknown = 60113;      // "The boot loader region ... not known"
 
 // Backup and restore.
 inline constexpr int kBackupSucceeded = 10505;        // "Backup operation successful !"
@@ -100,6 +104,7 @@ inline constexpr int kRestoreStateNotLeft = 61104;    // coil 103 was not confir
 inline constexpr int kCommParametersChange = 61105;   // "The set-up in the file changes ..."
 inline constexpr int kCommParametersQuestion = 61106; // "After the restore ... continue ?"
 inline constexpr int kQuickSearch = 61107;            // "&Quick search (short timeout)"
+inline constexpr int kEarlierRestoreUndone = 61120;   // "The instrument was still in the ..."
 inline constexpr int kPictureNotWritten = 61300;      // "The picture could not be written:"
 inline constexpr int kTrendPictureInstrument = 61301; // "%1, address %2, serial no. %3"
 inline constexpr int kTrendPictureSpan = 61302;       // "%1, %2 to %3 (%4)"
@@ -116,6 +121,10 @@ inline constexpr int kLiveLogWriteFailed = 61407; // "Writing to the log file fa
 inline constexpr int kLiveLogRunning = 61408;     // "Logging to %1"
 inline constexpr int kStartWindowLog = 61409;     // "Lo&g..."
 inline constexpr int kStopWindowLog = 61410;      // "Stop lo&g"
+inline constexpr int kLogNotAsked = 61411;        // "not asked in this round: silent, ..."
+
+// The status bar while the open port has gone.
+inline constexpr int kPortGone = 60020; // "The port %1 is gone: waiting for it to come back"
 
 // A line through a serial device server.
 inline constexpr int kBadNetworkPortName = 60010;     // "... is named tcp://HOST:PORT ..."

@@ -1,6 +1,7 @@
 #include "upgrade/instrument_program_info.h"
 
 #include "comm/serial_comm.h"
+#include "comm/text_arguments.h"
 #include "instrument/instrument_ops.h"
 #include "instrument/instrument_types.h"
 #include "instrument/registers.h"
@@ -8,9 +9,20 @@
 #include "resources/string_table.h"
 #include "upgrade/software_file.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace pondix {
+namespace {
+
+std::string HexAddress(std::uint64_t address) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%05llX", static_cast<unsigned long long>(address));
+    return text;
+}
+
+} // namespace
 
 int ReadInstrumentInfo(CSerialComm& comm, int address, const std::string& prefix, OwnerHandle owner,
                        InstrumentProgramInfo& info, std::string& text) {
@@ -78,6 +90,41 @@ bool IsCompatible(const SoftwareFile& file, const InstrumentProgramInfo& info) {
     // A program image must also end inside the instrument's memory.
     const std::uint64_t memoryBytes = static_cast<std::uint64_t>(info.memoryKb) * 1024;
     return file.kind != SoftwareFileKind::ProgramImage || file.lastAddress < memoryBytes;
+}
+
+const FlashImageLayout* InstrumentFlashLayout(int memoryKb) {
+    const FlashImageLayout* found = nullptr;
+    for (const FlashImageLayout& layout : FlashImageLayouts()) {
+        if (memoryKb > 0 && layout.size < static_cast<std::uint64_t>(memoryKb) * 1024)
+            found = &layout;
+    }
+    return found;
+}
+
+std::string ProgramImageRefusal(const SoftwareFile& file, const InstrumentProgramInfo& info) {
+    if (file.kind != SoftwareFileKind::ProgramImage)
+        return {};
+    const std::uint64_t memoryBytes = static_cast<std::uint64_t>(std::max(info.memoryKb, 0)) * 1024;
+    if (file.startAddress < program_image::kFirstBlockEraseAddress)
+        return LoadStringWith(
+            str::kImageBelowBlocks,
+            {HexAddress(file.startAddress), HexAddress(program_image::kFirstBlockEraseAddress)});
+    if (file.eraseBlockSize > memoryBytes)
+        return LoadStringWith(str::kEraseBlockTooLarge,
+                              {HexAddress(file.eraseBlockSize), HexAddress(memoryBytes)});
+    const FlashImageLayout* layout = InstrumentFlashLayout(info.memoryKb);
+    if (layout == nullptr)
+        return LoadStringWith(str::kBootRegionUnknown, {std::to_string(info.memoryKb)});
+    // Whole erase blocks are erased from the start address on, as many as the image needs.
+    const std::uint64_t blocks =
+        (static_cast<std::uint64_t>(file.fileSize) + file.eraseBlockSize - 1) / file.eraseBlockSize;
+    const std::uint64_t first = file.startAddress;
+    const std::uint64_t last = first + blocks * file.eraseBlockSize - 1;
+    if (first <= layout->bootEnd && last >= layout->bootStart)
+        return LoadStringWith(str::kImageOverBootLoader,
+                              {HexAddress(first), HexAddress(last), HexAddress(layout->bootStart),
+                               HexAddress(layout->bootEnd)});
+    return {};
 }
 
 } // namespace pondix

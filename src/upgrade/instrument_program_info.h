@@ -10,6 +10,7 @@
 namespace pondix {
 
 class CSerialComm;
+struct FlashImageLayout;
 struct SoftwareFile;
 
 struct InstrumentProgramInfo {
@@ -33,5 +34,17 @@ std::string InstrumentInfoText(const InstrumentProgramInfo& info);
 // The file fits when it is for the type of the instrument's boot loader, is smaller than the
 // instrument's memory, and, a program image, ends inside that memory.
 bool IsCompatible(const SoftwareFile& file, const InstrumentProgramInfo& info);
+
+// The flash layout of an instrument with this memory: that of the largest flash image it takes
+// (one smaller than its memory), which says where its boot loader lives; nullptr when it takes
+// none.
+const FlashImageLayout* InstrumentFlashLayout(int memoryKb);
+
+// Why a program image must not be loaded although it fits the instrument, as the text to show
+// (empty when it may be loaded, and for a flash image): it starts below the first address the
+// boot loader erases by blocks, its erase block is larger than the instrument's memory, the
+// instrument's boot loader region is not known, or what it erases and programs overlaps that
+// region. Any of them would destroy what the boot loader needs to load the next program.
+std::string ProgramImageRefusal(const SoftwareFile& file, const InstrumentProgramInfo& info);
 
 } // namespace pondix

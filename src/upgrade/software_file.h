@@ -32,6 +32,9 @@ inline constexpr std::size_t kEraseBlockAt = 0x310;
 inline constexpr std::size_t kMinSize = kEraseBlockAt + 4;
 inline constexpr std::uint32_t kAddressLimit = 0x80000;
 inline constexpr std::uint16_t kChecksumBase = 0x1FE;
+// The erase command's code is the KB address of the block it erases; codes below 8 name whole
+// sectors instead, so a program image is erased by blocks only from this address on.
+inline constexpr std::uint32_t kFirstBlockEraseAddress = 8 * 1024;
 } // namespace program_image
 
 // Where a flash image of each size keeps its boot loader.

@@ -154,6 +154,10 @@ CSoftwareUpgrade::StartUpgrade(OwnerHandle owner, const std::function<void()>& s
         prompter.ShowError(owner, prefix + LoadString(str::kSoftwareNotCompatible));
         return stop();
     }
+    if (const std::string refusal = ProgramImageRefusal(file, instrument); !refusal.empty()) {
+        prompter.ShowError(owner, prefix + refusal);
+        return stop();
+    }
     procedureKeys_ = std::move(keys);
     return std::make_unique<CProgramInstrument>(comm_, address, file, procedureKeys_);
 }

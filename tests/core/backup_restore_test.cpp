@@ -600,8 +600,8 @@ TEST_F(BackupRestoreTest, RefusedSaveGivesThePreviousSetUpBack) {
 }
 
 // ---- Restore: the line cut at each step. The ZUN restore goes: identification (2 requests),
-// the five communication parameters (5), coil 101, the normal group (50 + 3 values, 2
-// requests), the special group (1), coil 105, coil 102.
+// the five communication parameters (5), the state (1), coil 101, the normal group (50 + 3
+// values, 2 requests), the special group (1), coil 105, coil 102.
 
 TEST_F(BackupRestoreTest, LineCutAtAnyStepLeavesTheSetUpAsItWas) {
     struct Row {
@@ -613,13 +613,14 @@ TEST_F(BackupRestoreTest, LineCutAtAnyStepLeavesTheSetUpAsItWas) {
     };
     const std::string back = kRestoreFailedF + "(Previous set-up will be reconstructed)";
     const std::vector<Row> rows = {
-        {"at coil 101", 7, 4, kRestoreFailedF + "Communication error !", {}},
-        {"after some value writes", 9, 4, back, {101, 103}},
-        {"at the special group", 10, 4, back, {101, 103}},
-        {"at coil 105", 11, 4, back, {101, 103}},
-        {"at coil 102", 12, 4, back, {101, 105, 103}},
+        {"at the state", 7, 4, kRestoreFailedF + "Communication error !", {}},
+        {"at coil 101", 8, 4, kRestoreFailedF + "Communication error !", {}},
+        {"after some value writes", 10, 4, back, {101, 103}},
+        {"at the special group", 11, 4, back, {101, 103}},
+        {"at coil 105", 12, 4, back, {101, 103}},
+        {"at coil 102", 13, 4, back, {101, 105, 103}},
         {"at coil 102, the line stays cut",
-         12,
+         13,
          sim::Bus::kForever,
          kRestoreFailedF + LoadString(str::kRestoreStateNotLeft),
          {101, 105}},
@@ -657,6 +658,47 @@ TEST_F(BackupRestoreTest, LineCutAtAnyStepLeavesTheSetUpAsItWas) {
         EXPECT_EQ(zun->State(), sim::state::kNormal);
         EXPECT_EQ(SetUp(*zun), before);
     }
+}
+
+// A restore cut off for good leaves the instrument in its restore state with part of the file.
+// The next restore does not try to enter that state again (the instrument would refuse with
+// err. 130): it sends the instrument back to its previous set-up and says so; the one after
+// that restores the file.
+TEST_F(BackupRestoreTest, RestoreAfterOneCutOffSaysThePreviousSetUpIsBack) {
+    const auto zun = Place("zun3", 1);
+    const std::string path = dir.File("again.zun");
+    ASSERT_EQ(Backup(kTypeZun3, 1, path), BackupOutcome::Done);
+    const Floats fileSetUp = SetUp(*zun);
+    zun->SetFloat(zun->FirstNormalSetup() + 2, 12.0F);
+    zun->SetFloat(zun->FirstSpecialSetup() + 2, 44.0F);
+    const Floats before = SetUp(*zun);
+    TakeTexts();
+
+    // The normal group's first request goes out, then the line is gone for the rest of the run.
+    bus.CutLine(10, sim::Bus::kForever);
+    prompter.ExpectQuestion(PromptAnswer::Yes);
+    prompter.ExpectQuestion(PromptAnswer::Cancel);
+    EXPECT_EQ(Restore(kTypeZun3, 1, path), RestoreOutcome::Failed);
+    bus.MendLine();
+    ASSERT_EQ(zun->State(), sim::state::kRemoteRestore);
+    TakeTexts();
+    zun->ClearLog();
+
+    prompter.ExpectQuestion(PromptAnswer::Yes);
+    EXPECT_EQ(Restore(kTypeZun3, 1, path), RestoreOutcome::Failed);
+    const auto texts = TakeTexts();
+    ASSERT_EQ(texts.size(), 2U) << "the question, then the one message";
+    EXPECT_EQ(texts[1], kRestoreFailedF +
+                            "The instrument was still in the restore state of an earlier restore; "
+                            "it has returned to its previous set-up. Start the restore again.");
+    EXPECT_EQ(AcceptedCoils(*zun), std::vector<int>{103});
+    EXPECT_EQ(zun->CoilWrites().size(), 1U) << "no attempt to enter the restore state";
+    EXPECT_EQ(zun->State(), sim::state::kNormal);
+    EXPECT_EQ(SetUp(*zun), before);
+
+    prompter.ExpectQuestion(PromptAnswer::Yes);
+    EXPECT_EQ(Restore(kTypeZun3, 1, path), RestoreOutcome::Done);
+    EXPECT_EQ(SetUp(*zun), fileSetUp);
 }
 
 } // namespace

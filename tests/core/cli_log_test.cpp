@@ -52,8 +52,9 @@ TEST_F(CliLogTest, RoundsOfParseableLinesAnIntervalApart) {
     ASSERT_EQ(Run({"log", "1", "3", "99", "--interval", "200", "--count", "3"}), kCliOk)
         << err.str();
     const std::vector<std::string> lines = Lines();
-    // The silent address is logged in the first round, then skipped as the list skips it.
-    const char* const order[] = {"1", "3", "99", "1", "3", "1", "3"};
+    // The silent address is asked in the first round, then skipped as the list skips it, with a
+    // line that says so.
+    const char* const order[] = {"1", "3", "99", "1", "3", "99", "1", "3", "99"};
     ASSERT_EQ(lines.size(), 1U + std::size(order));
     EXPECT_EQ(lines[0], kLiveLogHeader);
     for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -74,7 +75,10 @@ TEST_F(CliLogTest, RoundsOfParseableLinesAnIntervalApart) {
         } else {
             EXPECT_EQ(f[2], "") << "nobody at 99";
             EXPECT_EQ(f[3], "");
-            EXPECT_FALSE(f[6].empty()) << "the communication error";
+            EXPECT_EQ(f[6], i == 3 ? "COMMUNICATION ERROR"
+                                   : "not asked in this round: silent, asked again every tenth "
+                                     "round")
+                << lines[i];
         }
     }
     // Three rounds 200 ms apart; every request is the list's read of the live block.
@@ -83,6 +87,49 @@ TEST_F(CliLogTest, RoundsOfParseableLinesAnIntervalApart) {
         ASSERT_GE(exchange.request.size(), 6U);
         EXPECT_EQ(exchange.request[1], 3) << "read holding registers only";
     }
+}
+
+// The simulated line, whose adapter is pulled out after so many requests.
+class LineThatGoes : public SerialLine {
+public:
+    LineThatGoes(sim::BusLine& line, int requests) : line_(line), requests_(requests) {}
+    OpenResult Open(const std::string& device) override { return line_.Open(device); }
+    bool Configure(const LineSettings& settings, std::string& reason) override {
+        return line_.Configure(settings, reason);
+    }
+    bool IsOpen() const override { return line_.IsOpen(); }
+    void Close() override { line_.Close(); }
+    void Purge() override { line_.Purge(); }
+    std::size_t Write(const std::uint8_t* data, std::size_t count, int timeoutMs) override {
+        if (requests_-- == 0)
+            line_.SetPresent(false);
+        return line_.Write(data, count, timeoutMs);
+    }
+    ReadResult Read(std::uint8_t* buffer, std::size_t count, int interByteMs,
+                    int totalTimeoutMs) override {
+        return line_.Read(buffer, count, interByteMs, totalTimeoutMs);
+    }
+
+private:
+    sim::BusLine& line_;
+    int requests_;
+};
+
+// The adapter is pulled out in the second round: the log says so and ends with status 1, after
+// the lines it could write.
+TEST_F(CliLogTest, LineThatIsLostEndsTheLogWithStatusOne) {
+    sim::AddDemoInstruments(bus);
+    LineThatGoes going(line, 3);
+    CliServices goingServices{settings, ports, going, clock, messages};
+    out.str("");
+    err.str("");
+    EXPECT_EQ(
+        RunCli({"log", "1", "3", "--interval", "50", "--count", "5"}, goingServices, out, err),
+        kCliFailed);
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 4U) << out.str() << "the header, round 1 and the first of round 2";
+    EXPECT_EQ(CsvFields(lines[3])[1], "1");
+    EXPECT_NE(err.str().find("COMMUNICATION ERROR"), std::string::npos) << err.str();
 }
 
 TEST_F(CliLogTest, ArgumentsAreRefusedBeforeTheLineOpens) {

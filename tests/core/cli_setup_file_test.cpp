@@ -3,11 +3,14 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_prompter.h"
 #include "files/setup_file_listing.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "setup/miv_setup.h"
 #include "setup/orv_setup.h"
 #include "setup_file_test_support.h"
 #include "sim/miv_instrument.h"
 #include "sim_upgrade_fixture.h"
+#include "sim_wire.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,36 @@ TEST_F(CliSetUpFiles, BackupAllSavesEveryInstrumentThatHasASetUp) {
     EXPECT_NE(err.str().find("Instrument in wrong state"), std::string::npos);
 }
 
+// backup --all makes its folder; a file that cannot be written or read is named; an instrument
+// without a set-up is said to be one, with the text diff gives.
+TEST_F(CliSetUpFiles, FoldersAreMadeFilesNamedAndInstrumentsWithoutASetUpSaid) {
+    sim::AddDemoInstruments(bus);
+    const std::string folder = dir.File("new/backups");
+    EXPECT_EQ(Run({"backup", "--all", folder}), kCliOk) << err.str();
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/ORV3_1_120-0101.orv")) << out.str();
+
+    const std::string aFile = folder + "/ORV3_1_120-0101.orv";
+    EXPECT_EQ(Run({"backup", "--all", aFile}), kCliFailed);
+    EXPECT_EQ(err.str().rfind(aFile + ": ", 0), 0U) << err.str();
+    EXPECT_EQ(out.str(), "") << "nothing is backed up";
+
+    const std::string missing = dir.File("no-such-folder/tank.orv");
+    EXPECT_EQ(Run({"backup", missing, "--address", "1"}), kCliFailed);
+    EXPECT_NE(err.str().find(missing + ": "), std::string::npos) << err.str();
+    std::istringstream yes("y\n");
+    EXPECT_EQ(Run({"restore", missing, "--address", "1"}, &yes), kCliFailed);
+    EXPECT_NE(err.str().find(missing + ": "), std::string::npos) << err.str();
+
+    const std::string unsupported = LoadString(str::kUnsupportedInstrument);
+    EXPECT_EQ(Run({"diff", aFile, "--address", "10"}), 2);
+    EXPECT_NE(err.str().find(unsupported), std::string::npos) << err.str();
+    EXPECT_EQ(Run({"backup", dir.File("io.orv"), "--address", "10"}), kCliFailed);
+    EXPECT_EQ(err.str(), unsupported + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("io.orv")));
+    EXPECT_EQ(Run({"restore", aFile, "--address", "10", "--yes"}), kCliFailed);
+    EXPECT_EQ(err.str(), unsupported + "\n");
+}
+
 TEST_F(CliSetUpFiles, DiffFindsTheChangeAndRestoreUndoesIt) {
     const auto orv = Place("orv3", 1);
     const std::string path = dir.File("tank.orv");
@@ -109,6 +142,33 @@ TEST_F(CliSetUpFiles, DiffFindsTheChangeAndRestoreUndoesIt) {
     EXPECT_EQ(Run({"restore", path}), kCliUsage);
     EXPECT_NE(err.str().find("restore needs --address N"), std::string::npos);
     EXPECT_EQ(Run({"read", "1", "40001", "1", "--info", "x"}), kCliUsage);
+}
+
+// An instrument left in its restore state by a restore that was cut off, holding part of a file:
+// the restore sends it back to its previous set-up and says so, and the next one restores.
+TEST_F(CliSetUpFiles, RestoreTellsOfAnEarlierRestoreThatWasCutOff) {
+    const auto orv = Place("orv3", 1);
+    const std::string path = dir.File("tank.orv");
+    ASSERT_EQ(Run({"backup", path, "--address", "1"}), kCliOk) << err.str();
+    const int capacity = orv->FirstNormalSetup() + 2 * orv_slot::kCapacity;
+    const float inFile = orv->Float(capacity);
+    orv->SetFloat(capacity, 2500.0F);
+    ASSERT_TRUE(sim::wire::Command(bus, 1, 101).Ok());
+    ASSERT_TRUE(sim::wire::WriteFloat(bus, 1, capacity, 1750.0F).Ok());
+    orv->ClearLog();
+
+    EXPECT_EQ(Run({"restore", path, "--address", "1", "--yes"}), kCliFailed);
+    EXPECT_NE(err.str().find("Restore operation failed !\nThe instrument was still in the restore "
+                             "state of an earlier restore; it has returned to its previous set-up. "
+                             "Start the restore again.\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(err.str().find("err. 130"), std::string::npos) << err.str();
+    EXPECT_EQ(orv->State(), sim::state::kNormal);
+    EXPECT_EQ(orv->Float(capacity), 2500.0F) << "the set-up before the cut-off restore";
+
+    EXPECT_EQ(Run({"restore", path, "--address", "1", "--yes"}), kCliOk) << err.str();
+    EXPECT_EQ(orv->Float(capacity), inFile);
 }
 
 // A MIV's activities and texts are compared too; a line that cannot be opened is trouble (2),

@@ -66,6 +66,36 @@ TEST_F(CliUpgrade, SoftwareShowsTheFilesInformationOrRefusesIt) {
     EXPECT_NE(err.str().find("No such file or directory"), std::string::npos) << err.str();
 }
 
+// A program name with control characters (a file's, or an instrument's) cannot clear or retitle
+// the terminal: there they are written as visible escapes; into a pipe they go as they are.
+TEST_F(CliUpgrade, ProgramNamesShowControlCharactersAsEscapesOnATerminal) {
+    sim::ProgramFacts program = test::Orv3Program();
+    program.name = "X\x1B[2J\x07";
+    sim::ProgramImageFacts facts;
+    facts.program = program;
+    facts.size = 0x2000;
+    facts.startAddress = 0x10000;
+    const sim::Bytes named = sim::MakeProgramImage(facts);
+    const std::string path = dir.File("named.hex");
+    test::WriteBytes(path, std::string(named.begin(), named.end()));
+
+    EXPECT_EQ(Run({"software", path}), kCliOk) << err.str();
+    EXPECT_NE(out.str().find("Application program: X\x1B[2J\x07 ("), std::string::npos)
+        << "not a terminal";
+    services.outIsTerminal = true;
+    EXPECT_EQ(Run({"software", path}), kCliOk) << err.str();
+    EXPECT_NE(out.str().find("Application program: X\\x1B[2J\\x07 ("), std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find('\x1B'), std::string::npos);
+
+    EXPECT_EQ(Run({"upgrade", path, "--address", "1", "--yes", "--demo-keys"}), kCliOk)
+        << err.str();
+    EXPECT_NE(out.str().find("Application program: X\\x1B[2J\\x07 ("), std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find('\x1B'), std::string::npos);
+    EXPECT_EQ(out.str().find('\x07'), std::string::npos);
+}
+
 TEST_F(CliUpgrade, UpgradeWithYesAndTheDemonstrationKeys) {
     EXPECT_EQ(Run({"upgrade", imagePath, "--address", "1", "--yes", "--demo-keys"}), kCliOk)
         << err.str();

@@ -657,12 +657,15 @@ TEST_F(SerialCommTest, LostLineIsOpenedAgainByTheNextExchangeAtMostOnceASecond) 
     std::uint16_t value = 0;
     const int pollTimeout = comm.PollTimeout();
 
+    EXPECT_FALSE(comm.LineGone());
     line.Disconnect();
     const auto opensBefore = opens();
-    // Polls every 100 ms for 2.5 s: the device is tried at 0, 1 and 2 s.
+    // Polls every 100 ms for 2.5 s: the device is tried at 0, 1 and 2 s. The master tells from
+    // the first of them on that the line has gone.
     for (int i = 0; i < 25; ++i) {
         EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange::Silent(1, pollTimeout), &value),
                   kNoPort);
+        EXPECT_TRUE(comm.LineGone()) << i;
         clock.Advance(100'000);
     }
     EXPECT_EQ(opens() - opensBefore, 3);
@@ -676,6 +679,7 @@ TEST_F(SerialCommTest, LostLineIsOpenedAgainByTheNextExchangeAtMostOnceASecond) 
     EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange::Silent(1, pollTimeout), &value), kModbusOk);
     EXPECT_EQ(value, 9);
     EXPECT_TRUE(comm.IsPortOpen());
+    EXPECT_FALSE(comm.LineGone());
     EXPECT_EQ(line.Events()[eventsBefore], "open " + std::string(kPort));
     EXPECT_EQ(line.Settings().baudRate, 9600);
     EXPECT_EQ(line.Settings().stopBits, 2);
@@ -692,6 +696,7 @@ TEST_F(SerialCommTest, LostLineIsOpenedAgainByTheNextExchangeAtMostOnceASecond) 
     EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange::Silent(1, pollTimeout), &value), kNoPort);
     EXPECT_EQ(opens(), opensAfterFailure);
     EXPECT_TRUE(prompter.Prompts().empty());
+    EXPECT_FALSE(comm.LineGone()) << "a port the user could not open has not gone";
 }
 
 } // namespace

@@ -103,6 +103,48 @@ TEST_F(SimBootLoader, RestartChecksTheProgramAndStaysOnAFaultyOne) {
     EXPECT_EQ(orv->State(), 99);
 }
 
+// A 512 KB ORV 3 keeps its boot loader at 0x20000-0x27FFF, sector 4 of its layout. Erase blocks
+// and programming that reach into the region are refused; only the erase of the boot loader's
+// sector by its code (a flash image's new boot loader) opens it for programming.
+TEST_F(SimBootLoader, GuardsItsOwnRegion) {
+    Start();
+    const Bytes before = orv->Flash();
+    const struct {
+        const char* what;
+        int reg;
+        std::vector<std::uint16_t> values;
+    } refused[] = {
+        {"erase block at the region's start", 48100, With(keys.erase, 0x20000 / 1024)},
+        {"erase block reaching into it", 48100, With(keys.erase, 0x1F000 / 1024)},
+        {"erase block at its last KB", 48100, With(keys.erase, 0x27C00 / 1024)},
+        {"program at its start", 48500, {2, 0x0000, 0x1234}},
+        {"program at its last word", 48500, {2, 0x7FFE, 0x1234}},
+        {"program across its start", 48500, {1, 0xFFFE, 0xFFFF, 0x1234}},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(Write(bus, 1, c.reg, c.values).exception, 3) << c.what;
+        EXPECT_EQ(CommandError(), 103) << c.what;
+    }
+    EXPECT_TRUE(orv->Erases().empty());
+    EXPECT_TRUE(orv->Flash() == before);
+
+    // Blocks right beside the region are the application's.
+    EXPECT_TRUE(Write(bus, 1, 48100, With(keys.erase, 0x1E000 / 1024)).Ok());
+    EXPECT_TRUE(Write(bus, 1, 48100, With(keys.erase, 0x28000 / 1024)).Ok());
+    EXPECT_TRUE(Write(bus, 1, 48500, {2, 0x8000, 0x1234}).Ok());
+    EXPECT_EQ(orv->Flash()[0x20000], before[0x20000]);
+
+    ASSERT_TRUE(Write(bus, 1, 48100, With(keys.erase, 4)).Ok()) << "the boot loader's sector";
+    EXPECT_EQ(orv->Flash()[0x20000], 0xFF);
+    EXPECT_TRUE(Write(bus, 1, 48500, {2, 0x0000, 0x1234}).Ok());
+    EXPECT_EQ(orv->Flash()[0x20000], 0x12);
+
+    // A new run of the boot loader guards its region again.
+    Start();
+    EXPECT_EQ(Write(bus, 1, 48500, {2, 0x0010, 0x1234}).exception, 3);
+    EXPECT_EQ(CommandError(), 103);
+}
+
 TEST_F(SimBootLoader, InformationBlocksAndMemorySizeByTheirRegisters) {
     EXPECT_EQ(Read(bus, 1, 42995, 1).registers, std::vector<std::uint16_t>{512});
     const auto application = Read(bus, 1, 42998, 23).registers;

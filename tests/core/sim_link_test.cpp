@@ -66,5 +66,27 @@ TEST(SimLink, TakesAStaleSimulatorLinkAndRemovesOnlyItsOwn) {
     EXPECT_EQ(test::ReadBytes(link), "mine\n");
 }
 
+// A simulator that was killed leaves its link naming its pseudo-terminal; the system hands the
+// same number to the next pseudo-terminal made, usually the next simulator's own. The link is
+// taken over all the same.
+TEST(SimLink, TakesTheLinkOfAKilledSimulatorWhoseDeviceItGetsAgain) {
+    test::TempDir dir;
+    const std::string link = dir.File("ttySIM0");
+    Bus bus;
+    std::string error;
+    std::string killedDevice;
+    {
+        PtyHost killed(bus, {0, "", 20});
+        ASSERT_TRUE(killed.Start(error)) << error;
+        killedDevice = killed.SlavePath();
+    }
+    fs::create_symlink(killedDevice, link);
+    PtyHost host(bus, {0, link, 20});
+    ASSERT_TRUE(host.Start(error)) << error;
+    EXPECT_EQ(fs::read_symlink(link).string(), host.SlavePath());
+    host.Stop();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
 } // namespace
 } // namespace pondix::sim

@@ -354,5 +354,74 @@ TEST(Compatibility, TypeAndMemorySize) {
     EXPECT_TRUE(IsCompatible(ParseSoftwareFile(ProgramImage(1024, 0xF800)), instrument));
 }
 
+// Where an instrument keeps its boot loader follows from its memory: the region of the largest
+// flash image it takes. A program image may not erase or program any of it, nor erase below the
+// first address that the erase command takes by blocks (codes 1-7 and 99 name whole sectors).
+TEST(ProgramImageRefusal, KeepsTheBootLoaderAndTheSectorsWhole) {
+    struct Layout {
+        int memoryKb;
+        std::uint32_t bootStart; // 0: none
+    };
+    // The regions are those of the flash image sizes 128, 256, 512 KB and 1 MB.
+    for (const Layout& l :
+         {Layout{0, 0}, Layout{128, 0}, Layout{200, 0x10000}, Layout{256, 0x10000},
+          Layout{512, 0x20000}, Layout{1024, 0x10000}, Layout{4096, 0x20000}}) {
+        const FlashImageLayout* layout = InstrumentFlashLayout(l.memoryKb);
+        EXPECT_EQ(layout == nullptr ? 0U : layout->bootStart, l.bootStart) << l.memoryKb << " KB";
+    }
+
+    InstrumentProgramInfo instrument;
+    instrument.memoryKb = 512; // boot loader at 0x20000-0x27FFF
+    struct Case {
+        std::uint32_t size, start, eraseBlock;
+        const char* refusal; // empty: loaded
+    };
+    const Case cases[] = {
+        {0x8000, 0x10000, 0x2000, ""},
+        {0x8000, 0x18000, 0x2000, ""}, // ends at 0x1FFFF, right below the region
+        {0x8000, 0x28000, 0x2000, ""}, // starts right after it
+        {0x2000, 0x2000, 0x2000, ""},  // the first block
+        {0x8000, 0x20000, 0x2000,
+         "The program image would erase and program 0x20000-0x27FFF, which overlaps the "
+         "instrument's boot loader at 0x20000-0x27FFF. Nothing was sent to the instrument."},
+        {0x8000, 0x1C000, 0x2000,
+         "The program image would erase and program 0x1C000-0x23FFF, which overlaps the "
+         "instrument's boot loader at 0x20000-0x27FFF. Nothing was sent to the instrument."},
+        // The image ends below the region, its last erase block reaches into it.
+        {0x7000, 0x18000, 0x10000,
+         "The program image would erase and program 0x18000-0x27FFF, which overlaps the "
+         "instrument's boot loader at 0x20000-0x27FFF. Nothing was sent to the instrument."},
+        {0x8000, 0x400, 0x400,
+         "The program image starts at 0x00400, below 0x02000: the boot loader erases whole "
+         "sectors below that address. Nothing was sent to the instrument."},
+        {0x8000, 0x1C00, 0x400,
+         "The program image starts at 0x01C00, below 0x02000: the boot loader erases whole "
+         "sectors below that address. Nothing was sent to the instrument."},
+        {0x8000, 0x10000, 0x80000000,
+         "The program image's erase block of 0x80000000 bytes is larger than the instrument's "
+         "memory of 0x80000 bytes. Nothing was sent to the instrument."},
+        // As large as the memory: not too large, but its one block reaches over the region.
+        {0x8000, 0x10000, 0x80000,
+         "The program image would erase and program 0x10000-0x8FFFF, which overlaps the "
+         "instrument's boot loader at 0x20000-0x27FFF. Nothing was sent to the instrument."},
+        {0x8000, 0x8000, 0x8000, ""}, // one block of 32 KB below the region
+    };
+    for (const Case& c : cases) {
+        const SoftwareFile file =
+            ParseSoftwareFile(test::Orv3ProgramImage(c.size, c.start, c.eraseBlock));
+        ASSERT_EQ(file.kind, SoftwareFileKind::ProgramImage);
+        EXPECT_EQ(ProgramImageRefusal(file, instrument), c.refusal)
+            << std::hex << c.start << " size " << c.size << " block " << c.eraseBlock;
+    }
+
+    instrument.memoryKb = 128;
+    EXPECT_EQ(ProgramImageRefusal(ParseSoftwareFile(ProgramImage(1024, 0x2000)), instrument),
+              "The boot loader region of an instrument with 128 KB of memory is not known, so no "
+              "program image is loaded into it. Nothing was sent to the instrument.");
+    EXPECT_EQ(ProgramImageRefusal(ParseSoftwareFile(FlashImage(0x20000, true, true)), instrument),
+              "")
+        << "a flash image carries its own boot loader region";
+}
+
 } // namespace
 } // namespace pondix

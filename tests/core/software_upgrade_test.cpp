@@ -200,6 +200,45 @@ TEST_F(SoftwareUpgradeTest, RefusalsComeBeforeAnythingIsWritten) {
     EXPECT_TRUE(orv->Erases().empty());
 }
 
+// The ORV 3 of 512 KB keeps its boot loader at 0x20000-0x27FFF. An image that would erase it,
+// or erase whole sectors, or erase more than the memory, is refused before the boot loader is
+// started: it sees no request, and the instrument runs its program as before.
+TEST_F(SoftwareUpgradeTest, ImagesThatWouldBreakTheBootLoaderAreRefusedBeforeAnythingIsSent) {
+    struct Case {
+        const char* what;
+        sim::Bytes image;
+        const char* addresses; // what the message names
+    };
+    const Case cases[] = {
+        {"over the boot loader", test::Orv3ProgramImage(0x8000, 0x20000),
+         "0x20000-0x27FFF, which overlaps the instrument's boot loader at 0x20000-0x27FFF"},
+        {"below the first erase block", test::Orv3ProgramImage(0x8000, 0x400, 0x400),
+         "starts at 0x00400, below 0x02000"},
+        {"erase block beyond the memory", test::Orv3ProgramImage(0x8000, 0x10000, 0x80000000),
+         "erase block of 0x80000000 bytes is larger than the instrument's memory of 0x80000"},
+    };
+    const sim::Bytes flashBefore = orv->Flash();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        upgrade.path = WriteFile(c.image);
+        line.ClearExchanges();
+        prompter.Clear();
+        prompter.ExpectQuestion(PromptAnswer::Yes);
+        EXPECT_EQ(upgrade.StartUpgrade(kNoOwner), nullptr);
+        EXPECT_FALSE(AnyWriteSent());
+        EXPECT_FALSE(prompter.WaitCursorActive());
+        ASSERT_FALSE(prompter.Prompts().empty());
+        const std::string message = prompter.Prompts().back().text;
+        EXPECT_EQ(message.rfind(kPrefix + "The program image", 0), 0U) << message;
+        EXPECT_NE(message.find(c.addresses), std::string::npos) << message;
+        EXPECT_NE(message.find("Nothing was sent to the instrument."), std::string::npos);
+    }
+    EXPECT_TRUE(orv->Writes().empty()) << "the boot loader saw no request";
+    EXPECT_TRUE(orv->Erases().empty());
+    EXPECT_FALSE(orv->InBootLoader());
+    EXPECT_TRUE(orv->Flash() == flashBefore);
+}
+
 TEST_F(SoftwareUpgradeTest, InformationIsShownBeforeTheRefusalThatItExplains) {
     upgrade.path = WriteFile(test::Orv3ProgramImage());
     Place("zun3", 4);

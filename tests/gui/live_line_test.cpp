@@ -20,14 +20,17 @@
 #include "windows/orv_instrument_window.h"
 
 #include <QAbstractItemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -39,6 +42,7 @@ const char* const kNames[] = {"  ORV 3", "  ORV 5P", "  MIV 3", "  ZUN 3", "  PE
 constexpr int kOrvWeightField = 1010;
 constexpr int kOrvStatusField = 1017;
 constexpr int kCommunicationErrorText = 10030;
+constexpr int kIdlePromptText = 57345; // "Ready"
 
 class LiveLineTest : public DemoLineFrameTest {
 protected:
@@ -57,6 +61,12 @@ protected:
                 return false;
         }
         return true;
+    }
+    // Whether the status bar says the text (its idle prompt, or what replaces it).
+    bool StatusSays(const QString& text) {
+        const auto labels = frame->statusBar()->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(),
+                           [&](const QLabel* label) { return label->text() == text; });
     }
     bool AllEmpty() {
         for (int row = 0; row < static_cast<int>(std::size(kNames)); ++row) {
@@ -105,16 +115,27 @@ TEST_F(LiveLineTest, ListAndWindowComeBackWithTheLineBehindItsLink) {
     Start(115200, (dir.path() + "/ttyPondixSim").toStdString());
     ASSERT_TRUE(QTest::qWaitFor([&] { return AllNamed(); }, kWaitMs));
 
-    // The adapter is pulled out: the rows empty, and nobody is asked anything.
+    const QString ready = QString::fromStdString(LoadString(kIdlePromptText));
+    const QString gone = QString::fromStdString("The port " + host->DevicePath() +
+                                                " is gone: waiting for it to come back");
+    EXPECT_TRUE(StatusSays(ready));
+
+    // The adapter is pulled out: the rows empty, the status bar says that the port is gone, and
+    // nobody is asked anything.
     host->Vanish();
     ASSERT_TRUE(QTest::qWaitFor([&] { return AllEmpty(); }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return StatusSays(gone); }, kWaitMs));
     QTest::qWait(1500); // long enough for tries to open it again while it is missing
     EXPECT_FALSE(frame->Comm().IsPortOpen());
+    EXPECT_TRUE(StatusSays(gone));
+    EXPECT_FALSE(StatusSays(ready));
     // Plugged in again, under a new device name behind the same link.
     std::string error;
     ASSERT_TRUE(host->Reappear(error)) << error;
     EXPECT_TRUE(QTest::qWaitFor([&] { return AllNamed(); }, kWaitMs));
     EXPECT_TRUE(frame->Comm().IsPortOpen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return StatusSays(ready); }, kWaitMs));
+    EXPECT_FALSE(StatusSays(gone));
 
     // The same with the ORV's window open over the list.
     bool seen = false;

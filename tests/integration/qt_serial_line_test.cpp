@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -224,6 +226,27 @@ TEST_F(QtSerialLineTest, VanishedDeviceFailsCleanlyAndANewOneOpens) {
     EXPECT_EQ(next.Receive(request.size()), request);
 }
 
+// A relative path that exists is opened from the working folder, with a folder in it or without,
+// where a bare name would otherwise be looked for under /dev.
+TEST_F(QtSerialLineTest, RelativePathThatExistsIsOpened) {
+    line_.Close(); // the device is held by one line at a time
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::symlink(pty_.SlavePath().c_str(), (dir.path() + "/ttyPondixLink").toLocal8Bit()),
+              0);
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    for (const std::string& device :
+         {std::string("ttyPondixLink"), std::string("./ttyPondixLink"),
+          "../" + QFileInfo(dir.path()).fileName().toStdString() + "/ttyPondixLink"}) {
+        QtSerialLine line;
+        const OpenResult result = line.Open(device);
+        EXPECT_TRUE(result.Ok()) << device << ": " << result.reason;
+        EXPECT_TRUE(line.IsOpen()) << device;
+    }
+    QDir::setCurrent(before);
+}
+
 TEST_F(QtSerialLineTest, SecondOpenOfAHeldDeviceIsBusy) {
     QtSerialLine other;
     const OpenResult result = other.Open(pty_.SlavePath());
@@ -236,11 +259,24 @@ TEST(QtSerialLineOpen, MissingDeviceIsNotFound) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QtSerialLine line;
-    for (const std::string& device : {(dir.path() + "/no-such-port").toStdString(),
-                                      std::string("ttyPondixMissing7"), std::string()}) {
-        const OpenResult result = line.Open(device);
-        EXPECT_EQ(result.error, OpenError::NotFound) << device;
-        EXPECT_EQ(result.reason, "No such file or directory") << device;
+    // The message names the path tried: a bare name is looked for under /dev, a path with a folder
+    // from the working folder.
+    const std::string missing = (dir.path() + "/no-such-port").toStdString();
+    const struct {
+        std::string device;
+        std::string reason;
+    } cases[] = {
+        {missing, missing + ": No such file or directory"},
+        {"ttyPondixMissing7", "/dev/ttyPondixMissing7: No such file or directory"},
+        {"no-such-folder/port",
+         QDir::current().absoluteFilePath("no-such-folder/port").toStdString() +
+             ": No such file or directory"},
+        {"", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const OpenResult result = line.Open(c.device);
+        EXPECT_EQ(result.error, OpenError::NotFound) << c.device;
+        EXPECT_EQ(result.reason, c.reason) << c.device;
         EXPECT_FALSE(line.IsOpen());
     }
     // Everything after a failed open fails quietly.
