@@ -1,6 +1,7 @@
 #pragma once
 // The instruments' register map: every holding register and block that the program reads or
-// writes by name. Registers are numbered 40001-49999 as the instruments' documents number them.
+// writes by name. Holding registers are numbered 40001-49999: register 4xxxx is Modbus register
+// address xxxx - 1.
 // The simulator keeps a map of its own on purpose, so that a wrong number here cannot hide behind
 // the same wrong number there.
 

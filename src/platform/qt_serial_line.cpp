@@ -109,6 +109,7 @@ OpenResult QtSerialLine::Open(const std::string& device) {
         return {OpenError::NotFound, location.toStdString() + ": " + SystemText(ENOENT)};
 #endif
     port_.setPortName(location);
+    location_ = location;
     if (port_.open(QIODevice::ReadWrite))
         return {};
     return OpenFailure(location);
@@ -421,7 +422,7 @@ bool QtSerialLine::LineHungUp() const {
 
 bool QtSerialLine::IsPseudoTerminal() const {
 #ifdef Q_OS_UNIX
-    const QString canonical = QFileInfo(SystemLocation(port_.portName())).canonicalFilePath();
+    const QString canonical = QFileInfo(location_).canonicalFilePath();
     return canonical.startsWith(QStringLiteral("/dev/pts/")) ||
            canonical.startsWith(QStringLiteral("/dev/ttys")); // Linux, macOS
 #else

@@ -55,6 +55,8 @@ private:
 #endif
 
     QSerialPort port_;
+    // The path the device was opened at (QSerialPort gives back a name without "/dev/").
+    QString location_;
     // The time a character takes on the wire at the configured baud rate; 0 before the line is
     // configured.
     std::int64_t charMicros_ = 0;
