@@ -91,9 +91,10 @@ protected:
         }
         return false;
     }
+    // A report line: the count's text, a tab (the boundary of the report's columns), the count.
     static std::string Counted(const char* text, int n) {
         char number[16];
-        std::snprintf(number, sizeof number, "%4d", n);
+        std::snprintf(number, sizeof number, "\t%4d", n);
         return text + std::string(number);
     }
 
