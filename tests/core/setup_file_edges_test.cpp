@@ -260,7 +260,7 @@ TEST_F(SetUpFileEdgesTest, ControlCharactersOfInstrumentLabelsAreBlanksInABackup
     } rows[] = {
         {"DEL", "Fil\x7Fter", "m\x7Fs", "Fil ter", "m s"},
         {"tab", "Fil\tter", "m\ts", "Fil ter", "m s"},
-        {"SOH and US", "\x01" "Filter\x1F", "ms", " Filter ", "ms"},
+        {"SOH and US", "\001Filter\x1F", "ms", " Filter ", "ms"},
         {"a section's bracket", "[Filter]", "ms", "(Filter]", "ms"},
         {"tilde, the last printable", "Filter~", "ms~", "Filter~", "ms~"},
     };
