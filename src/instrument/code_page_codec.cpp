@@ -14,6 +14,19 @@ constexpr std::array<char32_t, 32> kHighBlock{
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// The byte of a character, or -1 when the code page has none.
+int ByteOf(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<int>(c);
+    for (std::size_t k = 0; k < kHighBlock.size(); ++k) {
+        if (kHighBlock[k] == c)
+            return static_cast<int>(0x80 + k);
+    }
+    return -1;
+}
+
+} // namespace
+
 void AppendUtf8(char32_t c, std::string& out) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -32,9 +45,7 @@ void AppendUtf8(char32_t c, std::string& out) {
     }
 }
 
-// The character at text[i] and i moved past it; a malformed sequence gives U+FFFD for its first
-// byte.
-char32_t NextCharacter(std::string_view text, std::size_t& i) {
+char32_t NextUtf8Character(std::string_view text, std::size_t& i) {
     const auto lead = static_cast<unsigned char>(text[i]);
     ++i;
     if (lead < 0x80)
@@ -71,19 +82,6 @@ char32_t NextCharacter(std::string_view text, std::size_t& i) {
     return value;
 }
 
-// The byte of a character, or -1 when the code page has none.
-int ByteOf(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<int>(c);
-    for (std::size_t k = 0; k < kHighBlock.size(); ++k) {
-        if (kHighBlock[k] == c)
-            return static_cast<int>(0x80 + k);
-    }
-    return -1;
-}
-
-} // namespace
-
 std::string FromCodePage(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());
@@ -99,7 +97,7 @@ CodePageBytes ToCodePage(std::string_view text) {
     out.bytes.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t start = i;
-        const char32_t c = NextCharacter(text, i);
+        const char32_t c = NextUtf8Character(text, i);
         const int byte = c == kReplacement ? -1 : ByteOf(c);
         if (byte >= 0) {
             out.bytes += static_cast<char>(byte);

@@ -7,6 +7,7 @@
 // Windows-1252 leaves 0x81, 0x8D, 0x8F, 0x90 and 0x9D without a character. They are read as the
 // control characters U+0081, U+008D, U+008F, U+0090 and U+009D (as Latin-1 has them) and written
 // back as the same bytes, so that a text read and written unchanged keeps every byte it had.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,10 @@ struct CodePageBytes {
     bool Ok() const { return refused.empty(); }
 };
 CodePageBytes ToCodePage(std::string_view text);
+
+// The program's own UTF-8: the character at text[i], with i moved past it (a malformed sequence
+// gives U+FFFD for its first byte); and a character appended to a UTF-8 text.
+char32_t NextUtf8Character(std::string_view text, std::size_t& i);
+void AppendUtf8(char32_t c, std::string& out);
 
 } // namespace pondix
