@@ -1,6 +1,5 @@
 #include "app/pondix_view.h"
 
-#include "app/list_log_record.h"
 #include "comm/comm_setup_dialog.h"
 #include "comm/serial_comm.h"
 #include "instrument/instrument_types.h"
@@ -8,6 +7,7 @@
 #include "platform/qt_owner.h"
 #include "platform/qt_pictures.h"
 #include "resources/string_table.h"
+#include "trend/list_log_record.h"
 
 #include <QHeaderView>
 #include <QPainter>

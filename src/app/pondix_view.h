@@ -1,7 +1,7 @@
 #pragma once
 // The main window's view: the list of watched instruments with their live weights, polled by a
 // 20 ms timer, and the handlers of the main menu's own commands.
-#include "app/instr_list_polling.h"
+#include "instrument/instr_list_polling.h"
 #include "instrument/instr_to_view_record.h"
 #include "trend/live_log.h"
 

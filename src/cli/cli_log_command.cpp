@@ -1,12 +1,12 @@
 // pondix-cli log: the live values of instruments as CSV lines on standard output, read as the
 // main list reads them (the list's block of the live registers, two retries, the short timeout),
 // one round of all the instruments every interval.
-#include "app/instr_list_polling.h"
-#include "app/list_log_record.h"
 #include "cli/cli_command_table.h"
 #include "comm/serial_comm.h"
+#include "instrument/instr_list_polling.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "trend/list_log_record.h"
 #include "trend/live_log.h"
 
 #include <array>

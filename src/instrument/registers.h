@@ -17,7 +17,13 @@ inline constexpr int kCommandError = 40007;
 inline constexpr int kState = 40008;
 inline constexpr int kStatus = 40009;
 inline constexpr int kWeightBits = 40010;
+inline constexpr int kNetModeBit = 6; // of 40010: the instrument displays its net weight
 inline constexpr int kOutputBits = 40011;
+// Bits of 40011 on the ORV and ZUN: relay 1 on, relay 2 on, the analogue output a voltage (V)
+// rather than a current (mA).
+inline constexpr int kRelay1Bit = 0;
+inline constexpr int kRelay2Bit = 1;
+inline constexpr int kVoltageOutputBit = 11;
 // Scaled values: integer high, integer low, decimals.
 inline constexpr int kGross = 40012;
 inline constexpr int kNet = 40015;
@@ -96,7 +102,6 @@ inline constexpr int kSetUpValuesLast = 41798;
 namespace miv {
 inline constexpr int kIoBusFaultyBit = 2; // of 40011
 inline constexpr int kZeroBit = 3;        // of 40010
-inline constexpr int kNetModeBit = 6;     // of 40010
 inline constexpr int kMotionBit = 7;      // of 40010
 inline constexpr int kSetpoint1 = 40031;  // scaled values
 inline constexpr int kSetpoint2 = 40034;

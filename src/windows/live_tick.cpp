@@ -1,24 +1,15 @@
 #include "windows/live_tick.h"
 
-#include "comm/serial_comm.h"
-#include "instrument/commands.h"
 #include "instrument/register_formats.h"
 #include "resources/string_table.h"
-
-#include <cstdio>
 
 namespace pondix {
 namespace {
 
-constexpr int kCommunicationErrorText = 10030;
 constexpr int kRelayOnText = 10100;
 constexpr int kRelayOffText = 10101;
 constexpr int kGrossText = 300;
 constexpr int kNetText = 301;
-constexpr int kRelay1Bit = 0;
-constexpr int kRelay2Bit = 1;
-constexpr int kNetModeBit = 6;
-constexpr int kVoltageOutputBit = 11;
 
 std::string RelayText(bool on) {
     return LoadString(on ? kRelayOnText : kRelayOffText);
@@ -43,15 +34,15 @@ TransmitterTick TransmitterPart(const LiveBlock& block, const LiveStatus& status
         tick.buttonsEnabled = false;
     } else {
         tick.analogueOutput = ScaledText(block, reg::kAnalogue);
-        tick.analogueUnit = block.Bit(reg::kOutputBits, kVoltageOutputBit) ? "V" : "mA";
+        tick.analogueUnit = block.Bit(reg::kOutputBits, reg::kVoltageOutputBit) ? "V" : "mA";
         tick.level1 = ScaledText(block, reg::kLevel1);
         tick.level2 = ScaledText(block, reg::kLevel2);
         tick.serialNumber = SerialNumberText(block.At(reg::kSerialHigh), block.At(reg::kSerialLow));
         const RefreshStep step = StepRefreshCountdown(countdown, kProgramRefreshTicks);
         tick.program = step.refresh ? ProgramTextStep::Read : ProgramTextStep::Keep;
         tick.nextCountdown = step.nextCountdown;
-        tick.relay1 = RelayText(block.Bit(reg::kOutputBits, kRelay1Bit));
-        tick.relay2 = RelayText(block.Bit(reg::kOutputBits, kRelay2Bit));
+        tick.relay1 = RelayText(block.Bit(reg::kOutputBits, reg::kRelay1Bit));
+        tick.relay2 = RelayText(block.Bit(reg::kOutputBits, reg::kRelay2Bit));
         tick.buttonsEnabled = true;
     }
     tick.inputSignal = status.weightsValid ? ScaledText(block, reg::kSignal) : kNotRead;
@@ -59,67 +50,6 @@ TransmitterTick TransmitterPart(const LiveBlock& block, const LiveStatus& status
 }
 
 } // namespace
-
-std::uint16_t LiveBlock::At(int reg) const {
-    const int index = reg - reg::kLiveBlock;
-    if (index < 0 || static_cast<std::size_t>(index) >= registers.size())
-        return 0;
-    return registers[static_cast<std::size_t>(index)];
-}
-
-LiveBlock ReadLiveBlock(CSerialComm& comm, int address, int count) {
-    LiveBlock block;
-    block.registers.assign(static_cast<std::size_t>(count), 0);
-    block.readOk = comm.ReadRegisters(address, reg::kLiveBlock, count, Exchange::Poll(),
-                                      block.registers.data()) == kModbusOk;
-    if (!block.readOk)
-        block.registers.clear(); // a failed read may have left a part of a reply behind
-    return block;
-}
-
-bool IsInoperable(std::uint16_t state, std::uint16_t status) {
-    if (state == kStateStartingUp || state == kStateFatalError || state == kStateBoot)
-        return true;
-    return state == kStateNormal && status >= 96 && status <= 99;
-}
-
-LiveStatus ClassifyLiveBlock(const LiveBlock& block, const LiveFamilyRule& rule) {
-    LiveStatus status;
-    if (!block.readOk) {
-        status.condition = LiveCondition::CommunicationError;
-        status.stateText = kNoStateText;
-        status.statusText = LoadString(kCommunicationErrorText);
-        return status;
-    }
-    if (FamilyOf(TypeIndex(block.At(reg::kType))) != rule.family) {
-        status.condition = LiveCondition::WrongFamily;
-        status.stateText = kNoStateText;
-        status.statusText = LoadString(rule.wrongFamilyTextId);
-        return status;
-    }
-    const std::uint16_t state = block.At(reg::kState);
-    const std::uint16_t code = block.At(reg::kStatus);
-    status.stateText = StateText(state);
-    status.statusText = StatusText(code);
-    status.weightsValid =
-        code == 0 || (rule.calibrationResistorKeepsWeights && code == status::kCalibrationResistor);
-    status.condition =
-        IsInoperable(state, code) ? LiveCondition::Inoperable : LiveCondition::Operable;
-    return status;
-}
-
-std::string ScaledText(const LiveBlock& block, int first) {
-    return ScaledText(block.At(first), block.At(first + 1), block.At(first + 2));
-}
-
-std::string ScaledText(std::uint16_t high, std::uint16_t low, std::uint16_t decimals) {
-    const ScaledResult scaled = ScaledValue(high, low, decimals);
-    if (!scaled.valid)
-        return kIllegalDecimals;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(decimals), scaled.value);
-    return text;
-}
 
 RefreshStep StepRefreshCountdown(int countdown, int period) {
     if (countdown <= 0)
@@ -149,10 +79,10 @@ ZunTick ZunLiveTick(const LiveBlock& block, int programCountdown, bool grossShow
     }
     tick.grossWeight = ScaledText(block, reg::kGross);
     tick.netWeight = ScaledText(block, reg::kNet);
-    const bool net = block.Bit(reg::kWeightBits, kNetModeBit);
-    tick.displayedWeight = net ? tick.netWeight : tick.grossWeight;
-    tick.grossNetLabel = LoadString(net ? kNetText : kGrossText);
-    tick.grossShown = !net;
+    const DisplayedWeight displayed = DisplayedWeightOf(block);
+    tick.displayedWeight = displayed.text;
+    tick.grossNetLabel = LoadString(displayed.net ? kNetText : kGrossText);
+    tick.grossShown = !displayed.net;
     tick.keysEnabled = true;
     return tick;
 }

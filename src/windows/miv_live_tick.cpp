@@ -84,10 +84,10 @@ MivTick MivLiveTick(const LiveBlock& block, const MivWindowMemory& memory,
     if (status.weightsValid) {
         tick.grossWeight = ScaledText(block, reg::kGross);
         tick.netWeight = ScaledText(block, reg::kNet);
-        const bool net = block.Bit(reg::kWeightBits, reg::miv::kNetModeBit);
-        tick.displayedWeight = net ? tick.netWeight : tick.grossWeight;
-        tick.grossNetLabel = LoadString(net ? kNetText : kGrossText);
-        kept.grossMode = !net;
+        const DisplayedWeight displayed = DisplayedWeightOf(block);
+        tick.displayedWeight = displayed.text;
+        tick.grossNetLabel = LoadString(displayed.net ? kNetText : kGrossText);
+        kept.grossMode = !displayed.net;
         // An instrument at zero shows ZERO even while the weight moves.
         if (block.Bit(reg::kWeightBits, reg::miv::kZeroBit))
             tick.motionZeroLabel = LoadString(kZeroText);

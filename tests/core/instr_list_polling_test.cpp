@@ -1,7 +1,7 @@
-#include "app/instr_list_polling.h"
 #include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
 #include "fixed_port_lister.h"
+#include "instrument/instr_list_polling.h"
 #include "instrument/instrument_types.h"
 #include "memory_settings.h"
 #include "scripted_prompter.h"

@@ -1,8 +1,8 @@
-#include "app/list_log_record.h"
+#include "trend/list_log_record.h"
 
-#include "app/instr_list_polling.h"
+#include "instrument/instr_list_polling.h"
 #include "instrument/instrument_types.h"
-#include "windows/live_tick.h"
+#include "instrument/live_block.h"
 
 namespace pondix {
 namespace {

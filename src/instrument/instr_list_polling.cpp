@@ -1,11 +1,10 @@
-#include "app/instr_list_polling.h"
+#include "instrument/instr_list_polling.h"
 
 #include "comm/serial_comm.h"
 #include "instrument/instrument_types.h"
-#include "instrument/register_formats.h"
+#include "instrument/live_block.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace pondix {
 namespace {
@@ -13,10 +12,8 @@ namespace {
 // Offsets into the polled block.
 constexpr int kTypeCodeOffset = reg::Offset(reg::kType);
 constexpr int kStatusOffset = reg::Offset(reg::kStatus);
-constexpr int kWeightStatusOffset = reg::Offset(reg::kWeightBits);
-constexpr int kGrossOffset = reg::Offset(reg::kGross);
-constexpr int kNetOffset = reg::Offset(reg::kNet);
-constexpr std::uint16_t kNetModeBit = 1U << 6;
+// The value column's minimum width.
+constexpr int kValueWidth = 8;
 
 // Every text the list is built with starts with two blanks, to keep it off the icon and the
 // column borders.
@@ -64,14 +61,11 @@ std::string ValueText(const std::uint16_t* registers, bool valueShown) {
         return "";
     if (registers[kStatusOffset] != 0)
         return kNoValueText;
-    const bool net = (registers[kWeightStatusOffset] & kNetModeBit) != 0;
-    const std::uint16_t* weight = registers + (net ? kNetOffset : kGrossOffset);
-    const ScaledResult scaled = ScaledValue(weight[0], weight[1], weight[2]);
-    if (!scaled.valid)
-        return kNoValueText;
-    std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), "%8.*f", static_cast<int>(weight[2]), scaled.value);
-    return text.data();
+    LiveBlock block;
+    block.readOk = true;
+    block.registers.assign(registers, registers + kPollRegisterCount);
+    const DisplayedWeight weight = DisplayedWeightOf(block, kValueWidth);
+    return weight.valid ? weight.text : kNoValueText;
 }
 
 InstrListPoller::InstrListPoller(CSerialComm& comm, InstrRecords& records, InstrListRows& rows)
