@@ -223,7 +223,8 @@ BackupOutcome RunBackup(CSerialComm& comm, CSetUpFile& file, int typeIndex, int 
         }
         const CodePageBytes bytes = ToCodePage(line);
         if (!bytes.Ok()) {
-            prompter.ShowError(owner, p + LoadStringWith(kCharacterNotInFileId, {bytes.refused}));
+            prompter.ShowError(owner,
+                               p + LoadStringWith(str::kCharacterNotInFile, {bytes.refused}));
             return BackupOutcome::BadUserText;
         }
     }

@@ -13,11 +13,6 @@
 
 namespace pondix {
 
-// The refusals of a character the code page cannot hold, %1 the character: "The character \"%1\"
-// cannot be stored in the instrument." and "... in a set-up file.".
-inline constexpr int kCharacterNotInCodePageId = 61450;
-inline constexpr int kCharacterNotInFileId = 61451;
-
 // The bytes as a UTF-8 text; every byte has a character, so nothing is lost.
 std::string FromCodePage(std::string_view bytes);
 

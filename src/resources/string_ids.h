@@ -123,6 +123,10 @@ inline constexpr int kStartWindowLog = 61409;     // "Lo&g..."
 inline constexpr int kStopWindowLog = 61410;      // "Stop lo&g"
 inline constexpr int kLogNotAsked = 61411;        // "not asked in this round: silent, ..."
 
+// A character the instruments' code page cannot hold (%1 the character).
+inline constexpr int kCharacterNotInCodePage = 61450; // "... cannot be stored in the instrument."
+inline constexpr int kCharacterNotInFile = 61451;     // "... cannot be stored in a set-up file."
+
 // The status bar while the open port has gone.
 inline constexpr int kPortGone = 60020; // "The port %1 is gone: waiting for it to come back"
 

@@ -6,6 +6,7 @@
 #include "instrument/instrument_ops.h"
 #include "platform/prompter.h"
 #include "platform/qt_owner.h"
+#include "resources/string_ids.h"
 #include "setup/value_entry_dialog.h"
 
 #include <QLineEdit>
@@ -39,8 +40,8 @@ void CStringDataToInstr::accept() {
     // A character the instrument cannot hold is refused before anything is written.
     const CodePageBytes bytes = ToCodePage(Text());
     if (!bytes.Ok()) {
-        comm_.GetPrompter().ShowError(ToOwnerHandle(this),
-                                      LoadStringWith(kCharacterNotInCodePageId, {bytes.refused}));
+        comm_.GetPrompter().ShowError(
+            ToOwnerHandle(this), LoadStringWith(str::kCharacterNotInCodePage, {bytes.refused}));
         entry_->setFocus();
         return;
     }

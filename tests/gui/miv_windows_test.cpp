@@ -14,6 +14,7 @@
 #include "modal_helper.h"
 #include "platform/qt_control_ids.h"
 #include "resources/control_ids.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "setup/float_value_to_instr_dialog.h"
 #include "setup/miv_setup_sheet.h"
@@ -374,7 +375,7 @@ TEST_F(MivWindowTest, NameTravelsInTheInstrumentsCodePage) {
             Enter(info, 1327, c);
             if (c.bytes == nullptr) {
                 EXPECT_EQ(prompter.Texts(), std::vector<std::string>{LoadStringWith(
-                                                kCharacterNotInCodePageId, {c.refused})});
+                                                str::kCharacterNotInCodePage, {c.refused})});
                 EXPECT_TRUE(miv->Writes().empty());
                 EXPECT_EQ(nameBytes(), before);
                 continue;
