@@ -20,6 +20,11 @@ std::vector<std::uint16_t> With(std::vector<std::uint16_t> key, std::uint16_t co
     return key;
 }
 
+constexpr int kCommandErrorReg = 40007;
+constexpr std::uint16_t kIllegalValue = 105;
+constexpr int kApplicationBlock = 42998;
+constexpr int kInformationWords = 23;
+
 class SimBootLoader : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -32,6 +37,25 @@ protected:
         nowMs += 2000;
     }
     int CommandError() { return Read(bus, 1, 40007, 1).registers.at(0); }
+    ::testing::AssertionResult Erase(std::uint16_t code) {
+        std::vector<std::uint16_t> words = keys.erase;
+        words.push_back(code);
+        const wire::Result result = Write(bus, 1, 48100, words);
+        if (result.Ok())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "erase " << code << ": exception " << result.exception;
+    }
+    wire::Result Program(std::uint32_t address, const std::vector<std::uint16_t>& words) {
+        std::vector<std::uint16_t> values = {static_cast<std::uint16_t>(address >> 16),
+                                             static_cast<std::uint16_t>(address & 0xFFFF)};
+        values.insert(values.end(), words.begin(), words.end());
+        return Write(bus, 1, 48500, values);
+    }
+    std::vector<std::uint8_t> FlashAt(std::uint32_t address, std::size_t count) const {
+        const Bytes flash = orv->Flash();
+        return {flash.begin() + address, flash.begin() + address + count};
+    }
 
     Bus bus;
     std::int64_t nowMs = 0;
@@ -210,6 +234,61 @@ TEST(SimCommandLine, MakesAProgramImageTheTypesInstrumentsTake) {
     EXPECT_EQ(next.sizeKb, 24);
     EXPECT_EQ(ParseSoftwareFile(MakeDemoProgramImage("zun3", "ZUN3-X")).application.text1,
               "ZUN3-X");
+}
+
+// Four words (eight bytes) go to erased flash in which one byte was programmed to 0x00 before:
+// whichever byte it is, high or low, in the first word or the last, the request is refused as a
+// whole and the flash keeps what it held.
+TEST_F(SimBootLoader, ProgrammingOverAnyByteNotErasedIsRefusedAsAWhole) {
+    Start();
+    ASSERT_TRUE(Erase(64)); // the block at 64 KB, 8 KB
+    constexpr std::uint32_t kBlock = 0x10000;
+    const std::vector<std::uint16_t> words(4, 0x1234);
+    for (std::uint32_t byte = 0; byte < 8; ++byte) {
+        SCOPED_TRACE("byte " + std::to_string(byte));
+        const std::uint32_t base = kBlock + 0x10 * byte;
+        // The byte itself 0x00, its neighbour in the word left erased.
+        const auto word = static_cast<std::uint16_t>(byte % 2 == 0 ? 0x00FF : 0xFF00);
+        ASSERT_TRUE(Program(base + (byte & ~1U), {word}).Ok());
+        std::vector<std::uint8_t> expected(8, 0xFF);
+        expected[byte] = 0x00;
+        ASSERT_EQ(FlashAt(base, 8), expected);
+
+        const wire::Result result = Program(base, words);
+        EXPECT_EQ(result.exception, 3);
+        EXPECT_EQ(Read(bus, 1, kCommandErrorReg, 1).registers.at(0), kIllegalValue);
+        EXPECT_EQ(FlashAt(base, 8), expected);
+    }
+    // The same request over erased flash is taken.
+    ASSERT_TRUE(Program(kBlock + 0x100, words).Ok());
+    EXPECT_EQ(FlashAt(kBlock + 0x100, 8),
+              (std::vector<std::uint8_t>{0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34}));
+}
+
+// A 512 KB ORV 3 holds a 256 KB flash image of eight 32 KB sectors, its boot loader in sector 4
+// (0x20000-0x27FFF). Erasing anything of the application, the last sector or block below the
+// boot loader's region included, leaves no application information to report.
+TEST_F(SimBootLoader, ApplicationInformationIsGoneAfterAnErasedApplicationPart) {
+    const struct {
+        const char* what;
+        std::uint16_t code;
+    } rows[] = {
+        {"sector 3, ending where the region starts", 3},
+        {"the 8 KB block ending where the region starts", 120},
+        {"sector 5, above the region", 5},
+        {"sector 0", 99},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        bus.Remove(1);
+        orv = bus.Add(1, MakeInstrument("orv3", 1));
+        ASSERT_NE(Read(bus, 1, kApplicationBlock, kInformationWords).registers,
+                  std::vector<std::uint16_t>(kInformationWords, 0));
+        Start();
+        ASSERT_TRUE(Erase(row.code));
+        EXPECT_EQ(Read(bus, 1, kApplicationBlock, kInformationWords).registers,
+                  std::vector<std::uint16_t>(kInformationWords, 0));
+    }
 }
 
 } // namespace

@@ -148,5 +148,21 @@ TEST(SimSlave, ValueChecksRefuseWithExceptionThreeAndReasonIn40007) {
     }
 }
 
+// A read holding registers request may ask for 1 to 125 registers.
+TEST(SimSlave, ReadOfExactly125RegistersIsAnswered) {
+    Bus bus;
+    auto instrument = std::make_shared<Instrument>();
+    instrument->DefineArea(40001, 200, false);
+    for (int k = 0; k < 200; ++k)
+        instrument->SetRegister(40001 + k, static_cast<std::uint16_t>(1000 + k));
+    bus.Add(1, instrument);
+    const wire::Result result = wire::Read(bus, 1, 40001, 125);
+    ASSERT_TRUE(result.Ok()) << "exception " << result.exception;
+    ASSERT_EQ(result.registers.size(), 125U);
+    EXPECT_EQ(result.registers.front(), 1000);
+    EXPECT_EQ(result.registers.back(), 1124);
+    EXPECT_EQ(wire::Read(bus, 1, 40001, 126).exception, 3);
+}
+
 } // namespace
 } // namespace pondix::sim
