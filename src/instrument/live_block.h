@@ -1,6 +1,6 @@
 #pragma once
-// The live block from 40001, as every reader of it sees it: one read of it, how a family judges
-// it (communication error, another family, inoperable, operable), its scaled values and the
+// The live block (reg::kLiveBlock on), as every reader of it sees it: one read of it, how a family
+// judges it (communication error, another family, inoperable, operable), its scaled values and the
 // weight the instrument displays. The main list, the instrument windows and pondix-cli log all
 // read it through these.
 #include "instrument/instrument_types.h"
@@ -71,8 +71,8 @@ std::string ScaledText(std::uint16_t high, std::uint16_t low, std::uint16_t deci
 // The scaled value at first, first + 1 (integer) and first + 2 (decimals) of the block.
 std::string ScaledText(const LiveBlock& block, int first);
 
-// The weight the instrument displays: the net weight while it is in net mode (bit 6 of 40010),
-// the gross weight otherwise.
+// The weight the instrument displays: the net weight while it is in net mode (bit reg::kNetModeBit
+// of reg::kWeightBits), the gross weight otherwise.
 struct DisplayedWeight {
     bool net = false;
     bool valid = false; // false for decimals above 6
