@@ -1,0 +1,100 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Writes the manual pages of a program from the program's own help texts, so that the pages say
+# what --help says. Run with cmake -P and:
+#   PROGRAM   the program to ask; NAME its name
+#   SUMMARY   the line after the name in the NAME section
+#   VERSION   the program version for the pages' footer
+#   COMMANDS  ON for a program of commands ("Commands:" in its help): a page for each command as
+#             NAME-COMMAND from "NAME COMMAND --help", its first help line as the summary
+#   SEE_ALSO  other pages, separated by ;
+#   OUT_DIR   where the gzip-compressed pages go (NAME.1.gz ...)
+cmake_minimum_required(VERSION 3.25)
+
+# Help text to roff: every line as it stands (no filling), backslashes and minus signs as roff
+# writes them, a leading dot or quote kept from being taken as a request.
+function(to_roff text out_var)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
+  set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(ask out_var)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed (${rc}): ${text}${err}")
+  endif()
+  set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(write_page name summary help see_also)
+  # The usage line is the synopsis; the rest is the description.
+  string(REGEX MATCH "^Usage: ([^\n]*)\n" usage "${help}")
+  if(usage STREQUAL "")
+    message(FATAL_ERROR "${name}: the help text does not start with a usage line")
+  endif()
+  set(synopsis "${CMAKE_MATCH_1}")
+  string(LENGTH "${usage}" usage_length)
+  string(SUBSTRING "${help}" ${usage_length} -1 description)
+  string(STRIP "${description}" description)
+  string(TOUPPER "${name}" title)
+  string(TIMESTAMP date "%Y-%m-%d" UTC)
+  to_roff("${synopsis}" synopsis)
+  to_roff("${description}" description)
+  to_roff("${summary}" summary)
+  to_roff("${name}" roff_name)
+  set(page ".TH ${title} 1 \"${date}\" \"Pondix ${VERSION}\" \"User Commands\"\n")
+  string(APPEND page ".SH NAME\n${roff_name} \\- ${summary}\n")
+  string(APPEND page ".SH SYNOPSIS\n.nf\n${synopsis}\n.fi\n")
+  string(APPEND page ".SH DESCRIPTION\n.nf\n${description}\n.fi\n")
+  if(see_also)
+    set(refs "")
+    foreach(ref IN LISTS see_also)
+      if(NOT refs STREQUAL "")
+        string(APPEND refs ",\n")
+      endif()
+      to_roff("${ref}" ref)
+      string(APPEND refs ".BR ${ref} (1)")
+    endforeach()
+    string(APPEND page ".SH SEE ALSO\n${refs}\n")
+  endif()
+  set(plain "${OUT_DIR}/${name}.1")
+  file(WRITE "${plain}" "${page}")
+  execute_process(COMMAND gzip -9nf "${plain}" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "gzip ${plain} failed")
+  endif()
+endfunction()
+
+file(MAKE_DIRECTORY "${OUT_DIR}")
+ask(help ${PROGRAM} --help)
+set(see_also ${SEE_ALSO})
+if(COMMANDS)
+  # A command that is gone leaves no page behind.
+  file(GLOB old_pages "${OUT_DIR}/${NAME}-*.1.gz")
+  if(old_pages)
+    file(REMOVE ${old_pages})
+  endif()
+  # A command in the list: two spaces, the command and its arguments; on the next line, further
+  # indented, what it does, which is the summary of the command's page.
+  string(REGEX MATCH "\nCommands:\n(.*)" list "${help}")
+  string(REGEX REPLACE "\n\n.*" "" list "${CMAKE_MATCH_1}")
+  string(REGEX MATCHALL "  [a-z][a-z-]*[^\n]*\n      [^\n]*" entries "${list}")
+  set(commands "")
+  foreach(entry IN LISTS entries)
+    string(REGEX MATCH "^  ([a-z][a-z-]*)[^\n]*\n +([^\n]*)" parts "${entry}")
+    set(command "${CMAKE_MATCH_1}")
+    set(command_summary "${CMAKE_MATCH_2}")
+    if(command IN_LIST commands)
+      continue()
+    endif()
+    list(APPEND commands "${command}")
+    ask(command_help ${PROGRAM} ${command} --help)
+    write_page("${NAME}-${command}" "${command_summary}" "${command_help}" "${NAME}")
+    list(APPEND see_also "${NAME}-${command}")
+  endforeach()
+  if(commands STREQUAL "")
+    message(FATAL_ERROR "${NAME}: no commands in its help text")
+  endif()
+endif()
+write_page("${NAME}" "${SUMMARY}" "${help}" "${see_also}")
