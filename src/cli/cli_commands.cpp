@@ -27,6 +27,7 @@ constexpr const char* kProgram = "pondix-cli";
 // The communication tester's retries for exchanges by hand, and the line search's.
 constexpr int kHandRetries = 2;
 constexpr int kScanRetries = 0;
+constexpr int kTrafficTableTitleId = 62000; // "Response times and errors per address"
 
 int UsageError(std::ostream& err, const std::string& problem) {
     err << kProgram << ": " << problem << "\nTry '" << kProgram << " --help'.\n";
@@ -343,7 +344,8 @@ std::string OptionsHelp() {
         "  --timeout MS      additional receive timeout, 0-1000 ms\n"
         "  --retries N       further attempts after the first, 0-255\n"
         "  --echo            the adapter hands back what it sends (some RS-485 adapters)\n"
-        "  --trace           every frame sent and received, decoded, on standard error\n"
+        "  --trace           every frame sent and received, decoded, on standard error,\n"
+        "                    and at the end response times and errors per address\n"
         "Formats (--format):\n";
     for (const auto& format : CliFormats()) {
         std::string name = format.name;
@@ -516,6 +518,13 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
     ctx.comm = &comm;
     const int status = command->run(ctx);
     comm.SetTrafficListener(nullptr);
+    if (inv.trace) {
+        const std::vector<std::string> table = AddressTrafficTable(trace.Addresses());
+        if (!table.empty())
+            err << LoadString(kTrafficTableTitleId) << '\n';
+        for (const std::string& line : table)
+            err << line << '\n';
+    }
     if (questions.Refused())
         return UsageError(err, std::string(command->name) +
                                    " asks before it acts: answer on a terminal, or give --yes");
