@@ -113,6 +113,8 @@ ServeEnd LineServer::Serve() {
     auto plan = [&](const std::vector<Bytes>& frames) {
         for (const Bytes& frame : frames) {
             ++counters_.framesReceived;
+            if (options_.hears && !options_.hears())
+                continue;
             if (!outgoing.empty())
                 ++counters_.overlappingRequests;
             Reply reply = bus_.Handle(frame);

@@ -22,6 +22,9 @@ struct WireOptions {
     // Every byte the master writes comes straight back to it before any reply, like an RS-485
     // adapter that hears its own transmission.
     bool echo = false;
+    // When set, a request is heard only while it says so: a line set to another speed than the
+    // instrument's brings it noise, which it does not answer.
+    std::function<bool()> hears;
 };
 
 struct LineCounters {

@@ -155,8 +155,32 @@ std::string PtyHost::SlavePath() const {
     return slavePath_;
 }
 
+bool PtyHost::SpeedIsWireBaud(int slaveFd) const {
+    struct Speed {
+        int baud;
+        speed_t code;
+    };
+    static constexpr Speed kSpeeds[] = {
+        {300, B300},   {600, B600},     {1200, B1200},   {2400, B2400},   {4800, B4800},
+        {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}};
+    termios tio{};
+    if (::tcgetattr(slaveFd, &tio) != 0)
+        return false;
+    const speed_t set = ::cfgetospeed(&tio);
+    for (const Speed& speed : kSpeeds) {
+        if (speed.code == set)
+            return speed.baud == options_.wireBaud;
+    }
+    return false;
+}
+
 void PtyHost::Serve(int masterFd, int wakeFd) {
-    const WireOptions wire{options_.wireBaud, options_.silenceMicros, options_.echo};
+    WireOptions wire{options_.wireBaud, options_.silenceMicros, options_.echo, {}};
+    // The held slave side sees the settings the program gives its own descriptor of the device.
+    if (options_.hearOnlyAtWireBaud && options_.wireBaud > 0) {
+        const int slaveFd = heldSlaveFd_;
+        wire.hears = [this, slaveFd] { return SpeedIsWireBaud(slaveFd); };
+    }
     ServeLine(bus_, wire, StreamKind::Terminal, masterFd, wakeFd, -1, counters_);
 }
 

@@ -20,6 +20,10 @@ public:
         std::string linkPath;
         std::int64_t silenceMicros = 0; // as WireOptions says
         bool echo = false;              // as WireOptions says
+        // Requests are answered only while the program has set the terminal to wireBaud, as an
+        // instrument hears only noise at another speed. The pseudo-terminal keeps the speed the
+        // program sets (its parity it clears, so that cannot be told).
+        bool hearOnlyAtWireBaud = false;
     };
 
     explicit PtyHost(Bus& bus);
@@ -52,6 +56,8 @@ public:
 
 private:
     void Serve(int masterFd, int wakeFd);
+    // Whether the program's side of the terminal is set to the wire's baud rate.
+    bool SpeedIsWireBaud(int slaveFd) const;
 
     Bus& bus_;
     Options options_;

@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     } else {
         PtyHost::Options options;
         options.wireBaud = parsed.line.baud;
+        options.hearOnlyAtWireBaud = parsed.line.baud > 0;
         options.linkPath = parsed.line.link;
         options.echo = parsed.line.echo;
         ptyHost = std::make_unique<PtyHost>(bus, options);

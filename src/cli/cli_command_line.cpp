@@ -79,6 +79,10 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
         inv.interval = value;
     } else if (name == "count") {
         inv.count = value;
+    } else if (name == "from") {
+        inv.from = value;
+    } else if (name == "to") {
+        inv.to = value;
     } else if (name == "format") {
         inv.format = FindCliFormat(value);
         if (!inv.format) {
@@ -90,8 +94,9 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
 }
 
 bool TakesValue(const std::string& name) {
-    static const char* const kValued[] = {"port",   "baud",    "parity", "timeout",  "retries",
-                                          "format", "address", "info",   "interval", "count"};
+    static const char* const kValued[] = {"port",     "baud",   "parity",  "timeout",
+                                          "retries",  "format", "address", "info",
+                                          "interval", "count",  "from",    "to"};
     return std::find(std::begin(kValued), std::end(kValued), name) != std::end(kValued);
 }
 
@@ -128,6 +133,10 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         }
         if (arg == "--all") {
             inv.all = true;
+            continue;
+        }
+        if (arg == "--any-line") {
+            inv.anyLine = true;
             continue;
         }
         if (arg == "--echo") {

@@ -35,6 +35,10 @@ struct CliInvocation {
     // The backup's options.
     std::optional<std::string> info; // --info TEXT: the optional information
     bool all = false;                // --all: every instrument on the line
+    // The scan's options: every baud rate and parity (--any-line), over --from A --to B.
+    bool anyLine = false;
+    std::optional<std::string> from;
+    std::optional<std::string> to;
     // The live log's options.
     std::optional<std::string> interval; // --interval MS
     std::optional<std::string> count;    // --count N

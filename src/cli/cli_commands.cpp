@@ -7,11 +7,14 @@
 #include "comm/bus_address.h"
 #include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
+#include "comm/text_arguments.h"
 #include "comm/traffic_capture.h"
 #include "files/setup_file_listing.h"
 #include "instrument/register_formats.h"
 #include "instrument/registers.h"
+#include "procedure/procedure.h"
 #include "resources/string_table.h"
+#include "selection/line_finder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +30,9 @@ constexpr const char* kProgram = "pondix-cli";
 // The communication tester's retries for exchanges by hand, and the line search's.
 constexpr int kHandRetries = 2;
 constexpr int kScanRetries = 0;
+constexpr int kTrafficTableTitleId = 62000; // "Response times and errors per address"
+constexpr int kNothingAnsweredId = 62119;   // "Nothing answered at any of the settings tried."
+constexpr int kUseSettingId = 62122;        // "To use it: %1"
 
 int UsageError(std::ostream& err, const std::string& problem) {
     err << kProgram << ": " << problem << "\nTry '" << kProgram << " --help'.\n";
@@ -224,6 +230,23 @@ int RunCoil(CliContext& ctx) {
 int CheckScan(CliContext& ctx) {
     ctx.arguments.address = kFirstAddress;
     ctx.arguments.last = kLastAddress;
+    const CliInvocation& inv = ctx.invocation;
+    if (inv.anyLine) {
+        if (!inv.args.empty())
+            return UsageError(ctx.err, "scan --any-line takes its range as --from A --to B");
+        const auto from = inv.from ? Argument(ctx, "--from", *inv.from, kFirstAddress, kLastAddress)
+                                   : std::optional<int>(kFirstAddress);
+        const auto to = !from    ? std::nullopt
+                        : inv.to ? Argument(ctx, "--to", *inv.to, *from, kLastAddress)
+                                 : std::optional<int>(kLastAddress);
+        if (!to)
+            return kCliUsage;
+        ctx.arguments.address = *from;
+        ctx.arguments.last = *to;
+        return kCliOk;
+    }
+    if (inv.from || inv.to)
+        return UsageError(ctx.err, "--from and --to go with scan --any-line");
     if (ctx.invocation.args.empty())
         return kCliOk;
     const std::string& range = ctx.invocation.args[0];
@@ -240,7 +263,41 @@ int CheckScan(CliContext& ctx) {
     return kCliOk;
 }
 
+// Every baud rate and parity over the range: progress on standard error, each setting at which
+// something answered on standard output with what answered and the options that choose it.
+int RunAnyLineScan(CliContext& ctx) {
+    CLineFinder finder(*ctx.comm, ctx.arguments.address, ctx.arguments.last);
+    std::string shownSetting;
+    const auto progress = [&](const CProcedure&) {
+        const std::string setting = finder.FieldTexts().front();
+        if (setting == shownSetting)
+            return;
+        shownSetting = setting;
+        const std::string left = finder.StatusText();
+        ctx.err << setting << (left.empty() ? "" : "  (" + left + ")") << '\n';
+        ctx.err.flush();
+    };
+    progress(finder);
+    const ProcedureEnd end = RunProcedure(finder, ctx.services.clock, progress);
+    if (end == ProcedureEnd::Failed)
+        return kCliFailed; // the port could not be opened: said already
+    for (const LineSettingResult& result : finder.Results()) {
+        ctx.out << LineSettingText(result.setting) << '\n';
+        for (const std::string& line : LineSettingResultLines(result))
+            ctx.out << "  " << line << '\n';
+        ctx.out << "  "
+                << FillArguments(LoadString(kUseSettingId), {LineSettingOptions(result.setting)})
+                << '\n';
+    }
+    if (finder.Results().empty())
+        ctx.out << LoadString(kNothingAnsweredId) << '\n';
+    ctx.out.flush();
+    return kCliOk;
+}
+
 int RunScan(CliContext& ctx) {
+    if (ctx.invocation.anyLine)
+        return RunAnyLineScan(ctx);
     // As the line search asks: the type register, silently; with the short timeout of the
     // main list's polling, so that a line of absent addresses is crossed quickly.
     const int retries = Retries(ctx, kScanRetries);
@@ -299,11 +356,20 @@ std::vector<CliCommand> MakeCommands() {
          "Forces coil COIL (from 1) of the instrument at ADDR (1-247) on or off. An\n"
          "instrument command is a coil forced on.\n",
          3, 3, true, false, CheckCoil, RunCoil},
-        {"scan", "scan [FIRST-LAST]", "list the addresses that answer",
+        {"scan", "scan [FIRST-LAST] | scan --any-line [--from A --to B]",
+         "list the addresses that answer, or find the line's settings",
          "Asks every address from FIRST to LAST (1-247 when not given) for its type\n"
          "register and writes each address that answers, one a line. Retries are 0 unless\n"
          "--retries says otherwise; the receive timeout is the short one of the main\n"
-         "list's polling.\n",
+         "list's polling.\n"
+         "With --any-line the line's settings are found: the addresses from A to B\n"
+         "(1-247 when not given) are asked at every baud rate (9600, 19200, 38400,\n"
+         "115200, 57600, 4800, 2400, 1200, 600, 300) and parity (none, even, odd), once\n"
+         "each, with the short timeout. Each setting at which something answered is\n"
+         "written with the instruments found (type and serial number), broken replies\n"
+         "(two instruments on one address) and exception replies (a gateway answering\n"
+         "every address), and the options that choose it. Progress and the time left go\n"
+         "to standard error.\n",
          0, 1, true, false, CheckScan, RunScan},
         {"view", "view FILE", "list a set-up file",
          "Writes the listing of a set-up file (.orv, .miv, .pel, .zun) as it is printed:\n"
@@ -343,7 +409,8 @@ std::string OptionsHelp() {
         "  --timeout MS      additional receive timeout, 0-1000 ms\n"
         "  --retries N       further attempts after the first, 0-255\n"
         "  --echo            the adapter hands back what it sends (some RS-485 adapters)\n"
-        "  --trace           every frame sent and received, decoded, on standard error\n"
+        "  --trace           every frame sent and received, decoded, on standard error,\n"
+        "                    and at the end response times and errors per address\n"
         "Formats (--format):\n";
     for (const auto& format : CliFormats()) {
         std::string name = format.name;
@@ -485,6 +552,8 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
     if ((inv.address || inv.yes || inv.demoKeys) && !command->asks)
         return UsageError(err,
                           std::string(command->name) + " takes no --address, --yes or --demo-keys");
+    if ((inv.anyLine || inv.from || inv.to) && std::string(command->name) != "scan")
+        return UsageError(err, std::string(command->name) + " takes no --any-line, --from or --to");
     if ((inv.info || inv.all) && std::string(command->name) != "backup")
         return UsageError(err, std::string(command->name) + " takes no --info or --all");
     if ((inv.interval || inv.count) && std::string(command->name) != "log")
@@ -516,6 +585,13 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
     ctx.comm = &comm;
     const int status = command->run(ctx);
     comm.SetTrafficListener(nullptr);
+    if (inv.trace) {
+        const std::vector<std::string> table = AddressTrafficTable(trace.Addresses());
+        if (!table.empty())
+            err << LoadString(kTrafficTableTitleId) << '\n';
+        for (const std::string& line : table)
+            err << line << '\n';
+    }
     if (questions.Refused())
         return UsageError(err, std::string(command->name) +
                                    " asks before it acts: answer on a terminal, or give --yes");

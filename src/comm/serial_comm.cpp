@@ -399,6 +399,11 @@ ModbusResult CSerialComm::Transact(const std::uint8_t* request, std::size_t leng
             for (int attempt = 0; attempt <= how.retries; ++attempt) {
                 last = RunAttempt(frame.data(), frame.size(), remainder, how.timeoutMs, reply);
                 ++attempts;
+                if (traffic_ != nullptr && last.result != kNoPort)
+                    traffic_->AttemptEnded(
+                        {last.result, last.exceptionReply,
+                         ReceiveTimeoutMs(kFirstReadBytes + remainder, how.timeoutMs),
+                         additionalTimeoutMs_});
                 if (last.result == kModbusOk || last.result == kTransmitError ||
                     last.result == kNoPort)
                     break;

@@ -4,6 +4,10 @@
 #include "comm/text_arguments.h"
 #include "resources/string_table.h"
 
+#include "comm/bus_address.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -29,6 +33,13 @@ constexpr int kChecksumWrongId = 61023;
 constexpr int kTransactionEndId = 61024; // code, text, attempts
 constexpr int kSuccessTextId = 61025;
 constexpr int kReplyToOtherId = 61026; // slave, function
+
+// The per-address table's column headings (string table 62001-62012).
+constexpr int kFirstColumnId = 62001;
+constexpr int kColumnCount = 12;
+constexpr int kNoTimeText = 62013; // "-"
+constexpr int kSuggestionStepMs = 10;
+constexpr double kSuggestedShare = 1.5;
 
 // The result texts of the codes 1-15 (the same words the master's messages use).
 constexpr int kFirstTransportTextId = 10000; // codes 1-5 are 10000-10004
@@ -264,8 +275,12 @@ void TrafficCapture::Add(TrafficDirection direction, const std::string& hex,
 }
 
 void TrafficCapture::Clear() {
-    const std::lock_guard lock(ringMutex_);
-    ring_.Clear();
+    {
+        const std::lock_guard lock(ringMutex_);
+        ring_.Clear();
+    }
+    const std::lock_guard lock(statisticsMutex_);
+    addresses_.clear();
 }
 
 std::uint64_t TrafficCapture::NextSequence() const {
@@ -283,6 +298,9 @@ void TrafficCapture::FrameSent(const std::uint8_t* bytes, std::size_t count) {
     if (paused_)
         return;
     lastRequest_.assign(bytes, bytes + count);
+    requestEndMicros_ = clock_.NowMicros();
+    replyEndMicros_ = -1;
+    requestInTransaction_ = true;
     Add(TrafficDirection::kSent, HexText(bytes, count), DecodeRequest(bytes, count));
 }
 
@@ -295,6 +313,7 @@ void TrafficCapture::EchoReceived(const std::uint8_t* bytes, std::size_t count) 
 void TrafficCapture::FrameReceived(const std::uint8_t* bytes, std::size_t count) {
     if (paused_)
         return;
+    replyEndMicros_ = clock_.NowMicros();
     Add(TrafficDirection::kReceived, HexText(bytes, count),
         DecodeReply(lastRequest_.data(), lastRequest_.size(), bytes, count));
 }
@@ -302,7 +321,136 @@ void TrafficCapture::FrameReceived(const std::uint8_t* bytes, std::size_t count)
 void TrafficCapture::TransactionEnded(ModbusResult result, int attempts) {
     if (paused_)
         return;
+    if (requestInTransaction_ && lastRequest_[0] >= kFirstAddress &&
+        lastRequest_[0] <= kLastAddress) {
+        const std::lock_guard lock(statisticsMutex_);
+        ++Record(lastRequest_[0]).counts.transactions;
+    }
+    requestInTransaction_ = false;
     Add(TrafficDirection::kEnd, {}, DecodeEnd(result, attempts));
+}
+
+int SuggestedAdditionalTimeoutMs(double responseMs, int limitMs, unsigned additionalMs) {
+    if (limitMs <= 0 || responseMs < kCloseToTimeout * limitMs)
+        return 0;
+    const double more = kSuggestedShare * responseMs - limitMs;
+    const int steps = static_cast<int>(std::ceil(std::max(more, 1.0) / kSuggestionStepMs));
+    return std::min(static_cast<int>(additionalMs) + steps * kSuggestionStepMs,
+                    static_cast<int>(kMaxAdditionalTimeoutMs));
+}
+
+std::string ResponseMsText(std::int64_t micros) {
+    if (micros < 0)
+        return LoadString(kNoTimeText);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(micros) / 1000.0);
+    return text;
+}
+
+std::vector<std::string> AddressTrafficTable(const std::vector<AddressTraffic>& rows) {
+    if (rows.empty())
+        return {};
+    std::vector<std::vector<std::string>> cells;
+    std::vector<std::string> header;
+    for (int column = 0; column < kColumnCount; ++column)
+        header.push_back(LoadString(kFirstColumnId + column));
+    cells.push_back(header);
+    for (const AddressTraffic& row : rows) {
+        cells.push_back({std::to_string(row.address), std::to_string(row.transactions),
+                         std::to_string(row.answers), std::to_string(row.timeouts),
+                         std::to_string(row.checksumErrors), std::to_string(row.exceptionReplies),
+                         std::to_string(row.otherErrors), ResponseMsText(row.minMicros),
+                         ResponseMsText(row.medianMicros), ResponseMsText(row.p95Micros),
+                         ResponseMsText(row.maxMicros),
+                         row.suggestedAdditionalMs > 0 ? std::to_string(row.suggestedAdditionalMs)
+                                                       : std::string()});
+    }
+    std::vector<std::size_t> widths(kColumnCount, 0);
+    for (const auto& line : cells) {
+        for (std::size_t i = 0; i < line.size(); ++i)
+            widths[i] = std::max(widths[i], line[i].size());
+    }
+    std::vector<std::string> lines;
+    for (const auto& line : cells) {
+        std::string text;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            // Numbers to the right of their column; the last column may stay empty.
+            if (i > 0)
+                text += "  ";
+            text += std::string(widths[i] - line[i].size(), ' ') + line[i];
+        }
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        lines.push_back(std::move(text));
+    }
+    return lines;
+}
+
+TrafficCapture::AddressRecord& TrafficCapture::Record(int address) {
+    if (addresses_.empty())
+        addresses_.resize(kLastAddress + 1);
+    AddressRecord& record = addresses_[static_cast<std::size_t>(address)];
+    record.counts.address = address;
+    return record;
+}
+
+void TrafficCapture::AttemptEnded(const AttemptEnd& end) {
+    if (paused_ || !requestInTransaction_ || lastRequest_[0] < kFirstAddress ||
+        lastRequest_[0] > kLastAddress)
+        return;
+    const std::lock_guard lock(statisticsMutex_);
+    AddressRecord& record = Record(lastRequest_[0]);
+    AddressTraffic& counts = record.counts;
+    const bool whole = end.result == kModbusOk && replyEndMicros_ >= 0;
+    if (end.result == kModbusOk)
+        ++(end.exceptionReply ? counts.exceptionReplies : counts.answers);
+    else if (end.result == kNoResponse)
+        ++counts.timeouts;
+    else if (end.result == kChecksumError)
+        ++counts.checksumErrors;
+    else if (end.result == kReceiveError)
+        ++counts.otherErrors;
+    if (whole) {
+        const std::int64_t micros = std::max<std::int64_t>(replyEndMicros_ - requestEndMicros_, 0);
+        if (record.samples.size() < kResponseSamples)
+            record.samples.push_back(micros);
+        else
+            record.samples[record.nextSample] = micros;
+        record.nextSample = (record.nextSample + 1) % kResponseSamples;
+        counts.minMicros = counts.minMicros < 0 ? micros : std::min(counts.minMicros, micros);
+        counts.maxMicros = std::max(counts.maxMicros, micros);
+        const double ms = static_cast<double>(micros) / 1000.0;
+        if (end.replyLimitMs > 0 && ms / end.replyLimitMs > record.closestRatio) {
+            record.closestRatio = ms / end.replyLimitMs;
+            counts.suggestedAdditionalMs =
+                SuggestedAdditionalTimeoutMs(ms, end.replyLimitMs, end.additionalTimeoutMs);
+        }
+    }
+    replyEndMicros_ = -1;
+}
+
+std::vector<AddressTraffic> TrafficCapture::Addresses() const {
+    const std::lock_guard lock(statisticsMutex_);
+    std::vector<AddressTraffic> rows;
+    for (const AddressRecord& record : addresses_) {
+        if (record.counts.address == 0)
+            continue;
+        AddressTraffic row = record.counts;
+        if (!record.samples.empty()) {
+            std::vector<std::int64_t> sorted = record.samples;
+            std::sort(sorted.begin(), sorted.end());
+            // Nearest rank: the smallest time at least that share of the replies took.
+            const auto rank = [&](double share) {
+                const auto n = static_cast<double>(sorted.size());
+                const auto index = static_cast<std::size_t>(std::ceil(share * n));
+                return sorted[std::max<std::size_t>(index, 1) - 1];
+            };
+            row.medianMicros = rank(0.5);
+            row.p95Micros = rank(0.95);
+        }
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 bool SaveTrafficLines(const std::string& path, const std::vector<std::string>& lines) {

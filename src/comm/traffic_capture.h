@@ -63,6 +63,42 @@ enum class TrafficDirection { kSent, kReceived, kEcho, kEnd };
 std::string FormatTrafficLine(std::int64_t micros, TrafficDirection direction,
                               const std::string& hex, const std::string& meaning);
 
+// What the capture knows of one address: its transactions, how their attempts ended, and the
+// response times (request end to reply end) of the replies that came whole.
+struct AddressTraffic {
+    int address = 0;
+    std::uint64_t transactions = 0;
+    std::uint64_t answers = 0;          // attempts answered with a sound reply
+    std::uint64_t timeouts = 0;         // attempts that got no byte back
+    std::uint64_t checksumErrors = 0;   // attempts whose reply had a wrong CRC
+    std::uint64_t exceptionReplies = 0; // attempts answered with an exception
+    std::uint64_t otherErrors = 0;      // short replies, another slave's, a wrong byte count
+    // Response times in microseconds, -1 while no reply came whole. The median and the 95th
+    // percentile (nearest rank) are those of the most recent kResponseSamples replies; the
+    // minimum and the maximum of all.
+    std::int64_t minMicros = -1;
+    std::int64_t medianMicros = -1;
+    std::int64_t p95Micros = -1;
+    std::int64_t maxMicros = -1;
+    // Where a reply came close to its timeout (at least kCloseToTimeout of it): the additional
+    // receive timeout that gives that reply half as much time again; 0 otherwise.
+    int suggestedAdditionalMs = 0;
+};
+
+inline constexpr std::size_t kResponseSamples = 4096;
+inline constexpr double kCloseToTimeout = 0.75;
+
+// The additional receive timeout that gives a reply of responseMs half as much time again, where
+// it came within kCloseToTimeout of its limit (raised by the additional timeout now set, rounded
+// up to 10 ms, at most 1000 ms); 0 where the reply was well inside its limit.
+int SuggestedAdditionalTimeoutMs(double responseMs, int limitMs, unsigned additionalMs);
+
+// The per-address table as text lines (header first), for the command line and the report;
+// empty when no address has been asked.
+std::vector<std::string> AddressTrafficTable(const std::vector<AddressTraffic>& rows);
+// A response time in milliseconds with one decimal, "-" for none.
+std::string ResponseMsText(std::int64_t micros);
+
 // The listener that turns the master's events into lines in a ring, and hands each line to a sink
 // as well when one is set (the command line's trace).
 class TrafficCapture : public TrafficListener {
@@ -84,16 +120,33 @@ public:
     void FrameSent(const std::uint8_t* bytes, std::size_t count) override;
     void EchoReceived(const std::uint8_t* bytes, std::size_t count) override;
     void FrameReceived(const std::uint8_t* bytes, std::size_t count) override;
+    void AttemptEnded(const AttemptEnd& end) override;
     void TransactionEnded(ModbusResult result, int attempts) override;
 
+    // The addresses asked since the capture began or was cleared, in ascending order; safe from
+    // any thread.
+    std::vector<AddressTraffic> Addresses() const;
+
 private:
+    struct AddressRecord {
+        AddressTraffic counts;
+        std::vector<std::int64_t> samples; // the most recent response times, a ring
+        std::size_t nextSample = 0;
+        double closestRatio = 0; // the highest share of its limit a reply took
+    };
     void Add(TrafficDirection direction, const std::string& hex, const std::string& meaning);
+    AddressRecord& Record(int address);
 
     Clock& clock_;
     std::int64_t startMicros_;
     TrafficRing ring_;
     std::function<void(const std::string&)> sink_;
     std::vector<std::uint8_t> lastRequest_;
+    bool requestInTransaction_ = false; // a request of the running transaction went out
+    std::int64_t requestEndMicros_ = 0;
+    std::int64_t replyEndMicros_ = -1;     // -1: no reply to the attempt yet
+    std::vector<AddressRecord> addresses_; // by address, 0-247
+    mutable std::mutex statisticsMutex_;
     std::atomic<bool> paused_{false};
     mutable std::mutex ringMutex_;
 };

@@ -9,6 +9,15 @@
 
 namespace pondix {
 
+// How one attempt of a transaction ended, as the master judged it.
+struct AttemptEnd {
+    ModbusResult result = kModbusOk; // kModbusOk for an exception reply as well
+    bool exceptionReply = false;
+    // The receive timeout over the whole reply's length: the latest the reply's end may come.
+    int replyLimitMs = 0;
+    unsigned additionalTimeoutMs = 0; // the line's additional receive timeout
+};
+
 class TrafficListener {
 public:
     virtual ~TrafficListener() = default;
@@ -18,6 +27,8 @@ public:
     virtual void EchoReceived(const std::uint8_t* bytes, std::size_t count) = 0;
     // The bytes of one attempt's reply, however many arrived (never called for silence).
     virtual void FrameReceived(const std::uint8_t* bytes, std::size_t count) = 0;
+    // Each attempt's end, after its reply (if any) has been told.
+    virtual void AttemptEnded(const AttemptEnd& end) { (void)end; }
     // The transaction's outcome and how many attempts it ran, Retry rounds included.
     virtual void TransactionEnded(ModbusResult result, int attempts) = 0;
 };

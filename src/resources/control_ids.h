@@ -41,7 +41,8 @@ inline constexpr int kSearchButton = 1045;
 inline constexpr int kSearchAddressField = 1158;
 inline constexpr int kSearchFirst = 1161; // the search range, first and last address
 inline constexpr int kSearchLast = 1162;
-inline constexpr int kQuickSearch = 1163; // the search with the list's short timeout
+inline constexpr int kQuickSearch = 1163;      // the search with the list's short timeout
+inline constexpr int kFindLineSettings = 1164; // every baud rate and parity over the range
 
 // Set-up file viewer.
 inline constexpr int kFilePath = 1002;

@@ -5,6 +5,7 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "selection/instrument_search_dialog.h"
+#include "selection/line_finder_dialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -20,7 +21,8 @@
 namespace pondix {
 namespace {
 constexpr int kBoxesPerRow = 10;
-}
+constexpr int kFindLineSettingsText = 62117; // "Find line &settings..."
+} // namespace
 
 CInstrToViewAddressPage::CInstrToViewAddressPage(CInstrToViewSelection& selection, int page,
                                                  QWidget* parent)
@@ -91,6 +93,11 @@ CInstrToViewPropPage4::CInstrToViewPropPage4(CSerialComm& comm, CInstrToViewSele
     searchRow->addWidget(search);
     searchRow->addWidget(quickSearch_);
     searchRow->addStretch(1);
+    auto* findLine = SetControlId(
+        new QPushButton(QString::fromStdString(LoadString(kFindLineSettingsText)), this),
+        ctl::kFindLineSettings);
+    connect(findLine, &QPushButton::clicked, this, &CInstrToViewPropPage4::OnFindLineSettings);
+    searchRow->addWidget(findLine);
     layout->addLayout(searchRow);
     layout->addLayout(row);
     layout->addStretch(1);
@@ -125,6 +132,18 @@ void CInstrToViewPropPage4::OnSearch() {
         numberFound_ = 0;
     }
     foundField_->setText(QString::number(numberFound_));
+}
+
+void CInstrToViewPropPage4::OnFindLineSettings() {
+    const int first = std::min(firstField_->value(), lastField_->value());
+    const int last = std::max(firstField_->value(), lastField_->value());
+    CLineFinderDialog finder(comm_, this, first, last);
+    finder.exec();
+    if (finder.End() == ProcedureEnd::Cancelled || finder.End() == ProcedureEnd::Failed)
+        return;
+    CLineSettingsFoundDialog found(comm_, finder.Finder().Results(),
+                                   finder.End() == ProcedureEnd::Done, this);
+    found.exec();
 }
 
 } // namespace pondix

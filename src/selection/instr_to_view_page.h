@@ -45,6 +45,9 @@ public:
     // "&Search": a search that ends with OK (finished or stopped) replaces the selection with
     // the addresses found; a cancelled one leaves it as it was and counts 0.
     void OnSearch();
+    // "Find line settings...": every baud rate and parity over the range, then the settings
+    // found, one of which may be taken as the line parameters.
+    void OnFindLineSettings();
     void OnSetActive() override;
     bool OnKillActive() override;
 

@@ -10,14 +10,19 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QTableWidget>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,6 +37,10 @@ constexpr int kCopyId = 61005;
 constexpr int kSaveId = 61006;
 constexpr int kSaveFilterId = 61007;
 constexpr int kSaveFailedId = 61008;
+constexpr int kTableTitleId = 62000;
+constexpr int kFirstColumnId = 62001; // the table's headings, 62001-62012
+constexpr int kColumnCount = 12;
+constexpr int kTimeoutNoteId = 62014; // %1 the suggested additional receive timeout
 constexpr int kRefreshMs = 100;
 constexpr const char* kObjectName = "communicationTraffic";
 
@@ -91,11 +100,44 @@ CTrafficWindow::CTrafficWindow(CSerialComm& comm, QWidget* parent)
     buttons->addWidget(copy);
     buttons->addWidget(save);
     buttons->addStretch(1);
+    table_ = new QTableWidget(0, kColumnCount, this);
+    table_->setObjectName("addressTraffic");
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->hide();
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QStringList headings;
+    // The headings go on several lines, so that the table fits beside the frames.
+    for (int column = 0; column < kColumnCount; ++column)
+        headings << Text(kFirstColumnId + column).replace(QLatin1Char(' '), QLatin1Char('\n'));
+    table_->setHorizontalHeaderLabels(headings);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    note_ = new QLabel(this);
+    note_->setWordWrap(true);
+    note_->hide();
+
+    auto* frames = new QWidget(this);
+    auto* framesLayout = new QVBoxLayout(frames);
+    framesLayout->setContentsMargins(0, 0, 0, 0);
+    framesLayout->addWidget(list_, 1);
+    framesLayout->addWidget(detail_);
+    auto* addresses = new QWidget(this);
+    auto* addressesLayout = new QVBoxLayout(addresses);
+    addressesLayout->setContentsMargins(0, 0, 0, 0);
+    addressesLayout->addWidget(new QLabel(Text(kTableTitleId), addresses));
+    addressesLayout->addWidget(table_, 1);
+    addressesLayout->addWidget(note_);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(frames);
+    splitter->addWidget(addresses);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setChildrenCollapsible(false);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(list_, 1);
-    layout->addWidget(detail_);
+    layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
-    resize(900, 420);
+    resize(1500, 460);
+    splitter->setSizes({720, 780});
 
     // The list follows the newest line until the user scrolls away from the end, and again once
     // they scroll back to it.
@@ -124,6 +166,7 @@ void CTrafficWindow::Refresh() {
     // The lines come in on the line's thread: the ring is read through the capture's lock.
     if (capture_.NextSequence() == shownNext_)
         return;
+    ShowAddresses();
     const std::vector<std::string> lines = capture_.LinesFrom(shownNext_, shownNext_);
     QString text;
     for (const auto& line : lines) {
@@ -134,6 +177,44 @@ void CTrafficWindow::Refresh() {
     list_->appendPlainText(text);
     if (following_)
         list_->verticalScrollBar()->setValue(list_->verticalScrollBar()->maximum());
+}
+
+void CTrafficWindow::ShowAddresses() {
+    const std::vector<AddressTraffic> rows = capture_.Addresses();
+    table_->setRowCount(static_cast<int>(rows.size()));
+    int suggestion = 0;
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        const AddressTraffic& a = rows[static_cast<std::size_t>(row)];
+        const std::string cells[kColumnCount] = {
+            std::to_string(a.address),
+            std::to_string(a.transactions),
+            std::to_string(a.answers),
+            std::to_string(a.timeouts),
+            std::to_string(a.checksumErrors),
+            std::to_string(a.exceptionReplies),
+            std::to_string(a.otherErrors),
+            ResponseMsText(a.minMicros),
+            ResponseMsText(a.medianMicros),
+            ResponseMsText(a.p95Micros),
+            ResponseMsText(a.maxMicros),
+            a.suggestedAdditionalMs > 0 ? std::to_string(a.suggestedAdditionalMs) : std::string()};
+        for (int column = 0; column < kColumnCount; ++column) {
+            QTableWidgetItem* item = table_->item(row, column);
+            if (item == nullptr) {
+                item = new QTableWidgetItem;
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                table_->setItem(row, column, item);
+            }
+            const QString text = QString::fromStdString(cells[column]);
+            if (item->text() != text)
+                item->setText(text);
+        }
+        suggestion = std::max(suggestion, a.suggestedAdditionalMs);
+    }
+    note_->setVisible(suggestion > 0);
+    if (suggestion > 0)
+        note_->setText(QString::fromStdString(
+            FillArguments(LoadString(kTimeoutNoteId), {std::to_string(suggestion)})));
 }
 
 void CTrafficWindow::ShowDetail() {
@@ -152,6 +233,7 @@ void CTrafficWindow::SetPaused(bool paused) {
 
 void CTrafficWindow::OnClear() {
     capture_.Clear();
+    ShowAddresses();
     list_->clear();
     detail_->clear();
     shownNext_ = capture_.NextSequence();

@@ -1,6 +1,7 @@
 #pragma once
 // The "Communication traffic" window: every frame the master sends and receives as it happens,
-// decoded, with how each transaction ended. It captures while it is open; closed, the master has
+// decoded, with how each transaction ended, and beside them the response times and errors per
+// address. It captures while it is open; closed, the master has
 // no listener at all.
 #include "comm/traffic_capture.h"
 
@@ -9,8 +10,10 @@
 
 #include <cstdint>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTableWidget;
 class QTimer;
 
 namespace pondix {
@@ -44,9 +47,15 @@ public:
     // reply's decoding reads there without scrolling sideways.
     QPlainTextEdit* List() const { return list_; }
     const QPlainTextEdit* Detail() const { return detail_; }
+    // Beside the frames: one row per address asked, its transactions, how their attempts ended
+    // and its response times, with the additional receive timeout suggested where replies came
+    // close to their timeout (said as well in the note under the table).
+    QTableWidget* AddressTable() const { return table_; }
+    QLabel* TimeoutNote() const { return note_; }
 
 private:
     void ShowDetail();
+    void ShowAddresses();
 
     CSerialComm& comm_;
     TrafficCapture capture_;
@@ -55,6 +64,8 @@ private:
     QPlainTextEdit* list_ = nullptr;
     QPlainTextEdit* detail_ = nullptr;
     QPushButton* pause_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    QLabel* note_ = nullptr;
     QTimer* timer_ = nullptr;
 };
 

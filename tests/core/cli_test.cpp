@@ -268,11 +268,18 @@ TEST_F(CliRun, TracePrintsTheDecodedTrafficAndEchoReadsBackTheRequest) {
     std::istringstream in(err.str());
     for (std::string text; std::getline(in, text);)
         traced.push_back(text);
-    ASSERT_EQ(traced.size(), 3U) << err.str();
+    // Three lines of the transaction, then the table per address: its title, headings and one
+    // row (address 5, one transaction answered; the in-process line takes no time).
+    ASSERT_EQ(traced.size(), 6U) << err.str();
     EXPECT_NE(traced[0].find(">>  05 03 00 09 00 01 "), std::string::npos) << traced[0];
     EXPECT_NE(traced[0].find("slave 5, read registers 40010, count 1"), std::string::npos);
     EXPECT_NE(traced[1].find("<<  05 03 02 12 34 "), std::string::npos) << traced[1];
     EXPECT_NE(traced[2].find("--  result 0 OK, attempt 1"), std::string::npos) << traced[2];
+    EXPECT_EQ(traced[3], "Response times and errors per address");
+    EXPECT_EQ(traced[4].find("Address  Transactions  Answers  Timeouts  Checksum errors"), 0U)
+        << traced[4];
+    EXPECT_EQ(traced[5], "      5             1        1         0                0           0"
+                         "             0     0.0        0.0     0.0     0.0");
 
     // Through an echoing adapter a read works only with --echo.
     line.SetEcho(true);

@@ -52,6 +52,13 @@ public:
     Port& operator=(const Port&) = delete;
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
+    // Sets the line's speed, as a program does through its terminal settings.
+    void SetSpeed(speed_t speed) {
+        termios tio{};
+        ::tcgetattr(fd_, &tio);
+        ::cfsetspeed(&tio, speed);
+        ::tcsetattr(fd_, TCSANOW, &tio);
+    }
 
     // True when every byte was written.
     bool Send(const test::Bytes& bytes) {
@@ -237,6 +244,40 @@ TEST(SimPtyWire, ReplyTricklesInAtTheBaudRate) {
                   std::chrono::microseconds(WireTimeMicros(request.size() + kReply, kBaud)));
     }
     EXPECT_GE(widest, halfTheReply) << "the first byte came with the last";
+}
+
+// An instrument at 19200 baud hears only noise while the program's line is set to another speed:
+// it answers nothing then, and answers as soon as the line is set to its speed.
+TEST(SimPtyWire, AnswersOnlyWhileTheLineIsSetToItsBaudRate) {
+    Bus bus;
+    bus.Add(1, wire::PlainInstrument());
+    PtyHost::Options options;
+    options.wireBaud = 19200;
+    options.hearOnlyAtWireBaud = true;
+    PtyHost host(bus, options);
+    std::string error;
+    ASSERT_TRUE(host.Start(error)) << error;
+    Port port(host.DevicePath()); // set to 9600 baud
+    ASSERT_TRUE(port.IsOpen());
+    // The frames the host has taken off the line; waits until it has taken count of them.
+    const auto heard = [&](std::uint64_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (host.FramesReceived() < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return host.FramesReceived() >= count;
+    };
+
+    // Two registers: a reply to this one would come before the one awaited below and differ.
+    ASSERT_TRUE(port.Send(HexBytes("01 03 00 00 00 02", true)));
+    ASSERT_TRUE(heard(1));
+    port.SetSpeed(B19200);
+    ASSERT_TRUE(port.Send(HexBytes("01 03 00 00 00 01", true)));
+    EXPECT_EQ(port.Receive(7), HexText(HexBytes("01 03 02 07 D1", true)));
+    port.SetSpeed(B4800);
+    ASSERT_TRUE(port.Send(HexBytes("01 03 00 00 00 01", true)));
+    ASSERT_TRUE(heard(3));
+    EXPECT_EQ(port.Receive(1), "");
+    EXPECT_EQ(host.RepliesSent(), 1U);
 }
 
 TEST(SimFramer, CutsTheStreamIntoFrames) {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace pondix {
 namespace {
@@ -212,6 +213,154 @@ TEST_F(EchoingLineTest, RequestThatDoesNotComeBackAsSentIsATransmitError) {
     ASSERT_EQ(lines.size(), 3U); // no retry after a transmit error
     EXPECT_NE(lines[1].find(" <>  01 03 04 "), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("result 2 Transsmitt error, attempt 1"), std::string::npos) << lines[2];
+}
+
+} // namespace
+} // namespace pondix
+
+namespace pondix {
+namespace {
+
+// The in-process line whose replies take time on the virtual clock: a reply arrives after its
+// planned delay, silence after the read's whole timeout.
+class TimedBusLine : public sim::BusLine {
+public:
+    TimedBusLine(sim::Bus& bus, test::VirtualClock& clock) : BusLine(bus), clock_(clock) {}
+    std::size_t Write(const std::uint8_t* data, std::size_t count, int totalTimeoutMs) override {
+        firstRead_ = true;
+        return BusLine::Write(data, count, totalTimeoutMs);
+    }
+    ReadResult Read(std::uint8_t* buffer, std::size_t count, int interByteMs,
+                    int totalTimeoutMs) override {
+        const ReadResult result = BusLine::Read(buffer, count, interByteMs, totalTimeoutMs);
+        if (result.count == 0)
+            clock_.Advance(std::int64_t{totalTimeoutMs} * 1000);
+        else if (firstRead_)
+            clock_.Advance(Exchanges().back().delayMicros);
+        firstRead_ = false;
+        return result;
+    }
+
+private:
+    test::VirtualClock& clock_;
+    bool firstRead_ = false;
+};
+
+class AddressTrafficTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bus.Add(1, sim::MakeInstrument("orv3", 1));
+        bus.Add(2, sim::MakeInstrument("orv3", 2));
+        setup.SetPortName("sim");
+        ASSERT_TRUE(comm.OpenPort());
+        comm.SetTrafficListener(&capture);
+    }
+    void TearDown() override { comm.SetTrafficListener(nullptr); }
+
+    sim::Bus bus;
+    test::VirtualClock clock;
+    TimedBusLine line{bus, clock};
+    test::ScriptedPrompter prompter;
+    test::MemorySettings settings;
+    test::FixedPortLister ports;
+    CCommSetup setup{settings, ports};
+    CSerialComm comm{setup, line, clock, prompter};
+    TrafficCapture capture{clock};
+};
+
+// A fault plan at 9600 baud whose every reply and silence is counted by hand: each transaction
+// reads one register with the standard timeout, whose limit over the 7-byte reply is 421 ms
+// (2 ms a byte, 7 ms allowance, 400 ms base).
+TEST_F(AddressTrafficTest, FaultPlanIsCountedPerAddressExactly) {
+    struct Step {
+        std::optional<sim::Fault> fault;
+        ModbusResult result;
+    };
+    const Step plan[] = {
+        {sim::Fault::Delay(20), kModbusOk},
+        {sim::Fault::Delay(10), kModbusOk},
+        {sim::Fault::Silence(), kNoResponse},
+        {sim::Fault::CorruptCrc(), kChecksumError},
+        {sim::Fault::Exception(2), kExceptionIllegalDataAddress}, // a reply after 0 ms
+        {sim::Fault::Delay(30), kModbusOk},
+        {sim::Fault::Truncate(3), kReceiveError},
+        {sim::Fault::Delay(350), kModbusOk}, // beyond 3/4 of 421 ms
+        {sim::Fault::Silence(), kNoResponse},
+        {sim::Fault::Delay(40), kModbusOk},
+    };
+    std::uint16_t value = 0;
+    for (const Step& step : plan) {
+        bus.InjectFault(*step.fault, 1, 1);
+        EXPECT_EQ(comm.ReadRegisters(1, 40001, 1, Exchange::Silent(), &value), step.result);
+    }
+    // Address 2: one transaction of three attempts, the last answered after 5 ms.
+    bus.InjectFault(sim::Fault::Silence(), 1, 2);
+    bus.InjectFault(sim::Fault::CorruptCrc(), 1, 2);
+    bus.InjectFault(sim::Fault::Delay(5), 1, 2);
+    EXPECT_EQ(comm.ReadRegisters(2, 40001, 1, Exchange::Silent(2), &value), kModbusOk);
+    EXPECT_EQ(bus.PendingFaults(), 0);
+
+    const std::vector<AddressTraffic> rows = capture.Addresses();
+    ASSERT_EQ(rows.size(), 2U);
+    const AddressTraffic& one = rows[0];
+    EXPECT_EQ(one.address, 1);
+    EXPECT_EQ(one.transactions, 10U);
+    EXPECT_EQ(one.answers, 5U);
+    EXPECT_EQ(one.timeouts, 2U);
+    EXPECT_EQ(one.checksumErrors, 1U);
+    EXPECT_EQ(one.exceptionReplies, 1U);
+    EXPECT_EQ(one.otherErrors, 1U);
+    // Whole replies after 20, 10, 0, 30, 350 and 40 ms: sorted 0 10 20 30 40 350; the median is
+    // the 3rd (nearest rank of 6 x 0.5), the 95th percentile the 6th.
+    EXPECT_EQ(one.minMicros, 0);
+    EXPECT_EQ(one.medianMicros, 20'000);
+    EXPECT_EQ(one.p95Micros, 350'000);
+    EXPECT_EQ(one.maxMicros, 350'000);
+    // 350 ms took 83 % of 421 ms: 1.5 x 350 - 421 = 104 ms more, rounded up to 110.
+    EXPECT_EQ(one.suggestedAdditionalMs, 110);
+
+    const AddressTraffic& two = rows[1];
+    EXPECT_EQ(two.address, 2);
+    EXPECT_EQ(two.transactions, 1U);
+    EXPECT_EQ(two.answers, 1U);
+    EXPECT_EQ(two.timeouts, 1U);
+    EXPECT_EQ(two.checksumErrors, 1U);
+    EXPECT_EQ(two.exceptionReplies + two.otherErrors, 0U);
+    EXPECT_EQ(two.minMicros, 5'000);
+    EXPECT_EQ(two.medianMicros, 5'000);
+    EXPECT_EQ(two.maxMicros, 5'000);
+    EXPECT_EQ(two.suggestedAdditionalMs, 0);
+
+    const std::vector<std::string> table = AddressTrafficTable(rows);
+    ASSERT_EQ(table.size(), 3U);
+    EXPECT_NE(table[1].find("   0.0       20.0   350.0   350.0                        110"),
+              std::string::npos)
+        << table[1];
+
+    capture.Clear();
+    EXPECT_TRUE(capture.Addresses().empty());
+}
+
+// The suggestion: where a reply took at least 3/4 of its limit, the additional timeout that
+// gives it half as much time again, on top of the one set, in steps of 10 ms, at most 1000 ms.
+TEST(AddressTrafficSuggestion, RaisesTheTimeoutOnlyForRepliesCloseToIt) {
+    const struct {
+        double responseMs;
+        int limitMs;
+        unsigned additionalMs;
+        int suggested;
+    } rows[] = {
+        {30.0, 54, 0, 0},       // 56 % of the limit
+        {40.5, 54, 0, 10},      // exactly 3/4: 60.75 - 54 = 6.75 -> 10
+        {41.0, 54, 0, 10},      // 61.5 - 54 = 7.5 -> 10
+        {54.0, 54, 20, 50},     // 81 - 54 = 27 -> 30, on top of 20
+        {900.0, 950, 700, 1000} // 700 + 400, capped
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(SuggestedAdditionalTimeoutMs(row.responseMs, row.limitMs, row.additionalMs),
+                  row.suggested)
+            << row.responseMs << " ms of " << row.limitMs;
+    }
 }
 
 } // namespace

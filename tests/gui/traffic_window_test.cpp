@@ -9,9 +9,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -62,6 +65,19 @@ TEST_F(TrafficWindowTest, ShowsThePollsPausesAndSavesWhatItShows) {
     EXPECT_TRUE(polled[1].contains(" <<  01 03 22 ")) << polled[1].toStdString();
     EXPECT_TRUE(polled[2].endsWith("result 0 OK, attempt 1")) << polled[2].toStdString();
 
+    // Beside the frames, the table per address: the list polls address 1 only, every poll
+    // answered (the simulated line takes no time, so no reply comes near its timeout).
+    QTableWidget* table = window->AddressTable();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->horizontalHeaderItem(4)->text(), "Checksum\nerrors");
+    EXPECT_EQ(table->item(0, 0)->text(), "1");
+    EXPECT_GE(table->item(0, 1)->text().toInt(), 1);
+    EXPECT_EQ(table->item(0, 2)->text(), table->item(0, 1)->text()) << "answers";
+    EXPECT_EQ(table->item(0, 3)->text(), "0") << "timeouts";
+    EXPECT_EQ(table->item(0, 11)->text(), "") << "no timeout suggested";
+    EXPECT_FALSE(window->TimeoutNote()->isVisibleTo(window));
+    test::Screenshot(window, "traffic_window");
+
     // Paused, further polls leave no lines; continued, they do again.
     window->PauseButton()->click();
     EXPECT_TRUE(window->Paused());
@@ -90,6 +106,7 @@ TEST_F(TrafficWindowTest, ShowsThePollsPausesAndSavesWhatItShows) {
     EXPECT_EQ(OpenFromMenu(), window);
     window->OnClear();
     EXPECT_TRUE(window->Lines().isEmpty());
+    EXPECT_EQ(window->AddressTable()->rowCount(), 0);
 }
 
 TEST_F(TrafficWindowTest, ClosedWindowLeavesNoListenerAndAFailedSaveIsReported) {

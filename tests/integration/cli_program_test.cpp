@@ -263,3 +263,28 @@ TEST(CliProgram, UpgradesTheSimulatorsInstrumentWithAnImageOfTheSimulator) {
 }
 
 } // namespace
+
+namespace {
+
+// The line's settings found by pondix-cli against pondix-sim at 4800 baud: the simulator answers
+// only while the line is set to 4800 (at each parity, which a pseudo-terminal cannot carry).
+TEST(CliProgram, ScanAnyLineFindsTheSimulatorsBaudRate) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    Simulator sim({"--baud", "4800", "orv3@2"});
+    ASSERT_FALSE(sim.Device().empty());
+    const Finished run =
+        RunProgram({kCli, "scan", "--any-line", "--from", "2", "--to", "2", "--port", sim.Device()},
+                   Environment(home.path().toStdString()));
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string expected;
+    for (const char parity : {'N', 'E', 'O'}) {
+        const std::string word = parity == 'N' ? "none" : parity == 'E' ? "even" : "odd";
+        expected += "4800 baud, parity " + word + "\n  Address 2: ORV 3, serial no. 120-0102\n" +
+                    "  To use it: --baud 4800 --parity " + parity + "\n";
+    }
+    EXPECT_EQ(run.out, expected);
+    EXPECT_NE(run.err.find("300 baud, parity odd"), std::string::npos) << "every setting tried";
+}
+
+} // namespace
