@@ -9,10 +9,8 @@
 #include "trend/live_trend.h"
 #include "windows/live_tick.h"
 
-#include <QAbstractButton>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QPixmap>
 #include <QString>
 
 #include <functional>
@@ -32,29 +30,6 @@ namespace pondix {
 class CSerialComm;
 class CTrendDialog;
 struct SetUpFamily;
-
-// A push button drawn from four pictures named after it with the suffixes U (up), D (down),
-// F (focused) and X (disabled): TAREU, TARED, TAREF, TAREX for the button "TARE".
-class CBitmapButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    CBitmapButton(const QString& name, QWidget* parent);
-
-    // False when a picture of the button is missing.
-    bool HasPictures() const;
-    // The picture drawn in the button's present state: 'U', 'D', 'F' or 'X'.
-    char Face() const;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QPixmap up_;
-    QPixmap down_;
-    QPixmap focused_;
-    QPixmap disabled_;
-};
 
 class CLiveInstrumentWindow : public QDialog {
     Q_OBJECT

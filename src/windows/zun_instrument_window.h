@@ -1,6 +1,7 @@
 #pragma once
 // CZunInstrument (dialog 188): the live window of a ZUN 3. Like the ORV window, with the gross,
 // net and displayed weight and the operator keys TARE, GRNET and ZERO.
+#include "widgets/bitmap_button.h"
 #include "windows/live_instrument_window.h"
 
 class QLabel;
