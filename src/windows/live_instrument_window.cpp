@@ -11,7 +11,6 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "setup/float_value_to_instr_dialog.h"
-#include "setup/setup_model.h"
 #include "setup/setup_session.h"
 #include "trend/trend_dialog.h"
 
@@ -31,26 +30,33 @@ namespace pondix {
 
 CLiveInstrumentWindow::CLiveInstrumentWindow(CSerialComm& comm, int blockCount, QWidget* parent)
     : QDialog(parent), comm_(comm), requests_(comm), blockCount_(blockCount),
-      timer_(new QTimer(this)), log_(comm.GetPrompter()), unitRequest_(comm) {
+      timer_(new QTimer(this)), recording_(comm, [this] { RefreshTrend(); }) {
     connect(timer_, &QTimer::timeout, this, &CLiveInstrumentWindow::OnTimer);
-    trendClock_.start();
 }
 
 CLiveInstrumentWindow::~CLiveInstrumentWindow() = default;
 
 void CLiveInstrumentWindow::SetTrendSeries(std::vector<TrendSeries> series) {
-    weightSeries_.clear();
-    for (std::size_t i = 0; i < series.size(); ++i)
-        if (series[i].Unit().empty())
-            weightSeries_.push_back(i);
-    trend_ = LiveTrend(std::move(series));
+    recording_.SetSeries(std::move(series));
 }
 
 void CLiveInstrumentWindow::FeedTrend(const std::vector<std::string>& shownTexts) {
-    trend_.Add(static_cast<double>(trendClock_.elapsed()) / 1000.0, shownTexts);
+    recording_.Add(shownTexts);
+    RefreshTrend();
+    if (!recording_.LogRunning())
+        return;
+    LiveLogContext context{address_, TypeName(WindowTypeIndex()), {}, {}};
+    if (loggedState_ != nullptr)
+        context.state = loggedState_->text().toStdString();
+    if (loggedStatus_ != nullptr)
+        context.status = loggedStatus_->text().toStdString();
+    if (!recording_.Log(shownTexts, context, Owner()))
+        ShowLogState();
+}
+
+void CLiveInstrumentWindow::RefreshTrend() {
     if (trendDialog_ != nullptr && trendDialog_->isVisible())
         trendDialog_->Refresh();
-    WriteLog(shownTexts);
 }
 
 void CLiveInstrumentWindow::SetLoggedFields(const QLineEdit* state, const QLineEdit* status) {
@@ -59,93 +65,26 @@ void CLiveInstrumentWindow::SetLoggedFields(const QLineEdit* state, const QLineE
 }
 
 void CLiveInstrumentWindow::ToggleLog() {
-    if (log_.Running()) {
-        log_.Stop();
-    } else if (log_.Start(Owner(), "addr" + std::to_string(address_))) {
-        AskWeightUnit();
-    }
+    recording_.ToggleLog(Owner(), address_);
     ShowLogState();
-}
-
-void CLiveInstrumentWindow::AskWeightUnit() {
-    if (unitFamily_ == nullptr || unitAsked_)
-        return;
-    unitAsked_ = true;
-    const SetUpFamily& family = *unitFamily_;
-    const int address = address_;
-    const int slot = family.measurementUnitSlot;
-    unitRequest_.Request<std::optional<float>>(
-        [address, slot](CSerialComm& comm) -> std::optional<float> {
-            // Where the instrument keeps its normal set-up, then the unit's slot in it.
-            float first = 0.0F;
-            if (comm.ReadFloats(address, reg::kIdentFirstNormalSetUp, 1, Exchange::Silent(1),
-                                &first) != kModbusOk)
-                return std::nullopt;
-            // A register the instrument cannot have is no set-up to read.
-            const float unitRegister = first + 2.0F * static_cast<float>(slot);
-            if (!(first >= static_cast<float>(kFirstRegister) &&
-                  unitRegister + 1.0F <= static_cast<float>(kLastRegister)))
-                return std::nullopt;
-            float value = 0.0F;
-            if (comm.ReadFloats(address, static_cast<int>(unitRegister), 1, Exchange::Silent(1),
-                                &value) != kModbusOk)
-                return std::nullopt;
-            return value;
-        },
-        [this, &family](std::optional<float> value) {
-            if (!value) {
-                unitAsked_ = false; // asked again when the trend or the log is next started
-                return;
-            }
-            const std::string unit = CSetUpModel(comm_, family).MeasurementUnitText(*value);
-            for (const std::size_t i : weightSeries_)
-                trend_.Series()[i].SetUnit(unit);
-            if (trendDialog_ != nullptr && trendDialog_->isVisible())
-                trendDialog_->Refresh();
-        });
 }
 
 void CLiveInstrumentWindow::ShowLogState() {
     if (logButton_ == nullptr)
         return;
-    const bool running = log_.Running();
+    const bool running = recording_.LogRunning();
     logButton_->setChecked(running);
     logButton_->setText(
         QString::fromStdString(LoadString(running ? str::kStopWindowLog : str::kStartWindowLog)));
-    logButton_->setToolTip(
-        running ? QString::fromStdString(LoadStringWith(str::kLiveLogRunning, {log_.Path()}))
-                : QString());
-}
-
-void CLiveInstrumentWindow::WriteLog(const std::vector<std::string>& shownTexts) {
-    if (!log_.Running())
-        return;
-    const auto now = std::chrono::system_clock::now();
-    const std::string type = TypeName(WindowTypeIndex());
-    const auto& series = trend_.Series();
-    for (std::size_t i = 0; i < series.size() && i < shownTexts.size(); ++i) {
-        LiveLogRecord record;
-        record.time = now;
-        record.address = address_;
-        record.type = type + ": " + series[i].Name();
-        // A text that is no number is no value; the state and status say why.
-        record.value = LoggedValue(shownTexts[i]);
-        record.unit = series[i].Unit();
-        if (loggedState_ != nullptr)
-            record.state = loggedState_->text().toStdString();
-        if (loggedStatus_ != nullptr)
-            record.status = loggedStatus_->text().toStdString();
-        if (!log_.Write(record, Owner())) {
-            ShowLogState();
-            return;
-        }
-    }
+    logButton_->setToolTip(running ? QString::fromStdString(LoadStringWith(str::kLiveLogRunning,
+                                                                           {recording_.LogPath()}))
+                                   : QString());
 }
 
 void CLiveInstrumentWindow::OpenTrend() {
-    AskWeightUnit();
+    recording_.AskWeightUnit(address_);
     if (trendDialog_ == nullptr) {
-        trendDialog_ = new CTrendDialog(trend_, comm_.GetPrompter(), this);
+        trendDialog_ = new CTrendDialog(recording_.Trend(), comm_.GetPrompter(), this);
         trendDialog_->setWindowTitle(windowTitle() + tr(" - Trend"));
         trendDialog_->SetInstrumentSource([this] {
             return TrendInstrument{TypeName(WindowTypeIndex()), address_, serialNumber_};
@@ -244,10 +183,9 @@ void CLiveInstrumentWindow::done(int result) {
     opened_ = false;
     timer_->stop();
     requests_.Drop();
-    unitRequest_.Drop();
     if (trendDialog_ != nullptr)
         trendDialog_->close();
-    log_.Stop();
+    recording_.Stop();
     ShowLogState();
     QDialog::done(result);
 }

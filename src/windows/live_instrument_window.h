@@ -5,12 +5,11 @@
 // starts the timer again, so ticks never overlap and a period counts from the end of a tick.
 #include "comm/line_requester.h"
 #include "platform/owner.h"
-#include "trend/live_log.h"
 #include "trend/live_trend.h"
+#include "windows/live_recording.h"
 #include "windows/live_tick.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -63,7 +62,7 @@ public:
 
     // The live values of the window over time, fed by its own poll, and the dialog that shows
     // them ("T&rend"; opened on demand, it lives as long as the window).
-    const LiveTrend& Trend() const { return trend_; }
+    const LiveTrend& Trend() const { return recording_.Trend(); }
     void OpenTrend();
     CTrendDialog* TrendDialog() const { return trendDialog_; }
 
@@ -72,8 +71,8 @@ public:
     // shows, with no request of its own. "Stop lo&g", a failed write or closing the window ends
     // it; the lines written stay in the file.
     void ToggleLog();
-    bool LogRunning() const { return log_.Running(); }
-    const std::string& LogPath() const { return log_.Path(); }
+    bool LogRunning() const { return recording_.LogRunning(); }
+    const std::string& LogPath() const { return recording_.LogPath(); }
 
 protected:
     CLiveInstrumentWindow(CSerialComm& comm, int blockCount, QWidget* parent);
@@ -134,7 +133,7 @@ protected:
     // The family's set-up, whose measurement unit is the unit of the series made without one
     // (the weights). The live registers do not carry it: it is read once, in the background,
     // when the trend or the log first needs it, and again after a failed read.
-    void SetWeightUnitFamily(const SetUpFamily& family) { unitFamily_ = &family; }
+    void SetWeightUnitFamily(const SetUpFamily& family) { recording_.SetWeightUnitFamily(family); }
 
     // Building the controls.
     QLineEdit* AddField(QGridLayout* grid, int row, const QString& label, int id, int span = 1);
@@ -179,21 +178,14 @@ private:
     // The program text read behind this tick's block, until the tick takes it.
     std::optional<std::string> programAhead_;
     std::vector<QPushButton*> instrumentButtons_;
-    LiveTrend trend_{{}};
-    QElapsedTimer trendClock_;
+    // The trend, the live log and the weights' unit.
+    LiveRecording recording_;
     CTrendDialog* trendDialog_ = nullptr;
     std::string serialNumber_;
-    LiveLogSession log_;
     QPushButton* logButton_ = nullptr;
     const QLineEdit* loggedState_ = nullptr;
     const QLineEdit* loggedStatus_ = nullptr;
-    // The weights' unit: its family, whether it is known or asked, and the request that asks.
-    const SetUpFamily* unitFamily_ = nullptr;
-    bool unitAsked_ = false;
-    std::vector<std::size_t> weightSeries_; // the series made without a unit
-    LineRequester unitRequest_;
-    void AskWeightUnit();
-    void WriteLog(const std::vector<std::string>& shownTexts);
+    void RefreshTrend();
     void ShowLogState();
     struct TransmitterFields {
         QLineEdit* inputSignal = nullptr;    // 1004
