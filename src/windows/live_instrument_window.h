@@ -13,7 +13,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,9 +85,6 @@ protected:
     // runs on the user's thread just before ShowBlock and hands it what was read.
     using ReadAfterBlock = std::function<std::function<void()>(CSerialComm&, const LiveBlock&)>;
     virtual ReadAfterBlock ReadsAfterBlock() { return {}; }
-    // The transmitters' read behind the block: the program text, on the ticks whose step says
-    // so (step works the tick out from the block as ShowBlock will).
-    ReadAfterBlock ProgramTextAfterBlock(std::function<ProgramTextStep(const LiveBlock&)> step);
     // A new address or type: the caption changes.
     virtual void UpdateCaption() = 0;
 
@@ -106,11 +102,6 @@ protected:
 
     CSerialComm& Comm() const { return comm_; }
     OwnerHandle Owner();
-
-    // The program text as the tick says: kept, read again (not interactive; a tick of the poll
-    // has read it on the line's thread already) or blanked.
-    void ApplyProgramStep(ProgramTextStep step);
-    const std::string& ProgramText() const { return program_; }
 
     // The buttons' instrument commands: interactive, no prefix and no extra text; the poll goes
     // on meanwhile.
@@ -151,14 +142,9 @@ protected:
     // and the family wires them itself.
     QVBoxLayout* BuildCommandButtons(const CommandButtonIds& ids,
                                      const std::vector<QPushButton*>& moreInSetUpGroup = {});
-    // The rows the transmitters share, from the input signal down to the status, with the two
-    // "Change.." buttons beside the levels; returns the next free row.
-    int AddTransmitterRows(QGridLayout* fields, int row, const QString& level1Label,
-                           const QString& level2Label, int stateId);
-    // Puts the shared part of a tick into those rows, takes its program step and enables the
-    // buttons that need an operable instrument.
-    void ShowTransmitterTick(const TransmitterTick& tick);
-    // The buttons that need an operable instrument: the commands and the level entries.
+    // The buttons that need an operable instrument: the commands and the level entries (a
+    // family adds its own).
+    void AddInstrumentButtons(const std::vector<QPushButton*>& buttons);
     void EnableInstrumentButtons(bool enabled);
     static void Show(QLineEdit* edit, const std::string& text);
     static void Show(QLabel* label, const std::string& text);
@@ -174,9 +160,6 @@ private:
     bool opened_ = false;
     bool openingQueued_ = false;
     QTimer* timer_ = nullptr;
-    std::string program_ = "------";
-    // The program text read behind this tick's block, until the tick takes it.
-    std::optional<std::string> programAhead_;
     std::vector<QPushButton*> instrumentButtons_;
     // The trend, the live log and the weights' unit.
     LiveRecording recording_;
@@ -187,17 +170,6 @@ private:
     const QLineEdit* loggedStatus_ = nullptr;
     void RefreshTrend();
     void ShowLogState();
-    struct TransmitterFields {
-        QLineEdit* inputSignal = nullptr;    // 1004
-        QLineEdit* analogueOutput = nullptr; // 1005
-        QLabel* analogueUnit = nullptr;      // 1171
-        QLineEdit* relay1 = nullptr;         // 1006
-        QLineEdit* relay2 = nullptr;         // 1007
-        QLineEdit* level1 = nullptr;         // 1008
-        QLineEdit* level2 = nullptr;         // 1009
-        QLineEdit* state = nullptr;          // 1016 or 1382
-        QLineEdit* status = nullptr;         // 1017
-    } transmitter_;
 };
 
 } // namespace pondix
