@@ -40,6 +40,12 @@ struct CliContext {
     CliArguments arguments{};
 };
 
+// The options that only some commands take, one bit each, for a row's options. A row takes
+// --format by takesFormat and --address, --yes and --demo-keys by asks.
+inline constexpr unsigned kCliInfoAndAll = 1U << 0;       // --info TEXT, --all
+inline constexpr unsigned kCliIntervalAndCount = 1U << 1; // --interval MS, --count N
+inline constexpr unsigned kCliAnyLine = 1U << 2;          // --any-line, --from A, --to B
+
 struct CliCommand {
     const char* name;
     const char* synopsis;
@@ -58,6 +64,9 @@ struct CliCommand {
     bool asks = false;
     // The status when the line cannot be opened (the reason has been shown).
     int lineFailure = kCliFailed;
+    // The further options it takes (kCliInfoAndAll, kCliIntervalAndCount, kCliAnyLine); any other
+    // is refused.
+    unsigned options = 0;
 };
 
 // The general misuse message ("pondix-cli: ...", then where to find the help); returns kCliUsage.

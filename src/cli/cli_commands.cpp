@@ -370,7 +370,7 @@ std::vector<CliCommand> MakeCommands() {
          "(two instruments on one address) and exception replies (a gateway answering\n"
          "every address), and the options that choose it. Progress and the time left go\n"
          "to standard error.\n",
-         0, 1, true, false, CheckScan, RunScan},
+         0, 1, true, false, CheckScan, RunScan, false, kCliFailed, kCliAnyLine},
         {"view", "view FILE", "list a set-up file",
          "Writes the listing of a set-up file (.orv, .miv, .pel, .zun) as it is printed:\n"
          "instrument information, optional information and set-up data. No line is opened.\n",
@@ -547,17 +547,24 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
     const int count = static_cast<int>(inv.args.size());
     if (count < command->minArgs || (command->maxArgs >= 0 && count > command->maxArgs))
         return UsageError(err, std::string("usage: ") + kProgram + " " + command->synopsis);
-    if (inv.format && !command->takesFormat)
-        return UsageError(err, std::string(command->name) + " takes no --format");
-    if ((inv.address || inv.yes || inv.demoKeys) && !command->asks)
-        return UsageError(err,
-                          std::string(command->name) + " takes no --address, --yes or --demo-keys");
-    if ((inv.anyLine || inv.from || inv.to) && std::string(command->name) != "scan")
-        return UsageError(err, std::string(command->name) + " takes no --any-line, --from or --to");
-    if ((inv.info || inv.all) && std::string(command->name) != "backup")
-        return UsageError(err, std::string(command->name) + " takes no --info or --all");
-    if ((inv.interval || inv.count) && std::string(command->name) != "log")
-        return UsageError(err, std::string(command->name) + " takes no --interval or --count");
+    // Each group of options a command may take, and whether the command's row takes it.
+    const struct {
+        bool given;
+        bool taken;
+        const char* names;
+    } optionGroups[] = {
+        {inv.format.has_value(), command->takesFormat, "--format"},
+        {inv.address || inv.yes || inv.demoKeys, command->asks, "--address, --yes or --demo-keys"},
+        {inv.anyLine || inv.from || inv.to, (command->options & kCliAnyLine) != 0,
+         "--any-line, --from or --to"},
+        {inv.info || inv.all, (command->options & kCliInfoAndAll) != 0, "--info or --all"},
+        {inv.interval || inv.count, (command->options & kCliIntervalAndCount) != 0,
+         "--interval or --count"},
+    };
+    for (const auto& group : optionGroups) {
+        if (group.given && !group.taken)
+            return UsageError(err, std::string(command->name) + " takes no " + group.names);
+    }
 
     CliContext ctx{inv, services, out, err, nullptr};
     if (command->check) {

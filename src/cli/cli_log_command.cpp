@@ -125,7 +125,7 @@ std::vector<CliCommand> LogCliCommands() {
          "state, status, after a header line. --count ends after N rounds; without it\n"
          "the log runs until it is stopped. The value is empty when the instrument gives\n"
          "none; the unit is empty, as the live registers do not carry it.\n",
-         1, -1, true, false, CheckLog, RunLog},
+         1, -1, true, false, CheckLog, RunLog, false, kCliFailed, kCliIntervalAndCount},
     };
 }
 

@@ -169,7 +169,7 @@ std::vector<CliCommand> SetUpFileCliCommands() {
          "With --all every instrument that answers on the line is saved into the folder\n"
          "DIR, one file each named by type, address and serial number, with a line of\n"
          "result per instrument; the status is 1 if any of them failed.\n",
-         1, 1, true, false, CheckBackup, RunBackupCommand, true},
+         1, 1, true, false, CheckBackup, RunBackupCommand, true, kCliFailed, kCliInfoAndAll},
         {"restore", "restore FILE --address N [--yes]", "load a set-up file into an instrument",
          "Loads the set-up of FILE into the instrument at --address (1-247), as the\n"
          "restore dialog does. Its questions are asked on the terminal; --yes answers\n"

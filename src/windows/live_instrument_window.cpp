@@ -7,12 +7,10 @@
 #include "instrument/instrument_ops.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
-#include "platform/qt_pictures.h"
 #include "resources/control_ids.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "setup/float_value_to_instr_dialog.h"
-#include "setup/setup_model.h"
 #include "setup/setup_session.h"
 #include "trend/trend_dialog.h"
 
@@ -20,93 +18,44 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <optional>
 #include <utility>
 
 namespace pondix {
-namespace {
-
-QPixmap ButtonPicture(const QString& name, QChar face) {
-    PondixLoadPictureResources();
-    return QPixmap(QStringLiteral(":/pondix/bitmap/%1%2.png").arg(name, face));
-}
-
-} // namespace
-
-// ---- CBitmapButton
-
-CBitmapButton::CBitmapButton(const QString& name, QWidget* parent)
-    : QAbstractButton(parent), up_(ButtonPicture(name, u'U')), down_(ButtonPicture(name, u'D')),
-      focused_(ButtonPicture(name, u'F')), disabled_(ButtonPicture(name, u'X')) {
-    setText(name); // for the keyboard and for screen readers; the pictures carry the face
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-bool CBitmapButton::HasPictures() const {
-    return !up_.isNull() && !down_.isNull() && !focused_.isNull() && !disabled_.isNull();
-}
-
-char CBitmapButton::Face() const {
-    if (!isEnabled())
-        return 'X';
-    if (isDown())
-        return 'D';
-    if (hasFocus())
-        return 'F';
-    return 'U';
-}
-
-QSize CBitmapButton::sizeHint() const {
-    return up_.isNull() ? QSize(64, 40) : up_.deviceIndependentSize().toSize();
-}
-
-void CBitmapButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const char face = Face();
-    const QPixmap& picture = face == 'X'   ? disabled_
-                             : face == 'D' ? down_
-                             : face == 'F' ? focused_
-                                           : up_;
-    if (!picture.isNull()) {
-        painter.drawPixmap(rect(), picture);
-        return;
-    }
-    // Without its pictures the button still shows what it does.
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    painter.drawText(rect(), Qt::AlignCenter, text());
-}
-
-// ---- CLiveInstrumentWindow
 
 CLiveInstrumentWindow::CLiveInstrumentWindow(CSerialComm& comm, int blockCount, QWidget* parent)
     : QDialog(parent), comm_(comm), requests_(comm), blockCount_(blockCount),
-      timer_(new QTimer(this)), log_(comm.GetPrompter()), unitRequest_(comm) {
+      timer_(new QTimer(this)), recording_(comm, [this] { RefreshTrend(); }) {
     connect(timer_, &QTimer::timeout, this, &CLiveInstrumentWindow::OnTimer);
-    trendClock_.start();
 }
 
 CLiveInstrumentWindow::~CLiveInstrumentWindow() = default;
 
 void CLiveInstrumentWindow::SetTrendSeries(std::vector<TrendSeries> series) {
-    weightSeries_.clear();
-    for (std::size_t i = 0; i < series.size(); ++i)
-        if (series[i].Unit().empty())
-            weightSeries_.push_back(i);
-    trend_ = LiveTrend(std::move(series));
+    recording_.SetSeries(std::move(series));
 }
 
 void CLiveInstrumentWindow::FeedTrend(const std::vector<std::string>& shownTexts) {
-    trend_.Add(static_cast<double>(trendClock_.elapsed()) / 1000.0, shownTexts);
+    recording_.Add(shownTexts);
+    RefreshTrend();
+    if (!recording_.LogRunning())
+        return;
+    LiveLogContext context{address_, TypeName(WindowTypeIndex()), {}, {}};
+    if (loggedState_ != nullptr)
+        context.state = loggedState_->text().toStdString();
+    if (loggedStatus_ != nullptr)
+        context.status = loggedStatus_->text().toStdString();
+    if (!recording_.Log(shownTexts, context, Owner()))
+        ShowLogState();
+}
+
+void CLiveInstrumentWindow::RefreshTrend() {
     if (trendDialog_ != nullptr && trendDialog_->isVisible())
         trendDialog_->Refresh();
-    WriteLog(shownTexts);
 }
 
 void CLiveInstrumentWindow::SetLoggedFields(const QLineEdit* state, const QLineEdit* status) {
@@ -115,93 +64,26 @@ void CLiveInstrumentWindow::SetLoggedFields(const QLineEdit* state, const QLineE
 }
 
 void CLiveInstrumentWindow::ToggleLog() {
-    if (log_.Running()) {
-        log_.Stop();
-    } else if (log_.Start(Owner(), "addr" + std::to_string(address_))) {
-        AskWeightUnit();
-    }
+    recording_.ToggleLog(Owner(), address_);
     ShowLogState();
-}
-
-void CLiveInstrumentWindow::AskWeightUnit() {
-    if (unitFamily_ == nullptr || unitAsked_)
-        return;
-    unitAsked_ = true;
-    const SetUpFamily& family = *unitFamily_;
-    const int address = address_;
-    const int slot = family.measurementUnitSlot;
-    unitRequest_.Request<std::optional<float>>(
-        [address, slot](CSerialComm& comm) -> std::optional<float> {
-            // Where the instrument keeps its normal set-up, then the unit's slot in it.
-            float first = 0.0F;
-            if (comm.ReadFloats(address, reg::kIdentFirstNormalSetUp, 1, Exchange::Silent(1),
-                                &first) != kModbusOk)
-                return std::nullopt;
-            // A register the instrument cannot have is no set-up to read.
-            const float unitRegister = first + 2.0F * static_cast<float>(slot);
-            if (!(first >= static_cast<float>(kFirstRegister) &&
-                  unitRegister + 1.0F <= static_cast<float>(kLastRegister)))
-                return std::nullopt;
-            float value = 0.0F;
-            if (comm.ReadFloats(address, static_cast<int>(unitRegister), 1, Exchange::Silent(1),
-                                &value) != kModbusOk)
-                return std::nullopt;
-            return value;
-        },
-        [this, &family](std::optional<float> value) {
-            if (!value) {
-                unitAsked_ = false; // asked again when the trend or the log is next started
-                return;
-            }
-            const std::string unit = CSetUpModel(comm_, family).MeasurementUnitText(*value);
-            for (const std::size_t i : weightSeries_)
-                trend_.Series()[i].SetUnit(unit);
-            if (trendDialog_ != nullptr && trendDialog_->isVisible())
-                trendDialog_->Refresh();
-        });
 }
 
 void CLiveInstrumentWindow::ShowLogState() {
     if (logButton_ == nullptr)
         return;
-    const bool running = log_.Running();
+    const bool running = recording_.LogRunning();
     logButton_->setChecked(running);
     logButton_->setText(
         QString::fromStdString(LoadString(running ? str::kStopWindowLog : str::kStartWindowLog)));
-    logButton_->setToolTip(
-        running ? QString::fromStdString(LoadStringWith(str::kLiveLogRunning, {log_.Path()}))
-                : QString());
-}
-
-void CLiveInstrumentWindow::WriteLog(const std::vector<std::string>& shownTexts) {
-    if (!log_.Running())
-        return;
-    const auto now = std::chrono::system_clock::now();
-    const std::string type = TypeName(WindowTypeIndex());
-    const auto& series = trend_.Series();
-    for (std::size_t i = 0; i < series.size() && i < shownTexts.size(); ++i) {
-        LiveLogRecord record;
-        record.time = now;
-        record.address = address_;
-        record.type = type + ": " + series[i].Name();
-        // A text that is no number is no value; the state and status say why.
-        record.value = LoggedValue(shownTexts[i]);
-        record.unit = series[i].Unit();
-        if (loggedState_ != nullptr)
-            record.state = loggedState_->text().toStdString();
-        if (loggedStatus_ != nullptr)
-            record.status = loggedStatus_->text().toStdString();
-        if (!log_.Write(record, Owner())) {
-            ShowLogState();
-            return;
-        }
-    }
+    logButton_->setToolTip(running ? QString::fromStdString(LoadStringWith(str::kLiveLogRunning,
+                                                                           {recording_.LogPath()}))
+                                   : QString());
 }
 
 void CLiveInstrumentWindow::OpenTrend() {
-    AskWeightUnit();
+    recording_.AskWeightUnit(address_);
     if (trendDialog_ == nullptr) {
-        trendDialog_ = new CTrendDialog(trend_, comm_.GetPrompter(), this);
+        trendDialog_ = new CTrendDialog(recording_.Trend(), comm_.GetPrompter(), this);
         trendDialog_->setWindowTitle(windowTitle() + tr(" - Trend"));
         trendDialog_->SetInstrumentSource([this] {
             return TrendInstrument{TypeName(WindowTypeIndex()), address_, serialNumber_};
@@ -267,19 +149,6 @@ void CLiveInstrumentWindow::OnTimer() {
         });
 }
 
-CLiveInstrumentWindow::ReadAfterBlock CLiveInstrumentWindow::ProgramTextAfterBlock(
-    std::function<ProgramTextStep(const LiveBlock&)> step) {
-    return [this, address = address_, owner = Owner(), step = std::move(step)](
-               CSerialComm& comm, const LiveBlock& block) -> std::function<void()> {
-        if (step(block) != ProgramTextStep::Read)
-            return {};
-        // Only the pointer goes along: the window is reached on the user's thread alone, and
-        // only while the tick's result is still wanted.
-        return
-            [this, text = ReadProgramText(comm, address, false, owner)] { programAhead_ = text; };
-    };
-}
-
 bool CLiveInstrumentWindow::IsPolling() const {
     return timer_->isActive() || TickPending();
 }
@@ -300,10 +169,9 @@ void CLiveInstrumentWindow::done(int result) {
     opened_ = false;
     timer_->stop();
     requests_.Drop();
-    unitRequest_.Drop();
     if (trendDialog_ != nullptr)
         trendDialog_->close();
-    log_.Stop();
+    recording_.Stop();
     ShowLogState();
     QDialog::done(result);
 }
@@ -335,24 +203,6 @@ void CLiveInstrumentWindow::OpenRestore() {
 
 OwnerHandle CLiveInstrumentWindow::Owner() {
     return ToOwnerHandle(this);
-}
-
-void CLiveInstrumentWindow::ApplyProgramStep(ProgramTextStep step) {
-    // What was read ahead serves this tick only.
-    const std::optional<std::string> ahead = std::exchange(programAhead_, std::nullopt);
-    switch (step) {
-    case ProgramTextStep::Keep:
-        break;
-    case ProgramTextStep::Read:
-        if (ahead)
-            program_ = *ahead;
-        else // a tick shown without the poll's read behind it
-            program_ = ReadProgramText(comm_, address_, false, Owner());
-        break;
-    case ProgramTextStep::Blank:
-        program_ = "------";
-        break;
-    }
 }
 
 void CLiveInstrumentWindow::SendButtonCommand(int command) {
@@ -428,59 +278,13 @@ CLiveInstrumentWindow::BuildCommandButtons(const CommandButtonIds& ids,
     connect(logButton_, &QPushButton::clicked, this, &CLiveInstrumentWindow::ToggleLog);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     close->setDefault(true);
-    instrumentButtons_.insert(instrumentButtons_.end(),
-                              {editSetUp, showSetUp, start, backup, restore});
-    instrumentButtons_.insert(instrumentButtons_.end(), moreInSetUpGroup.begin(),
-                              moreInSetUpGroup.end());
+    AddInstrumentButtons({editSetUp, showSetUp, start, backup, restore});
+    AddInstrumentButtons(moreInSetUpGroup);
     return buttons;
 }
 
-int CLiveInstrumentWindow::AddTransmitterRows(QGridLayout* fields, int row,
-                                              const QString& level1Label,
-                                              const QString& level2Label, int stateId) {
-    TransmitterFields& t = transmitter_;
-    t.inputSignal = AddField(fields, row, tr("Input signal:"), 1004);
-    fields->addWidget(new QLabel(tr("mV/V"), this), row++, 2);
-    t.analogueOutput = AddField(fields, row, tr("Analogue output:"), 1005);
-    t.analogueUnit = SetControlId(new QLabel(tr("mA or V"), this), ctl::kAnalogueUnit);
-    fields->addWidget(t.analogueUnit, row++, 2);
-    t.relay1 = AddField(fields, row++, tr("Relay 1:"), 1006);
-    t.relay2 = AddField(fields, row++, tr("Relay 2:"), 1007);
-    t.level1 = AddField(fields, row, level1Label, 1008);
-    auto* changeLevel1 = AddButton(tr("Change.."), 1013);
-    fields->addWidget(changeLevel1, row++, 2);
-    t.level2 = AddField(fields, row, level2Label, 1009);
-    auto* changeLevel2 = AddButton(tr("Change.."), 1014);
-    fields->addWidget(changeLevel2, row++, 2);
-    t.state = AddField(fields, row++, tr("Instrument state:"), stateId, 2);
-    t.status = AddField(fields, row++, tr("Status:"), 1017, 2);
-    t.status->setMinimumWidth(t.status->fontMetrics().averageCharWidth() * 44);
-    SetLoggedFields(t.state, t.status);
-
-    const QLineEdit* level1 = t.level1;
-    const QLineEdit* level2 = t.level2;
-    connect(changeLevel1, &QPushButton::clicked, this,
-            [this, level1] { EnterLevel(reg::kLevel1Entry, 10120, level1); });
-    connect(changeLevel2, &QPushButton::clicked, this,
-            [this, level2] { EnterLevel(reg::kLevel2Entry, 10121, level2); });
-    instrumentButtons_.insert(instrumentButtons_.end(), {changeLevel1, changeLevel2});
-    return row;
-}
-
-void CLiveInstrumentWindow::ShowTransmitterTick(const TransmitterTick& tick) {
-    ApplyProgramStep(tick.program);
-    NoteSerialNumber(tick.serialNumber);
-    const TransmitterFields& t = transmitter_;
-    Show(t.inputSignal, tick.inputSignal);
-    Show(t.analogueOutput, tick.analogueOutput);
-    Show(t.analogueUnit, tick.analogueUnit);
-    Show(t.relay1, tick.relay1);
-    Show(t.relay2, tick.relay2);
-    Show(t.level1, tick.level1);
-    Show(t.level2, tick.level2);
-    Show(t.state, tick.stateText);
-    Show(t.status, tick.statusText);
-    EnableInstrumentButtons(tick.buttonsEnabled);
+void CLiveInstrumentWindow::AddInstrumentButtons(const std::vector<QPushButton*>& buttons) {
+    instrumentButtons_.insert(instrumentButtons_.end(), buttons.begin(), buttons.end());
 }
 
 void CLiveInstrumentWindow::EnableInstrumentButtons(bool enabled) {

@@ -5,18 +5,14 @@
 // starts the timer again, so ticks never overlap and a period counts from the end of a tick.
 #include "comm/line_requester.h"
 #include "platform/owner.h"
-#include "trend/live_log.h"
 #include "trend/live_trend.h"
+#include "windows/live_recording.h"
 #include "windows/live_tick.h"
 
-#include <QAbstractButton>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QPixmap>
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,29 +28,6 @@ namespace pondix {
 class CSerialComm;
 class CTrendDialog;
 struct SetUpFamily;
-
-// A push button drawn from four pictures named after it with the suffixes U (up), D (down),
-// F (focused) and X (disabled): TAREU, TARED, TAREF, TAREX for the button "TARE".
-class CBitmapButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    CBitmapButton(const QString& name, QWidget* parent);
-
-    // False when a picture of the button is missing.
-    bool HasPictures() const;
-    // The picture drawn in the button's present state: 'U', 'D', 'F' or 'X'.
-    char Face() const;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QPixmap up_;
-    QPixmap down_;
-    QPixmap focused_;
-    QPixmap disabled_;
-};
 
 class CLiveInstrumentWindow : public QDialog {
     Q_OBJECT
@@ -88,7 +61,7 @@ public:
 
     // The live values of the window over time, fed by its own poll, and the dialog that shows
     // them ("T&rend"; opened on demand, it lives as long as the window).
-    const LiveTrend& Trend() const { return trend_; }
+    const LiveTrend& Trend() const { return recording_.Trend(); }
     void OpenTrend();
     CTrendDialog* TrendDialog() const { return trendDialog_; }
 
@@ -97,8 +70,8 @@ public:
     // shows, with no request of its own. "Stop lo&g", a failed write or closing the window ends
     // it; the lines written stay in the file.
     void ToggleLog();
-    bool LogRunning() const { return log_.Running(); }
-    const std::string& LogPath() const { return log_.Path(); }
+    bool LogRunning() const { return recording_.LogRunning(); }
+    const std::string& LogPath() const { return recording_.LogPath(); }
 
 protected:
     CLiveInstrumentWindow(CSerialComm& comm, int blockCount, QWidget* parent);
@@ -112,9 +85,6 @@ protected:
     // runs on the user's thread just before ShowBlock and hands it what was read.
     using ReadAfterBlock = std::function<std::function<void()>(CSerialComm&, const LiveBlock&)>;
     virtual ReadAfterBlock ReadsAfterBlock() { return {}; }
-    // The transmitters' read behind the block: the program text, on the ticks whose step says
-    // so (step works the tick out from the block as ShowBlock will).
-    ReadAfterBlock ProgramTextAfterBlock(std::function<ProgramTextStep(const LiveBlock&)> step);
     // A new address or type: the caption changes.
     virtual void UpdateCaption() = 0;
 
@@ -132,11 +102,6 @@ protected:
 
     CSerialComm& Comm() const { return comm_; }
     OwnerHandle Owner();
-
-    // The program text as the tick says: kept, read again (not interactive; a tick of the poll
-    // has read it on the line's thread already) or blanked.
-    void ApplyProgramStep(ProgramTextStep step);
-    const std::string& ProgramText() const { return program_; }
 
     // The buttons' instrument commands: interactive, no prefix and no extra text; the poll goes
     // on meanwhile.
@@ -159,7 +124,7 @@ protected:
     // The family's set-up, whose measurement unit is the unit of the series made without one
     // (the weights). The live registers do not carry it: it is read once, in the background,
     // when the trend or the log first needs it, and again after a failed read.
-    void SetWeightUnitFamily(const SetUpFamily& family) { unitFamily_ = &family; }
+    void SetWeightUnitFamily(const SetUpFamily& family) { recording_.SetWeightUnitFamily(family); }
 
     // Building the controls.
     QLineEdit* AddField(QGridLayout* grid, int row, const QString& label, int id, int span = 1);
@@ -177,14 +142,9 @@ protected:
     // and the family wires them itself.
     QVBoxLayout* BuildCommandButtons(const CommandButtonIds& ids,
                                      const std::vector<QPushButton*>& moreInSetUpGroup = {});
-    // The rows the transmitters share, from the input signal down to the status, with the two
-    // "Change.." buttons beside the levels; returns the next free row.
-    int AddTransmitterRows(QGridLayout* fields, int row, const QString& level1Label,
-                           const QString& level2Label, int stateId);
-    // Puts the shared part of a tick into those rows, takes its program step and enables the
-    // buttons that need an operable instrument.
-    void ShowTransmitterTick(const TransmitterTick& tick);
-    // The buttons that need an operable instrument: the commands and the level entries.
+    // The buttons that need an operable instrument: the commands and the level entries (a
+    // family adds its own).
+    void AddInstrumentButtons(const std::vector<QPushButton*>& buttons);
     void EnableInstrumentButtons(bool enabled);
     static void Show(QLineEdit* edit, const std::string& text);
     static void Show(QLabel* label, const std::string& text);
@@ -200,37 +160,16 @@ private:
     bool opened_ = false;
     bool openingQueued_ = false;
     QTimer* timer_ = nullptr;
-    std::string program_ = "------";
-    // The program text read behind this tick's block, until the tick takes it.
-    std::optional<std::string> programAhead_;
     std::vector<QPushButton*> instrumentButtons_;
-    LiveTrend trend_{{}};
-    QElapsedTimer trendClock_;
+    // The trend, the live log and the weights' unit.
+    LiveRecording recording_;
     CTrendDialog* trendDialog_ = nullptr;
     std::string serialNumber_;
-    LiveLogSession log_;
     QPushButton* logButton_ = nullptr;
     const QLineEdit* loggedState_ = nullptr;
     const QLineEdit* loggedStatus_ = nullptr;
-    // The weights' unit: its family, whether it is known or asked, and the request that asks.
-    const SetUpFamily* unitFamily_ = nullptr;
-    bool unitAsked_ = false;
-    std::vector<std::size_t> weightSeries_; // the series made without a unit
-    LineRequester unitRequest_;
-    void AskWeightUnit();
-    void WriteLog(const std::vector<std::string>& shownTexts);
+    void RefreshTrend();
     void ShowLogState();
-    struct TransmitterFields {
-        QLineEdit* inputSignal = nullptr;    // 1004
-        QLineEdit* analogueOutput = nullptr; // 1005
-        QLabel* analogueUnit = nullptr;      // 1171
-        QLineEdit* relay1 = nullptr;         // 1006
-        QLineEdit* relay2 = nullptr;         // 1007
-        QLineEdit* level1 = nullptr;         // 1008
-        QLineEdit* level2 = nullptr;         // 1009
-        QLineEdit* state = nullptr;          // 1016 or 1382
-        QLineEdit* status = nullptr;         // 1017
-    } transmitter_;
 };
 
 } // namespace pondix

@@ -3,6 +3,7 @@
 // gross and net weight with the gross/net and motion/zero indicators, state, status and message;
 // the operator keys TARE, GRNET and ZERO; and the doors to its levels and information dialogs,
 // which poll over the window while the window polls on.
+#include "widgets/bitmap_button.h"
 #include "windows/live_instrument_window.h"
 #include "windows/miv_live_tick.h"
 

@@ -15,7 +15,7 @@
 namespace pondix {
 
 COrvInstrument::COrvInstrument(CSerialComm& comm, QWidget* parent)
-    : CLiveInstrumentWindow(comm, reg::kTransmitterBlockCount, parent) {
+    : CTransmitterInstrument(comm, parent) {
     SetTrendSeries({TrendSeries("Weight", ""), TrendSeries("Input signal", "mV/V")});
     SetWeightUnitFamily(OrvSetUpFamily());
     auto* picture = new QLabel(this);

@@ -2,7 +2,7 @@
 // COrvInstrument (dialog 139): the live window of an ORV 3 or ORV 5P. It shows the serial number,
 // program, weight, input signal, analogue output, relays, levels, state and status every 200 ms,
 // starts the instrument, changes the two levels, and leads to set-up, backup and restore.
-#include "windows/live_instrument_window.h"
+#include "windows/transmitter_instrument_window.h"
 
 class QLabel;
 class QLineEdit;
@@ -10,7 +10,7 @@ class QPushButton;
 
 namespace pondix {
 
-class COrvInstrument : public CLiveInstrumentWindow {
+class COrvInstrument : public CTransmitterInstrument {
     Q_OBJECT
 public:
     explicit COrvInstrument(CSerialComm& comm, QWidget* parent = nullptr);

@@ -16,7 +16,7 @@
 namespace pondix {
 
 CZunInstrument::CZunInstrument(CSerialComm& comm, QWidget* parent)
-    : CLiveInstrumentWindow(comm, reg::kTransmitterBlockCount, parent) {
+    : CTransmitterInstrument(comm, parent) {
     SetTrendSeries({TrendSeries("Gross weight", ""), TrendSeries("Net weight", ""),
                     TrendSeries("Input signal", "mV/V")});
     SetWeightUnitFamily(ZunSetUpFamily());

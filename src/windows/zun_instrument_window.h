@@ -1,7 +1,8 @@
 #pragma once
 // CZunInstrument (dialog 188): the live window of a ZUN 3. Like the ORV window, with the gross,
 // net and displayed weight and the operator keys TARE, GRNET and ZERO.
-#include "windows/live_instrument_window.h"
+#include "widgets/bitmap_button.h"
+#include "windows/transmitter_instrument_window.h"
 
 class QLabel;
 class QLineEdit;
@@ -9,7 +10,7 @@ class QPushButton;
 
 namespace pondix {
 
-class CZunInstrument : public CLiveInstrumentWindow {
+class CZunInstrument : public CTransmitterInstrument {
     Q_OBJECT
 public:
     explicit CZunInstrument(CSerialComm& comm, QWidget* parent = nullptr);
