@@ -1,6 +1,7 @@
 #include "sim/pty_host.h"
 
 #include "sim/line_server.h"
+#include "sim/wire_pace.h"
 
 #include <cerrno>
 #include <climits>
@@ -92,6 +93,9 @@ bool PtyHost::Start(std::string& error) {
     ::cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
     ::tcsetattr(slave, TCSANOW, &tio);
+    // A program that sets no rate finds the line's own.
+    if (options_.followTerminalBaud)
+        SetTerminalBaudRate(slave, options_.wireBaud);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
     if (!serving_.Prepare()) {
@@ -156,7 +160,8 @@ std::string PtyHost::SlavePath() const {
 }
 
 void PtyHost::Serve(int masterFd, int wakeFd) {
-    const WireOptions wire{options_.wireBaud, options_.silenceMicros, options_.echo};
+    const WireOptions wire{options_.wireBaud, options_.silenceMicros, options_.echo,
+                           options_.followTerminalBaud, options_.wholeReplies};
     ServeLine(bus_, wire, StreamKind::Terminal, masterFd, wakeFd, -1, counters_);
 }
 

@@ -20,6 +20,9 @@ public:
         std::string linkPath;
         std::int64_t silenceMicros = 0; // as WireOptions says
         bool echo = false;              // as WireOptions says
+        // As WireOptions says; the terminal is made with the rate wireBaud.
+        bool followTerminalBaud = false;
+        bool wholeReplies = false; // as WireOptions says
     };
 
     explicit PtyHost(Bus& bus);
