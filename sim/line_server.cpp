@@ -2,6 +2,7 @@
 
 #include "sim/bus_line.h"
 #include "sim/rtu_framer.h"
+#include "sim/wire_pace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +35,7 @@ std::int64_t MonotonicMicros() {
 // A reply on its way out: byte i is due when it has gone over the wire after start.
 struct Outgoing {
     Bytes bytes;
+    int baudRate = 0; // of the wire it goes over
     std::int64_t startMicros = 0;
     std::size_t sent = 0;
 };
@@ -53,6 +55,11 @@ private:
     void WriteAll(const Bytes& bytes) const;
     // The time byte index of a reply starting at start has wholly arrived.
     std::int64_t DueMicros(const Outgoing& reply, std::size_t index) const;
+    // The last byte of the next piece of the reply to write: the next byte, or the reply's last
+    // when it goes out whole.
+    std::size_t NextPiece(const Outgoing& reply) const {
+        return options_.wholeReplies ? reply.bytes.size() - 1 : reply.sent;
+    }
 
     Bus& bus_;
     const WireOptions& options_;
@@ -97,14 +104,26 @@ void LineServer::WriteAll(const Bytes& bytes) const {
 }
 
 std::int64_t LineServer::DueMicros(const Outgoing& reply, std::size_t index) const {
-    return reply.startMicros + WireTimeMicros(index + 1, options_.wireBaud);
+    return reply.startMicros + WireTimeMicros(index + 1, reply.baudRate);
 }
 
 ServeEnd LineServer::Serve() {
-    const std::int64_t charMicros = WireTimeMicros(1, options_.wireBaud);
-    RtuFramer framer(options_.silenceMicros > 0 ? options_.silenceMicros
-                                                : FrameSilenceMicros(options_.wireBaud),
-                     charMicros);
+    const WirePace pace{options_.wireBaud, options_.followTerminalBaud};
+    int baudRate = pace.RateOn(streamFd_);
+    const auto silenceMicros = [&] {
+        return options_.silenceMicros > 0 ? options_.silenceMicros : FrameSilenceMicros(baudRate);
+    };
+    RtuFramer framer(silenceMicros(), WireTimeMicros(1, baudRate));
+    // Bytes that come in go over the wire at the rate set when they come.
+    const auto keepPace = [&] {
+        if (!pace.followTerminal)
+            return;
+        const int now = pace.RateOn(streamFd_);
+        if (now == baudRate)
+            return;
+        baudRate = now;
+        framer.SetTiming(silenceMicros(), WireTimeMicros(1, baudRate));
+    };
     std::deque<Outgoing> outgoing;
     std::int64_t replyLineFreeAt = 0; // when the last reply byte planned has gone over the wire
 
@@ -121,6 +140,7 @@ ServeEnd LineServer::Serve() {
             if (reply.Silent())
                 continue;
             Outgoing next;
+            next.baudRate = baudRate;
             next.startMicros =
                 std::max(framer.LineFreeAt() + std::int64_t{reply.delayMs} * 1000, replyLineFreeAt);
             next.bytes = std::move(reply.bytes);
@@ -134,8 +154,13 @@ ServeEnd LineServer::Serve() {
         while (!outgoing.empty()) {
             Outgoing& reply = outgoing.front();
             std::size_t due = reply.sent;
-            while (due < reply.bytes.size() && DueMicros(reply, due) <= now)
-                ++due;
+            if (options_.wholeReplies) {
+                if (DueMicros(reply, reply.bytes.size() - 1) <= now)
+                    due = reply.bytes.size();
+            } else {
+                while (due < reply.bytes.size() && DueMicros(reply, due) <= now)
+                    ++due;
+            }
             if (due == reply.sent)
                 return;
             if (reply.sent == 0)
@@ -154,7 +179,7 @@ ServeEnd LineServer::Serve() {
         sendDue();
         std::int64_t wakeAt = -1;
         if (!outgoing.empty())
-            wakeAt = DueMicros(outgoing.front(), outgoing.front().sent);
+            wakeAt = DueMicros(outgoing.front(), NextPiece(outgoing.front()));
         if (framer.Holding() && (wakeAt < 0 || framer.SilenceEndsAt() < wakeAt))
             wakeAt = framer.SilenceEndsAt();
         pollfd fds[3] = {{streamFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {callFd_, POLLIN, 0}};
@@ -175,6 +200,7 @@ ServeEnd LineServer::Serve() {
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             const ssize_t n = ::read(streamFd_, buffer, sizeof buffer);
             if (n > 0) {
+                keepPace();
                 if (options_.echo)
                     WriteAll(Bytes(buffer, buffer + n));
                 plan(framer.Feed(buffer, static_cast<std::size_t>(n), MonotonicMicros()));

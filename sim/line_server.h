@@ -22,6 +22,11 @@ struct WireOptions {
     // Every byte the master writes comes straight back to it before any reply, like an RS-485
     // adapter that hears its own transmission.
     bool echo = false;
+    // The rate the served terminal is set to instead, wireBaud while it holds none (WirePace).
+    bool followTerminalBaud = false;
+    // A reply goes out in one piece when its last byte is due, instead of byte by byte: it ends
+    // when it would, and the serving thread and the reader wake once for it, not for every byte.
+    bool wholeReplies = false;
     // When set, a request is heard only while it says so: a line set to another speed than the
     // instrument's brings it noise, which it does not answer.
     std::function<bool()> hears;

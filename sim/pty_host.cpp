@@ -1,6 +1,7 @@
 #include "sim/pty_host.h"
 
 #include "sim/line_server.h"
+#include "sim/wire_pace.h"
 
 #include <cerrno>
 #include <climits>
@@ -92,6 +93,9 @@ bool PtyHost::Start(std::string& error) {
     ::cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
     ::tcsetattr(slave, TCSANOW, &tio);
+    // A program that sets no rate finds the line's own.
+    if (options_.followTerminalBaud)
+        SetTerminalBaudRate(slave, options_.wireBaud);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
     if (!serving_.Prepare()) {
@@ -155,31 +159,17 @@ std::string PtyHost::SlavePath() const {
     return slavePath_;
 }
 
-bool PtyHost::SpeedIsWireBaud(int slaveFd) const {
-    struct Speed {
-        int baud;
-        speed_t code;
-    };
-    static constexpr Speed kSpeeds[] = {
-        {300, B300},   {600, B600},     {1200, B1200},   {2400, B2400},   {4800, B4800},
-        {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}};
-    termios tio{};
-    if (::tcgetattr(slaveFd, &tio) != 0)
-        return false;
-    const speed_t set = ::cfgetospeed(&tio);
-    for (const Speed& speed : kSpeeds) {
-        if (speed.code == set)
-            return speed.baud == options_.wireBaud;
-    }
-    return false;
-}
-
 void PtyHost::Serve(int masterFd, int wakeFd) {
-    WireOptions wire{options_.wireBaud, options_.silenceMicros, options_.echo, {}};
+    WireOptions wire;
+    wire.wireBaud = options_.wireBaud;
+    wire.silenceMicros = options_.silenceMicros;
+    wire.echo = options_.echo;
+    wire.followTerminalBaud = options_.followTerminalBaud;
+    wire.wholeReplies = options_.wholeReplies;
     // The held slave side sees the settings the program gives its own descriptor of the device.
     if (options_.hearOnlyAtWireBaud && options_.wireBaud > 0) {
         const int slaveFd = heldSlaveFd_;
-        wire.hears = [this, slaveFd] { return SpeedIsWireBaud(slaveFd); };
+        wire.hears = [this, slaveFd] { return TerminalBaudRate(slaveFd) == options_.wireBaud; };
     }
     ServeLine(bus_, wire, StreamKind::Terminal, masterFd, wakeFd, -1, counters_);
 }

@@ -24,6 +24,9 @@ public:
         // instrument hears only noise at another speed. The pseudo-terminal keeps the speed the
         // program sets (its parity it clears, so that cannot be told).
         bool hearOnlyAtWireBaud = false;
+        // As WireOptions says; the terminal is made with the rate wireBaud.
+        bool followTerminalBaud = false;
+        bool wholeReplies = false; // as WireOptions says
     };
 
     explicit PtyHost(Bus& bus);
@@ -56,8 +59,6 @@ public:
 
 private:
     void Serve(int masterFd, int wakeFd);
-    // Whether the program's side of the terminal is set to the wire's baud rate.
-    bool SpeedIsWireBaud(int slaveFd) const;
 
     Bus& bus_;
     Options options_;

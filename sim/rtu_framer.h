@@ -31,6 +31,11 @@ public:
     // The line has been silent long enough to end a frame: whatever frame can still be found in
     // the bytes held is returned, and the rest is dropped as noise.
     std::vector<Bytes> Silence();
+    // The line's timing from now on (a new baud rate).
+    void SetTiming(std::int64_t silenceMicros, std::int64_t charMicros) {
+        silenceMicros_ = silenceMicros;
+        charMicros_ = charMicros;
+    }
     bool Holding() const { return !buffer_.empty(); }
     // When the last byte fed so far has gone over the wire.
     std::int64_t LineFreeAt() const { return lineFreeAt_; }

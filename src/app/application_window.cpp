@@ -29,8 +29,8 @@ namespace pondix {
 namespace {
 
 constexpr int kTitleId = 129;
-// The simulated line answers at once, so a demonstration runs at the fastest rate, where the list
-// reads all six instruments in every tick.
+// A demonstration starts at the fastest rate. Its line takes the time its bytes would take at the
+// rate the program sets on it, this one until then, so that the list polls as on a real line.
 constexpr int kDemoBaudRate = 115200;
 
 template <class T, class Real> T* OrReal(T* given, std::unique_ptr<T>& owned) {
@@ -65,7 +65,13 @@ DemoLine::~DemoLine() {
 }
 
 bool DemoLine::Start(std::string& error) {
-    host_ = std::make_unique<sim::PtyHost>(*bus_);
+    sim::PtyHost::Options options;
+    options.wireBaud = kDemoBaudRate;
+    options.followTerminalBaud = true;
+    // The line is served by a thread of the program itself: a reply goes out whole when its last
+    // byte is due, so that neither side wakes for every byte.
+    options.wholeReplies = true;
+    host_ = std::make_unique<sim::PtyHost>(*bus_, options);
     return host_->Start(error);
 }
 

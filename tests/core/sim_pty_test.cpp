@@ -6,6 +6,7 @@
 #include "sim/families.h"
 #include "sim/pty_host.h"
 #include "sim/rtu_framer.h"
+#include "sim/wire_pace.h"
 #include "sim_wire.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,48 @@ TEST(SimPtyWire, AnswersOnlyWhileTheLineIsSetToItsBaudRate) {
     ASSERT_TRUE(heard(3));
     EXPECT_EQ(port.Receive(1), "");
     EXPECT_EQ(host.RepliesSent(), 1U);
+}
+
+// A line that follows its terminal: made at its own rate, it then takes the time of the rate the
+// master sets (here 9600, twelve times slower than its own), and each reply comes whole.
+TEST(SimPtyWire, WholeReplyAtTheRateTheMasterSetsOnTheTerminal) {
+    Bus bus;
+    bus.Add(1, MakeWeighingInstrument("orv3", 1));
+    PtyHost::Options options;
+    options.wireBaud = 115200;
+    options.followTerminalBaud = true;
+    options.wholeReplies = true;
+    PtyHost host(bus, options);
+    std::string error;
+    ASSERT_TRUE(host.Start(error)) << error;
+    {
+        const int untouched = ::open(host.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(untouched, 0);
+        EXPECT_EQ(TerminalBaudRate(untouched), 115200) << "the line's own rate until one is set";
+        ::close(untouched);
+    }
+    Port port(host.DevicePath()); // sets 9600
+    ASSERT_TRUE(port.IsOpen());
+    EXPECT_EQ(TerminalBaudRate(port.Fd()), 9600);
+
+    const auto request = HexBytes("01 03 00 00 00 11", true);
+    constexpr std::size_t kReply = 5 + 2 * 17;
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(port.Send(request));
+    int available = 0;
+    for (int wait = 0; wait < 10000 && available == 0; ++wait) {
+        ::ioctl(port.Fd(), FIONREAD, &available);
+        if (available == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const auto first = std::chrono::steady_clock::now();
+    EXPECT_EQ(available, static_cast<int>(kReply)) << "the reply came in pieces";
+    const auto reply = HexBytes(port.Receive(kReply));
+    ASSERT_EQ(reply.size(), kReply);
+    EXPECT_TRUE(ModbusCrcMatches(reply.data(), reply.size()));
+    // Never sooner than the request and the reply take at 9600.
+    EXPECT_GE(first - sent,
+              std::chrono::microseconds(WireTimeMicros(request.size() + kReply, 9600)));
 }
 
 TEST(SimFramer, CutsTheStreamIntoFrames) {

@@ -183,9 +183,11 @@ TEST_F(BackgroundReadsTest, SheetClosedWhileItsReadIsOnTheLineReceivesNothing) {
         test::OnNextModal<COrvSetUpPropSheet>([&](COrvSetUpPropSheet* shown) {
             level = static_cast<CSetUpPropPage*>(shown->ActivePage());
             ASSERT_EQ(Text(level, 1008), QStringLiteral("100.0"));
-            // The next refresh finds a new value, 300 ms late.
+            // The next refresh finds a new value, 300 ms late. It is the timer's tick, made at
+            // once rather than a second later.
             orv->SetFloat(41000 + 2 * 1, 200.0F);
             bus.InjectFault(sim::Fault::Delay(300), 1, kOrvAddress);
+            level->OnTimer();
             ASSERT_TRUE(QTest::qWaitFor([&] { return bus.PendingFaults() == 0; }, kWaitMs));
             QTimer ticking;
             QObject::connect(&ticking, &QTimer::timeout, [&] { ++eventLoopTicks; });

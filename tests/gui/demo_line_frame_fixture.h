@@ -17,10 +17,56 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
 namespace pondix::test {
+
+// The real clock, which a test can put forward at once: a wait measured on it (the interval
+// between two tries to open a lost line again) is over without that time passing. Sleeps and
+// silences take their real length.
+class AdvancingClock : public Clock {
+public:
+    std::int64_t NowMicros() override { return real_.NowMicros() + ahead_.load(); }
+    void SleepMs(int ms) override { real_.SleepMs(ms); }
+    void BusyWaitMs(int ms) override { real_.BusyWaitMs(ms); }
+    void WaitSilenceMs(int ms) override { real_.WaitSilenceMs(ms); }
+    void Advance(std::int64_t micros) { ahead_ += micros; }
+
+private:
+    SteadyClock real_;
+    std::atomic<std::int64_t> ahead_{0};
+};
+
+// The real serial line, counting the tries to open it.
+class OpenCountingLine : public SerialLine {
+public:
+    int Opens() const { return opens_.load(); }
+
+    OpenResult Open(const std::string& device) override {
+        ++opens_;
+        return line_.Open(device);
+    }
+    bool Configure(const LineSettings& settings, std::string& reason) override {
+        return line_.Configure(settings, reason);
+    }
+    bool IsOpen() const override { return line_.IsOpen(); }
+    void Close() override { line_.Close(); }
+    void Purge() override { line_.Purge(); }
+    std::size_t Write(const std::uint8_t* data, std::size_t count, int totalTimeoutMs) override {
+        return line_.Write(data, count, totalTimeoutMs);
+    }
+    ReadResult Read(std::uint8_t* buffer, std::size_t count, int interByteMs,
+                    int totalTimeoutMs) override {
+        return line_.Read(buffer, count, interByteMs, totalTimeoutMs);
+    }
+    void ExpectFrame(std::size_t bytes) override { line_.ExpectFrame(bytes); }
+
+private:
+    QtSerialLine line_;
+    std::atomic<int> opens_{0};
+};
 
 class DemoLineFrameTest : public ::testing::Test {
 protected:
@@ -59,8 +105,8 @@ protected:
     static constexpr int kAddresses[] = {1, 2, 3, 4, 5, 10};
     std::unique_ptr<sim::Bus> bus = sim::MakeDemoBus();
     std::unique_ptr<sim::PtyHost> host;
-    QtSerialLine line;
-    SteadyClock clock;
+    OpenCountingLine line;
+    AdvancingClock clock;
     MemorySettings settings;
     FixedPortLister ports;
     ScriptedPrompter prompter;

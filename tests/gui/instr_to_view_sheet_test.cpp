@@ -100,7 +100,13 @@ TEST_F(InstrToViewSheetTest, PagesHoldTheirAddressesBoxesKnownByNumber) {
 
 TEST_F(InstrToViewSheetTest, SearchTicksExactlyTheInstrumentsFound) {
     Open({1, 3, 99, 150, 247});
-    ClickSearch(); // the search window runs on its own timer to the last address
+    // The search window runs on its own timer to the last address; the test steps it over the
+    // addresses before the last few instead of waiting a tick for each.
+    test::OnNextModal<CInstrumentSearchDialog>([](CInstrumentSearchDialog* search) {
+        while (search->Search().Address() < kLastAddress - 2)
+            search->Tick();
+    });
+    ClickSearch();
     EXPECT_EQ(FoundShown(), "2");
     EXPECT_EQ(Ticked(), (std::set<int>{3, 17}));
     ClickOk();

@@ -35,6 +35,7 @@ constexpr int kOrvAddress = 1;
 // The ORV 5P, which the list does not watch, so that its slow replies are the window's.
 constexpr int kWindowAddress = 2;
 constexpr int kAbsentAddress = 7;
+constexpr int kShortTimeoutMs = 30;
 
 bool OnUserThread() {
     return QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -190,9 +191,11 @@ TEST_F(LineThreadTest, RetryCancelIsAskedOnTheUserThreadWhileBackgroundPollsWait
         for (const PromptAnswer answer : c.answers)
             prompter.ExpectQuestion(answer);
         std::uint16_t value = 0;
+        // A short receive timeout of the caller's: the absent address is not waited for long.
+        Exchange how = Exchange::Interactive(ToOwnerHandle(app->MainFrame()), 0);
+        how.timeoutMs = kShortTimeoutMs;
         const ModbusResult result =
-            Comm().ReadRegisters(kAbsentAddress, reg::kLiveBlock, 1,
-                                 Exchange::Interactive(ToOwnerHandle(app->MainFrame()), 0), &value);
+            Comm().ReadRegisters(kAbsentAddress, reg::kLiveBlock, 1, how, &value);
         EXPECT_EQ(result, kNoResponse);
         ASSERT_EQ(static_cast<int>(prompter.questions.size()), c.questions);
         for (const auto& question : prompter.questions) {

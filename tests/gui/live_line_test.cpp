@@ -6,6 +6,7 @@
 #include "app/pondix_view.h"
 #include "app/splash_window.h"
 #include "comm/comm_setup.h"
+#include "comm/serial_comm.h"
 #include "demo_line_frame_fixture.h"
 #include "fixed_port_lister.h"
 #include "memory_settings.h"
@@ -68,6 +69,13 @@ protected:
         return std::any_of(labels.begin(), labels.end(),
                            [&](const QLabel* label) { return label->text() == text; });
     }
+    // The interval between two tries to open the lost line again passes, and a try is made
+    // (without the wait, the next try is a second away).
+    void NextTryToReopen() {
+        const int before = line.Opens();
+        clock.Advance(std::int64_t{kReopenIntervalMs} * 1000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return line.Opens() > before; }, kWaitMs));
+    }
     bool AllEmpty() {
         for (int row = 0; row < static_cast<int>(std::size(kNames)); ++row) {
             if (!Name(row).isEmpty())
@@ -77,9 +85,12 @@ protected:
     }
 };
 
+// Seconds of polling at the wire's pace, as a user watches the list.
+class LiveLineSoak : public LiveLineTest {};
+
 // A reply held back until its last byte missed the poll's timeout now and then, and its row went
 // empty for a tick; a reply that comes byte by byte is read in time.
-TEST_F(LiveLineTest, EveryRowStaysSteadyAtTheSlowRates) {
+TEST_F(LiveLineSoak, EveryRowStaysSteadyAtTheSlowRates) {
     for (const int baud : {9600, 19200}) {
         SCOPED_TRACE(baud);
         Start(baud);
@@ -125,13 +136,16 @@ TEST_F(LiveLineTest, ListAndWindowComeBackWithTheLineBehindItsLink) {
     host->Vanish();
     ASSERT_TRUE(QTest::qWaitFor([&] { return AllEmpty(); }, kWaitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return StatusSays(gone); }, kWaitMs));
-    QTest::qWait(1500); // long enough for tries to open it again while it is missing
+    // Tries to open it again while it is missing change nothing.
+    NextTryToReopen();
+    NextTryToReopen();
     EXPECT_FALSE(frame->Comm().IsPortOpen());
     EXPECT_TRUE(StatusSays(gone));
     EXPECT_FALSE(StatusSays(ready));
     // Plugged in again, under a new device name behind the same link.
     std::string error;
     ASSERT_TRUE(host->Reappear(error)) << error;
+    NextTryToReopen();
     EXPECT_TRUE(QTest::qWaitFor([&] { return AllNamed(); }, kWaitMs));
     EXPECT_TRUE(frame->Comm().IsPortOpen());
     EXPECT_TRUE(QTest::qWaitFor([&] { return StatusSays(ready); }, kWaitMs));
@@ -153,8 +167,10 @@ TEST_F(LiveLineTest, ListAndWindowComeBackWithTheLineBehindItsLink) {
         host->Vanish();
         EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == lost; }, kWaitMs))
             << status->text().toStdString();
-        QTest::qWait(1500);
+        NextTryToReopen();
+        EXPECT_TRUE(status->text() == lost);
         EXPECT_TRUE(host->Reappear(error)) << error;
+        NextTryToReopen();
         EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() != lost && weighing(); }, kWaitMs))
             << status->text().toStdString();
         QTest::mouseClick(FindControl<QPushButton>(window, 2), Qt::LeftButton);

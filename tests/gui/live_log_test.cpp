@@ -291,7 +291,15 @@ TEST_F(WindowLogTest, EachTickWritesALinePerSeriesAsTheWindowShowsIt) {
                       "pondix-log-addr" + std::to_string(kAddress) + "-", 0),
                   0U);
         const std::size_t perTick = row.series.size();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return LogLines(path).size() >= 3 * perTick; }, kWaitMs));
+        // Three ticks of the window's poll, made at once by hand.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (LogLines(path).size() >= 3 * perTick)
+                    return true;
+                window->OnTimer();
+                return false;
+            },
+            kWaitMs));
         // Closing ends the log; the fields keep what the last tick showed.
         QTest::mouseClick(FindControl<QPushButton>(window.get(), ctl::kClose), Qt::LeftButton);
         EXPECT_FALSE(window->LogRunning());

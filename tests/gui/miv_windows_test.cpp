@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,9 +75,19 @@ void Click(QWidget* window, int id) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// Waits, on the dialogs' own timers, until the control shows the text.
-bool WaitForText(const QWidget* window, int id, const QString& text) {
-    const bool shown = QTest::qWaitFor([&] { return Text(window, id) == text; }, kWaitMs);
+// Waits, on the dialogs' own timers, until the control shows the text. With tick, the poll's
+// ticks are made at once by hand meanwhile, for a text that takes several of them to come.
+bool WaitForText(const QWidget* window, int id, const QString& text,
+                 const std::function<void()>& tick = {}) {
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            if (Text(window, id) == text)
+                return true;
+            if (tick)
+                tick();
+            return false;
+        },
+        kWaitMs);
     EXPECT_TRUE(shown) << id << " shows \"" << Text(window, id).toStdString() << "\", not \""
                        << text.toStdString() << "\"";
     return shown;
@@ -178,11 +189,13 @@ TEST_F(MivWindowTest, ConditionsBlankDisableAndSlowThePoll) {
     EXPECT_EQ(window.focusWidget(), FindControl<QPushButton>(&window, 2));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.PollIntervalMs() == 1000; }, kWaitMs));
 
-    // Status 95 can; the name comes back at once. Options 2.0 and a faulty I/O bus show with it.
+    // Status 95 can; the name comes back at once, on the next tick (made here rather than a
+    // second later). Options 2.0 and a faulty I/O bus show with it.
     miv->SetOptions(2.0F);
     miv->SetIoBusFaulty(true);
     miv->SetStatus(95);
-    ASSERT_TRUE(WaitForText(&window, 1355, QStringLiteral("Silo 12")));
+    window.OnTimer();
+    ASSERT_EQ(Text(&window, 1355), QStringLiteral("Silo 12"));
     EXPECT_EQ(window.PollIntervalMs(), 200);
     EXPECT_EQ(Text(&window, 1018), Str(10220));
     EXPECT_FALSE(Enabled(&window, 1188));
@@ -382,8 +395,8 @@ TEST_F(MivWindowTest, NameTravelsInTheInstrumentsCodePage) {
             }
             EXPECT_TRUE(prompter.Prompts().empty());
             EXPECT_EQ(nameBytes(), c.bytes);
-            WaitForText(info, 1174, QString::fromUtf8(c.shown));
-            WaitForText(&window, 1355, QString::fromUtf8(c.shown));
+            WaitForText(info, 1174, QString::fromUtf8(c.shown), [&] { info->OnTimer(); });
+            WaitForText(&window, 1355, QString::fromUtf8(c.shown), [&] { window.OnTimer(); });
 
             QString initial;
             miv->ClearLog();
@@ -489,14 +502,15 @@ TEST_F(MivWindowTest, RenameInTheInformationDialogShowsInTheWindow) {
         EXPECT_FALSE(Enabled(info, 1327));
         EXPECT_TRUE(QTest::qWaitFor([&] { return info->PollIntervalMs() == 1000; }, kWaitMs));
         miv->SetState(2);
-        WaitForText(info, 1323, QStringLiteral("MIV3-212"));
+        info->OnTimer(); // the tick a second later
+        EXPECT_EQ(Text(info, 1323), QStringLiteral("MIV3-212"));
         checked = true;
         Click(info, 2);
     });
     Click(&window, 1187);
     EXPECT_TRUE(checked);
-    // The window reads the name on every sixth tick.
-    WaitForText(&window, 1355, QStringLiteral("Hopper 7"));
+    // The window reads the name on every sixth tick (made here at once).
+    WaitForText(&window, 1355, QStringLiteral("Hopper 7"), [&] { window.OnTimer(); });
     EXPECT_TRUE(prompter.Prompts().empty());
 }
 

@@ -136,18 +136,32 @@ TEST_F(OrvSetUpSheetTest, ShowModeRereadsEverySecondAndShowsDashesAfterASilence)
         EXPECT_TRUE(level->IsRefreshing());
         orv->ClearLog();
         orv->SetFloat(41000 + 2 * 1, 321.0F);
+        EXPECT_EQ(level->RefreshInterval(), 1000);
         EXPECT_TRUE(QTest::qWaitFor([&] { return Text(level, 1008) == "321.0"; }, 1500));
         const auto reads = orv->Reads();
         ASSERT_GE(reads.size(), 2U);
         EXPECT_EQ(std::make_pair(reads[0].reg, reads[0].count), std::make_pair(41000, 92));
         EXPECT_EQ(std::make_pair(reads[1].reg, reads[1].count), std::make_pair(41132, 6));
 
+        // The page's timer has re-read on its own; the next re-reads are its ticks, made at once
+        // instead of a second apart.
+        const auto tickedUntil = [&](const QString& shown) {
+            return QTest::qWaitFor(
+                [&] {
+                    if (Text(level, 1008) == shown)
+                        return true;
+                    level->OnTimer();
+                    return false;
+                },
+                1500);
+        };
         bus.SetSilent(1, true);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Text(level, 1008) == kDashes; }, 1500));
+        EXPECT_TRUE(tickedUntil(kDashes));
         EXPECT_EQ(Text(level, 1020), kDashes);
         EXPECT_EQ(Text(level, 1038), QStringLiteral("kg")) << "units stay";
         bus.SetSilent(1, false);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Text(level, 1008) == "321.0"; }, 1500));
+        EXPECT_TRUE(tickedUntil(QStringLiteral("321.0")));
+        EXPECT_EQ(level->RefreshInterval(), 1000);
         sheet->OkButton()->click();
     });
     EXPECT_TRUE(prompter.Prompts().empty()) << "show-mode reads are silent";

@@ -219,7 +219,9 @@ TEST(CliProgram, TalksToTheSimulatorProgram) {
         << home.path().toStdString();
 }
 
-TEST(CliProgram, UpgradesTheSimulatorsInstrumentWithAnImageOfTheSimulator) {
+// The upgrade's prescribed waits (the boot loader's start, the erase) pass in real time in the
+// program.
+TEST(CliProgramSoak, UpgradesTheSimulatorsInstrumentWithAnImageOfTheSimulator) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const auto env = Environment(home.path().toStdString());

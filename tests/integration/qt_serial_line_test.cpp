@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -156,14 +157,17 @@ TEST_F(QtSerialLineTest, TotalLimitEndsSilenceAndATrickle) {
     EXPECT_EQ(silent.count, 0u);
     EXPECT_FALSE(silent.failed);
 
-    // One byte every 30 ms never trips the 250 ms inter-byte limit; the 300 ms total ends it.
-    std::thread trickle([this] {
-        for (std::uint8_t i = 0; i < 40; ++i) {
+    // One byte every 30 ms never trips the 250 ms inter-byte limit; the 300 ms total ends it. The
+    // trickle stops once the read is over.
+    std::atomic<bool> readOver{false};
+    std::thread trickle([this, &readOver] {
+        for (std::uint8_t i = 0; i < 40 && !readOver; ++i) {
             pty_.Send({i});
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
     });
     const ReadResult read = line_.Read(buffer.data(), 40, 250, 300);
+    readOver = true;
     trickle.join();
     EXPECT_GT(read.count, 0u);
     EXPECT_LT(read.count, 40u);
