@@ -71,11 +71,12 @@ CommChange CommParametersAccepted(CSerialComm& comm, const SetUpFileFamily& fami
                                   const CInstrumentInfo& instr, const RestoreFileData& data,
                                   OwnerHandle owner) {
     const std::unique_ptr<CSetUpModel> texts = family.makeModel(comm);
+    texts->SetInstrumentInfo(instr);
     std::string changes;
     for (const int slot : family.commSlots) {
-        if (slot >= instr.numberOfNormalSetUp)
-            continue;
-        const int reg = instr.firstNormalSetUpReg + 2 * slot;
+        const int reg = texts->GetSlotRegister(slot);
+        if (texts->SlotAt(reg) != SlotKey{slot})
+            continue; // a slot this instrument does not have
         const RestoreValue* wanted = FindValue(data.values, reg);
         if (wanted == nullptr)
             continue;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace pondix {
 namespace {
@@ -59,81 +60,52 @@ bool CompareSetUpFile(CSerialComm& comm, CSetUpFile& file, int typeIndex, int ad
     const std::unique_ptr<CSetUpModel> filed = family->makeModel(comm);
     if (!filed->Init(address, "", owner))
         return false;
-    auto slotOf = [&](unsigned reg) {
-        const long long r = reg;
-        if (r >= info.firstNormalSetUpReg &&
-            r < info.firstNormalSetUpReg + 2LL * info.numberOfNormalSetUp)
-            return instrument->GetFirstNormalSlot() +
-                   static_cast<int>((r - info.firstNormalSetUpReg) / 2);
-        if (r >= info.firstSpecialSetUpReg &&
-            r < info.firstSpecialSetUpReg + 2LL * info.numberOfSpecialSetUp)
-            return instrument->GetFirstSpecialSlot() +
-                   static_cast<int>((r - info.firstSpecialSetUpReg) / 2);
-        return -1;
-    };
     for (int slot = 0; slot < instrument->GetSlotCount(); ++slot) {
         filed->SetValue(slot, instrument->GetValue(slot));
         filed->SetSpecialText(slot, instrument->GetSpecialText(slot));
     }
-    for (const RestoreValue& value : data.values) {
-        const int slot = slotOf(value.reg);
-        if (slot >= 0)
-            filed->SetValue(slot, value.value);
+    const int batchSlots = std::min(instrument->GetBatchCount(), instrument->GetBatchSlotCount());
+    for (int slot = 0; slot < batchSlots; ++slot) {
+        const SlotKey key{SlotGroup::Batch, slot};
+        filed->SetValue(key, instrument->GetValue(key));
     }
-    for (int slot = 0; slot < instrument->GetSlotCount(); ++slot) {
-        const int reg = instrument->GetSlotRegister(slot);
+    // The value and batch slots the file holds, each once, in register order.
+    std::vector<SlotKey> filedSlots;
+    for (const RestoreValue& value : data.values) {
+        const std::optional<SlotKey> key = instrument->SlotAt(static_cast<int>(value.reg));
+        if (!key || key->group == SlotGroup::String)
+            continue;
+        filed->SetValue(*key, value.value);
+        filedSlots.push_back(*key);
+    }
+    const auto byRegister = [&](const SlotKey& a, const SlotKey& b) {
+        return instrument->GetSlotRegister(a) < instrument->GetSlotRegister(b);
+    };
+    std::sort(filedSlots.begin(), filedSlots.end(), byRegister);
+    filedSlots.erase(std::unique(filedSlots.begin(), filedSlots.end()), filedSlots.end());
+    for (const SlotKey& key : filedSlots) {
         // A slot the type does not use is kept in the file as "Not used" with 0, and the
         // instrument's pages do not show it.
-        if (slotOf(static_cast<unsigned>(reg)) != slot || slot == family->notUsedSlot)
+        if (key == SlotKey{family->notUsedSlot} ||
+            filed->GetValue(key) == AsInFile(instrument->GetValue(key)))
             continue;
-        bool inFile = false;
-        for (const RestoreValue& value : data.values)
-            inFile = inFile || value.reg == static_cast<unsigned>(reg);
-        if (!inFile || filed->GetValue(slot) == AsInFile(instrument->GetValue(slot)))
-            continue;
-        const bool masked = instrument->IsPasswordSlot(slot);
-        differences.push_back({reg, instrument->GetLabel(slot),
-                               masked ? kMaskedValue : filed->GetValueText(slot),
-                               masked ? kMaskedValue : instrument->GetValueText(slot)});
-    }
-
-    // The batch group (the MIV's activities), its labels with the activity number.
-    const int batchSlots = std::min(instrument->GetBatchCount(), instrument->GetBatchSlotCount());
-    for (int slot = 0; slot < batchSlots; ++slot)
-        filed->SetBatchValue(slot, instrument->GetBatchValue(slot));
-    std::vector<int> batchInFile;
-    for (const RestoreValue& value : data.values) {
-        const long long offset = static_cast<long long>(value.reg) - instrument->GetFirstBatchReg();
-        if (offset >= 0 && offset % 2 == 0 && offset / 2 < batchSlots) {
-            const int slot = static_cast<int>(offset / 2);
-            filed->SetBatchValue(slot, value.value);
-            batchInFile.push_back(slot);
-        }
-    }
-    std::sort(batchInFile.begin(), batchInFile.end());
-    batchInFile.erase(std::unique(batchInFile.begin(), batchInFile.end()), batchInFile.end());
-    for (const int slot : batchInFile) {
-        if (filed->GetBatchValue(slot) == AsInFile(instrument->GetBatchValue(slot)))
-            continue;
-        differences.push_back(
-            {instrument->GetBatchSlotRegister(slot), instrument->GetBatchLabel(slot, true),
-             filed->GetBatchValueText(slot), instrument->GetBatchValueText(slot)});
+        // The labels of the batch group (the MIV's activities) carry the activity number.
+        const bool masked = instrument->IsPasswordSlot(key);
+        differences.push_back({instrument->GetSlotRegister(key), instrument->GetLabel(key, true),
+                               masked ? kMaskedValue : filed->GetValueText(key),
+                               masked ? kMaskedValue : instrument->GetValueText(key)});
     }
 
     // The text parameters, compared without the blanks that pad them in the instrument.
-    const int stringSlots =
-        std::min(instrument->GetStringCount(), instrument->GetStringSlotCount());
     for (const RestoreText& text : data.texts) {
-        const long long offset = static_cast<long long>(text.reg) - instrument->GetFirstStringReg();
-        if (offset < 0 || offset % kStringRegisters != 0 ||
-            offset / kStringRegisters >= stringSlots)
+        const std::optional<SlotKey> key = instrument->SlotAt(static_cast<int>(text.reg));
+        if (!key || key->group != SlotGroup::String)
             continue;
-        const int slot = static_cast<int>(offset / kStringRegisters);
         const std::string inFile = WithoutTrailingBlanks(text.text);
-        const std::string inInstrument = WithoutTrailingBlanks(instrument->GetStringValue(slot));
+        const std::string inInstrument = WithoutTrailingBlanks(instrument->GetValueText(*key));
         if (inFile != inInstrument)
-            differences.push_back({static_cast<int>(text.reg), instrument->GetStringLabel(slot),
-                                   inFile, inInstrument});
+            differences.push_back(
+                {static_cast<int>(text.reg), instrument->GetLabel(*key), inFile, inInstrument});
     }
     std::stable_sort(
         differences.begin(), differences.end(),
