@@ -75,6 +75,8 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
         inv.address = value;
     } else if (name == "info") {
         inv.info = value;
+    } else if (name == "set") {
+        inv.sets.push_back(value);
     } else if (name == "interval") {
         inv.interval = value;
     } else if (name == "count") {
@@ -90,8 +92,9 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
 }
 
 bool TakesValue(const std::string& name) {
-    static const char* const kValued[] = {"port",   "baud",    "parity", "timeout",  "retries",
-                                          "format", "address", "info",   "interval", "count"};
+    static const char* const kValued[] = {"port",     "baud",   "parity",  "timeout",
+                                          "retries",  "format", "address", "info",
+                                          "interval", "count",  "set"};
     return std::find(std::begin(kValued), std::end(kValued), name) != std::end(kValued);
 }
 
@@ -128,6 +131,10 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         }
         if (arg == "--all") {
             inv.all = true;
+            continue;
+        }
+        if (arg == "--dry-run") {
+            inv.dryRun = true;
             continue;
         }
         if (arg == "--echo") {

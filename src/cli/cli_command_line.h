@@ -35,6 +35,9 @@ struct CliInvocation {
     // The backup's options.
     std::optional<std::string> info; // --info TEXT: the optional information
     bool all = false;                // --all: every instrument on the line
+    // The edit's options.
+    std::vector<std::string> sets; // --set LABEL=VALUE, each time it is given
+    bool dryRun = false;           // --dry-run: say what would change, write nothing
     // The live log's options.
     std::optional<std::string> interval; // --interval MS
     std::optional<std::string> count;    // --count N

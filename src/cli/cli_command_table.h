@@ -74,7 +74,7 @@ std::optional<int> CliAddress(CliContext& ctx, const std::string& name, const st
 
 // The software upgrade's commands (cli_upgrade_commands.cpp).
 std::vector<CliCommand> UpgradeCliCommands();
-// Backup, restore and comparison of set-up files (cli_setup_file_commands.cpp).
+// Backup, restore, comparison and editing of set-up files (cli_setup_file_commands.cpp).
 std::vector<CliCommand> SetUpFileCliCommands();
 // log: the live values of instruments as CSV lines.
 std::vector<CliCommand> LogCliCommands();

@@ -489,6 +489,8 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
         return UsageError(err, std::string(command->name) + " takes no --info or --all");
     if ((inv.interval || inv.count) && std::string(command->name) != "log")
         return UsageError(err, std::string(command->name) + " takes no --interval or --count");
+    if ((!inv.sets.empty() || inv.dryRun) && std::string(command->name) != "edit")
+        return UsageError(err, std::string(command->name) + " takes no --set or --dry-run");
 
     CliContext ctx{inv, services, out, err, nullptr};
     if (command->check) {

@@ -100,30 +100,40 @@ void CSetUpModel::Clear() {
     info_.rawTypeCode = 0.0F;
 }
 
+int CSetUpModel::IncompatibilityOf(const CInstrumentInfo& info) const {
+    const auto tooMany = [](int count, int max) { return count < 0 || count > max; };
+    if (std::find(family_.typeIndices.begin(), family_.typeIndices.end(), info.typeIndex) ==
+        family_.typeIndices.end())
+        return family_.wrongTypeMessageId;
+    if (info.setUpVersion != family_.setUpVersion ||
+        (family_.batchSlotCount > 0 && tooMany(info.numberOfBatchSetUp, family_.maxBatchCount)) ||
+        (family_.stringSlotCount > 0 &&
+         tooMany(info.numberOfStringSetUp, family_.maxStringCount)) ||
+        tooMany(info.numberOfNormalSetUp, family_.maxNormalCount) ||
+        tooMany(info.numberOfSpecialSetUp, family_.maxSpecialCount))
+        return str::kNotCompatible; // a negative count is no set-up the model can hold either
+    return 0;
+}
+
 bool CSetUpModel::Init(int address, const std::string& prefix, OwnerHandle owner) {
     Clear();
-    const auto tooMany = [](int count, int max) { return count < 0 || count > max; };
     int messageId = 0;
-    if (info_.ReadFromInstrument(comm_, address, owner) == 0) {
+    if (info_.ReadFromInstrument(comm_, address, owner) == 0)
         messageId = str::kCommunicationError;
-    } else if (std::find(family_.typeIndices.begin(), family_.typeIndices.end(), info_.typeIndex) ==
-               family_.typeIndices.end()) {
-        messageId = family_.wrongTypeMessageId;
-    } else if (info_.setUpVersion != family_.setUpVersion ||
-               (family_.batchSlotCount > 0 &&
-                tooMany(info_.numberOfBatchSetUp, family_.maxBatchCount)) ||
-               (family_.stringSlotCount > 0 &&
-                tooMany(info_.numberOfStringSetUp, family_.maxStringCount)) ||
-               tooMany(info_.numberOfNormalSetUp, family_.maxNormalCount) ||
-               tooMany(info_.numberOfSpecialSetUp, family_.maxSpecialCount)) {
-        // A negative count is no set-up the model can hold either.
-        messageId = str::kNotCompatible;
-    } else {
+    else
+        messageId = IncompatibilityOf(info_);
+    if (messageId == 0) {
         address_ = address;
         return true;
     }
     comm_.GetPrompter().ShowError(owner, prefix + LoadString(messageId));
     return false;
+}
+
+int CSetUpModel::InitFromIdentification(const CInstrumentInfo& info) {
+    Clear();
+    info_ = info;
+    return IncompatibilityOf(info);
 }
 
 namespace {

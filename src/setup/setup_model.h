@@ -312,6 +312,10 @@ public:
     // Identifies the instrument and tests that the family can hold its set-up; true when it can,
     // else false after prefix + the reason in an error box.
     bool Init(int address, const std::string& prefix, OwnerHandle owner);
+    // The same for an identification read elsewhere (a set-up file's, which stands in for the
+    // instrument's), without the line and without a message: 0 when the family can hold the
+    // set-up, else the string id of the reason. The model keeps no address.
+    int InitFromIdentification(const CInstrumentInfo& info);
     void Clear();
     // Reads every group the family has (the special texts when asked): true on success, false
     // after the failure has been reported.
@@ -406,6 +410,8 @@ private:
     std::string RuleUnit(const SlotRef& ref, std::int32_t unitCode, int depth) const;
     std::string ValueTextOf(const SlotRef& ref, bool password) const;
     int ResolutionDecimals(int resolutionSlot) const;
+    // 0 when the family can hold the set-up the identification describes, else the reason's id.
+    int IncompatibilityOf(const CInstrumentInfo& info) const;
     bool ValidSlot(int slot) const;
     bool IsSpecialSlot(int slot) const;
 
