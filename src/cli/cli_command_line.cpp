@@ -75,6 +75,8 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
         inv.address = value;
     } else if (name == "info") {
         inv.info = value;
+    } else if (name == "set") {
+        inv.sets.push_back(value);
     } else if (name == "interval") {
         inv.interval = value;
     } else if (name == "count") {
@@ -94,9 +96,9 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
 }
 
 bool TakesValue(const std::string& name) {
-    static const char* const kValued[] = {"port",     "baud",   "parity",  "timeout",
-                                          "retries",  "format", "address", "info",
-                                          "interval", "count",  "from",    "to"};
+    static const char* const kValued[] = {"port",   "baud",    "parity", "timeout",  "retries",
+                                          "format", "address", "info",   "interval", "count",
+                                          "from",   "to",      "set"};
     return std::find(std::begin(kValued), std::end(kValued), name) != std::end(kValued);
 }
 
@@ -137,6 +139,10 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         }
         if (arg == "--any-line") {
             inv.anyLine = true;
+            continue;
+        }
+        if (arg == "--dry-run") {
+            inv.dryRun = true;
             continue;
         }
         if (arg == "--echo") {

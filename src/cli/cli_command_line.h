@@ -39,6 +39,9 @@ struct CliInvocation {
     bool anyLine = false;
     std::optional<std::string> from;
     std::optional<std::string> to;
+    // The edit's options.
+    std::vector<std::string> sets; // --set LABEL=VALUE, each time it is given
+    bool dryRun = false;           // --dry-run: say what would change, write nothing
     // The live log's options.
     std::optional<std::string> interval; // --interval MS
     std::optional<std::string> count;    // --count N

@@ -45,6 +45,7 @@ struct CliContext {
 inline constexpr unsigned kCliInfoAndAll = 1U << 0;       // --info TEXT, --all
 inline constexpr unsigned kCliIntervalAndCount = 1U << 1; // --interval MS, --count N
 inline constexpr unsigned kCliAnyLine = 1U << 2;          // --any-line, --from A, --to B
+inline constexpr unsigned kCliSetAndDryRun = 1U << 3;     // --set LABEL=VALUE, --dry-run
 
 struct CliCommand {
     const char* name;
@@ -64,8 +65,7 @@ struct CliCommand {
     bool asks = false;
     // The status when the line cannot be opened (the reason has been shown).
     int lineFailure = kCliFailed;
-    // The further options it takes (kCliInfoAndAll, kCliIntervalAndCount, kCliAnyLine); any other
-    // is refused.
+    // The further options it takes (the kCli... bits above); any other is refused.
     unsigned options = 0;
 };
 
@@ -83,7 +83,7 @@ std::optional<int> CliAddress(CliContext& ctx, const std::string& name, const st
 
 // The software upgrade's commands (cli_upgrade_commands.cpp).
 std::vector<CliCommand> UpgradeCliCommands();
-// Backup, restore and comparison of set-up files (cli_setup_file_commands.cpp).
+// Backup, restore, comparison and editing of set-up files (cli_setup_file_commands.cpp).
 std::vector<CliCommand> SetUpFileCliCommands();
 // log: the live values of instruments as CSV lines.
 std::vector<CliCommand> LogCliCommands();

@@ -560,6 +560,8 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
         {inv.info || inv.all, (command->options & kCliInfoAndAll) != 0, "--info or --all"},
         {inv.interval || inv.count, (command->options & kCliIntervalAndCount) != 0,
          "--interval or --count"},
+        {!inv.sets.empty() || inv.dryRun, (command->options & kCliSetAndDryRun) != 0,
+         "--set or --dry-run"},
     };
     for (const auto& group : optionGroups) {
         if (group.given && !group.taken)

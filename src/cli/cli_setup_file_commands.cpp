@@ -1,18 +1,23 @@
 // pondix-cli's set-up file commands: backup (one instrument, or every instrument on the line),
-// restore and diff. They run the same backup and restore as the program's dialogs.
+// restore, diff and edit. They run the same backup, restore and editing of a set-up file as the
+// program's dialogs.
 #include "cli/cli_command_table.h"
 #include "cli/cli_prompter.h"
 #include "comm/bus_address.h"
+#include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
+#include "comm/text_arguments.h"
 #include "files/backup.h"
 #include "files/restore.h"
 #include "files/setup_file.h"
 #include "files/setup_file_diff.h"
+#include "files/setup_file_edit.h"
 #include "files/setup_file_families.h"
 #include "instrument/instrument_ops.h"
 #include "instrument/instrument_types.h"
 #include "instrument/register_formats.h"
 #include "instrument/registers.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 #include <cctype>
@@ -157,6 +162,76 @@ int RunDiffCommand(CliContext& ctx) {
     return differences.empty() ? kCliOk : kCliDiffers;
 }
 
+int CheckEdit(CliContext& ctx) {
+    if (ctx.invocation.sets.empty())
+        return CliUsageError(ctx.err, "edit needs --set \"LABEL=VALUE\"");
+    for (const std::string& set : ctx.invocation.sets) {
+        if (set.find('=') == std::string::npos || set.front() == '=')
+            return CliUsageError(ctx.err, "--set takes \"LABEL=VALUE\", not '" + set + "'");
+    }
+    return kCliOk;
+}
+
+// The refusal of a label the file does not name once, with the candidates: the parameters that
+// label names, or those whose label holds it.
+int RefuseLabel(CliContext& ctx, const SetUpFileEdit& edit, const std::string& label,
+                const std::vector<SlotKey>& slots) {
+    std::string text =
+        LoadStringWith(slots.empty() ? str::kNoSuchLabel : str::kAmbiguousLabel, {label});
+    std::vector<std::string> candidates;
+    if (!slots.empty()) {
+        for (const SlotKey& slot : slots)
+            candidates.push_back(std::to_string(edit.Model().GetSlotRegister(slot)) + "  " +
+                                 edit.LabelOf(slot));
+    } else {
+        std::string wanted = label;
+        for (char& c : wanted)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const SetUpFileLine& line : edit.Lines()) {
+            std::string lower = line.label;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (line.slot && !wanted.empty() && lower.find(wanted) != std::string::npos)
+                candidates.push_back(line.label);
+        }
+    }
+    if (!candidates.empty())
+        text += "\n" + LoadString(str::kLabelCandidates);
+    for (const std::string& candidate : candidates)
+        text += "\n   " + candidate;
+    ctx.services.prompter.ShowError(kNoOwner, text);
+    return kCliUsage;
+}
+
+int RunEditCommand(CliContext& ctx) {
+    const std::string& path = ctx.invocation.args[0];
+    FileMessagePrompter messages(ctx.services.prompter, path);
+    // The set-up model stands on the file: its line is never opened.
+    CCommSetup lineParameters(ctx.services.settings, ctx.services.ports);
+    CSerialComm unopened(lineParameters, ctx.services.line, ctx.services.clock, messages);
+    CSetUpFile file(messages);
+    file.SetFileName(path);
+    const std::unique_ptr<SetUpFileEdit> edit = SetUpFileEdit::Open(unopened, file, kNoOwner);
+    if (edit == nullptr)
+        return kCliFailed;
+    for (const std::string& set : ctx.invocation.sets) {
+        const std::size_t equals = set.find('=');
+        const std::string label = set.substr(0, equals);
+        const std::vector<SlotKey> slots = edit->SlotsLabelled(label);
+        if (slots.size() != 1)
+            return RefuseLabel(ctx, *edit, label, slots);
+        if (!SetSlotFromText(edit->Model(), slots.front(), set.substr(equals + 1),
+                             ctx.services.prompter, kNoOwner))
+            return kCliUsage;
+    }
+    for (const SetUpFileChange& change : edit->Changes())
+        ctx.out << change.label << '\t' << change.before << " -> " << change.after << '\n';
+    ctx.out.flush();
+    if (ctx.invocation.dryRun)
+        return kCliOk;
+    return edit->Save(file, std::time(nullptr), kNoOwner) ? kCliOk : kCliFailed;
+}
+
 } // namespace
 
 std::vector<CliCommand> SetUpFileCliCommands() {
@@ -181,6 +256,15 @@ std::vector<CliCommand> SetUpFileCliCommands() {
          "the instrument, separated by tabs. Status 0 when they are equal, 1 when they\n"
          "differ, 2 on trouble.\n",
          1, 1, true, false, CheckAddressOption, RunDiffCommand, true, kCliTrouble},
+        {"edit", "edit FILE --set \"LABEL=VALUE\"... [--dry-run]",
+         "change parameters of a set-up file",
+         "Changes parameters of the set-up file FILE without an instrument, each named by\n"
+         "the label view shows, without its colon: a choice by its text or its position\n"
+         "(from 0), a number, or a text. Each change is written as LABEL, TAB, old and new\n"
+         "value; the file is saved with its safety copy FILE.bak and the information line\n"
+         "\"Edited\" and the time. --dry-run only writes what would change. Status 2 for a\n"
+         "refused command line, label or value, 1 when the file cannot be read or written.\n",
+         1, 1, false, false, CheckEdit, RunEditCommand, false, kCliFailed, kCliSetAndDryRun},
     };
 }
 

@@ -104,11 +104,11 @@ std::vector<std::string> SetUpLines(const CSetUpModel& model, const SetUpFileFam
     if (!family.batchAndStrings)
         return lines;
     for (int k = 0; k < info.numberOfBatchSetUp; ++k) {
-        const int slot = model.GetFirstBatchSlot() + k;
-        lines.push_back(CSetUpFile::FormatValueLine(
-            info.firstBatchSetUpReg + 2 * k, model.GetBatchValue(slot),
-            FileSafe(model.GetBatchLabel(slot, true)), model.GetBatchValueText(slot),
-            FileSafe(model.GetBatchUnit(slot))));
+        const SlotKey slot{SlotGroup::Batch, model.GetFirstBatchSlot() + k};
+        lines.push_back(
+            CSetUpFile::FormatValueLine(info.firstBatchSetUpReg + 2 * k, model.GetValue(slot),
+                                        FileSafe(model.GetLabel(slot, true)),
+                                        model.GetValueText(slot), FileSafe(model.GetUnit(slot))));
     }
     return lines;
 }
@@ -118,9 +118,9 @@ bool StringLines(const CSetUpModel& model, std::vector<std::string>& lines,
                  std::string& refusedLabel) {
     const CInstrumentInfo info = model.GetInstrumentInfo();
     for (int k = 0; k < info.numberOfStringSetUp; ++k) {
-        const int slot = model.GetFirstStringSlot() + k;
-        const std::string label = FileSafe(model.GetStringLabel(slot));
-        const std::string text = model.GetStringValue(slot);
+        const SlotKey slot{SlotGroup::String, model.GetFirstStringSlot() + k};
+        const std::string label = FileSafe(model.GetLabel(slot));
+        const std::string text = model.GetValueText(slot);
         if (!StorableString(text)) {
             refusedLabel = label;
             return false;

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace pondix {
 namespace {
@@ -71,11 +72,12 @@ CommChange CommParametersAccepted(CSerialComm& comm, const SetUpFileFamily& fami
                                   const CInstrumentInfo& instr, const RestoreFileData& data,
                                   OwnerHandle owner) {
     const std::unique_ptr<CSetUpModel> texts = family.makeModel(comm);
+    texts->SetInstrumentInfo(instr);
     std::string changes;
     for (const int slot : family.commSlots) {
-        if (slot >= instr.numberOfNormalSetUp)
-            continue;
-        const int reg = instr.firstNormalSetUpReg + 2 * slot;
+        const int reg = texts->GetSlotRegister(slot);
+        if (texts->SlotAt(reg) != SlotKey{slot})
+            continue; // a slot this instrument does not have
         const RestoreValue* wanted = FindValue(data.values, reg);
         if (wanted == nullptr)
             continue;
@@ -204,6 +206,189 @@ bool WriteValueRange(CSerialComm& comm, int address, const std::vector<RestoreVa
     return writeBlock();
 }
 
+namespace {
+
+// One restore into one instrument, as its named steps. Each step shows its own failure; after the
+// restore state was entered a failed step leaves it with Abort.
+class RestoreRun {
+public:
+    RestoreRun(CSerialComm& comm, const SetUpFileFamily& family, int address, OwnerHandle owner)
+        : comm_(comm), prompter_(comm.GetPrompter()), family_(family), address_(address),
+          owner_(owner), failed_(LoadString(str::kRestoreFailed)) {}
+
+    // The instrument is identified and the file read and checked against it (family, type,
+    // versions, the communication parameters it changes); every question is asked here, before
+    // anything is written. An outcome ends the restore.
+    std::optional<RestoreOutcome> CheckFileAgainstInstrument(CSetUpFile& file, int typeIndex) {
+        if (!file.IsFileSelected()) {
+            Fail("\r\n", str::kNoFileSelected);
+            return RestoreOutcome::NoFile;
+        }
+        if (!AskYes(prompter_, owner_,
+                    LoadString(str::kRestoreQuestion) + " " + std::to_string(address_) + " ?"))
+            return RestoreOutcome::NotDone;
+        if (instr_.ReadFromInstrument(comm_, address_, owner_) == 0)
+            return Fail("\r\n", str::kCommunicationError);
+        if (instr_.typeIndex != typeIndex)
+            return Fail("\n", family_.wrongInstrumentId);
+        if (!ReadRestoreFile(file, instr_, owner_, data_, failed_))
+            return RestoreOutcome::Failed;
+        if (data_.info.typeIndex != typeIndex) {
+            if (family_.askedFileType == 0 || data_.info.typeIndex != family_.askedFileType)
+                return Fail("\n", family_.wrongFileId);
+            if (!AskYes(prompter_, owner_, LoadString(family_.askedFileQuestionId)))
+                return RestoreOutcome::NotDone;
+        }
+        if (!VersionsAccepted(prompter_, owner_, data_.info, instr_))
+            return RestoreOutcome::NotDone;
+        switch (CommParametersAccepted(comm_, family_, address_, instr_, data_, owner_)) {
+        case CommChange::Refused:
+            return RestoreOutcome::NotDone;
+        case CommChange::ReadFailed:
+            return Fail("\n", str::kCommunicationError);
+        case CommChange::Accepted:
+            break;
+        }
+        return std::nullopt;
+    }
+
+    // Puts the instrument into its remote restore state. An outcome ends the restore.
+    std::optional<RestoreOutcome> EnterRestoreState() {
+        // A restore that was cut off leaves the instrument in its restore state with part of a
+        // file, where it refuses to enter the state again: it is sent back to its previous
+        // set-up, and the user told so, before this restore goes any further.
+        std::uint16_t stateBefore = 0;
+        if (const ModbusResult result =
+                comm_.ReadRegisters(address_, reg::kState, 1,
+                                    Exchange::Interactive(owner_, kWriteRetries), &stateBefore);
+            result != kModbusOk) {
+            ReportModbusFailure(comm_, result, true, owner_);
+            return Fail("\n", str::kCommunicationError);
+        }
+        if (stateBefore == kStateRemoteRestore) {
+            const bool left = ExitWithoutSave();
+            return Fail("\n", left ? str::kEarlierRestoreUndone : str::kRestoreStateNotLeft);
+        }
+        if (!SendCommand(comm_, address_, kEnterRestoreCommand, true, failed_ + "\n",
+                         failed_ + "\n" + LoadString(str::kCommunicationError), owner_)) {
+            // The answer may have been lost after the instrument took the command: one that did
+            // enter the restore state is told to leave it.
+            std::uint16_t state = 0;
+            if (comm_.ReadRegisters(address_, reg::kState, 1, Exchange::Silent(kWriteRetries),
+                                    &state) == kModbusOk &&
+                state == kStateRemoteRestore)
+                (void)ExitWithoutSave();
+            return RestoreOutcome::Failed;
+        }
+        return std::nullopt;
+    }
+
+    // Writes every value of the file that lies in the instrument's normal, special and batch
+    // groups, then every text where the instrument has a string group; false at the first
+    // failure (reported).
+    bool WriteGroups() {
+        const struct {
+            int first;
+            int count;
+        } groups[] = {{instr_.firstNormalSetUpReg, instr_.numberOfNormalSetUp},
+                      {instr_.firstSpecialSetUpReg, instr_.numberOfSpecialSetUp},
+                      {instr_.firstBatchSetUpReg, instr_.numberOfBatchSetUp}};
+        for (const auto& group : groups) {
+            if (group.count <= 0)
+                continue;
+            int written = 0;
+            if (!WriteValueRange(comm_, address_, data_.values, group.first,
+                                 group.first + 2 * (group.count - 1), owner_, written))
+                return false;
+            restored_ += written;
+        }
+        if (instr_.numberOfStringSetUp <= 0)
+            return true;
+        for (const RestoreText& text : data_.texts) {
+            if (!WriteText(comm_, address_, static_cast<int>(text.reg), kTextRegisters, text.text,
+                           true, owner_))
+                return false;
+            ++restored_;
+        }
+        return true;
+    }
+
+    // The instrument checks what it was given (where the family's does) and saves it, leaving
+    // the restore state; false when either failed.
+    bool CheckAndSave() {
+        if (family_.checksRestore) {
+            const ModbusResult result = comm_.WriteCoil(
+                address_, kCheckSetUpCommand, true, Exchange::Interactive(owner_, kWriteRetries));
+            if (result == kExceptionIllegalDataValue || result == kExceptionNegativeAcknowledge) {
+                std::uint16_t code = 0;
+                if (comm_.ReadRegisters(address_, reg::kCommandError, 1,
+                                        Exchange::Interactive(owner_, kWriteRetries),
+                                        &code) != kModbusOk)
+                    return false;
+                defaults_ = code == kSetToDefaults;
+            } else if (result != kModbusOk) {
+                return false;
+            }
+        }
+        return SendCommand(comm_, address_, kSaveAndExitCommand, true, failed_ + "\n", "", owner_);
+    }
+
+    // After the restore state was entered every failure leaves it without saving; the message
+    // says the previous set-up is back only when the instrument took that command.
+    RestoreOutcome Abort() {
+        const bool left = ExitWithoutSave();
+        prompter_.ShowError(
+            owner_, failed_ + "\n" +
+                        LoadString(left ? str::kPreviousSetUpBack : str::kRestoreStateNotLeft));
+        return RestoreOutcome::Failed;
+    }
+
+    // The counts of the restore, shown to the user.
+    RestoreReport Report() {
+        RestoreReport counts;
+        counts.inFile = data_.ParametersInFile();
+        counts.inInstrument = instr_.numberOfSpecialSetUp + instr_.numberOfStringSetUp +
+                              instr_.numberOfBatchSetUp + instr_.numberOfNormalSetUp;
+        counts.restored = restored_;
+        counts.defaults = defaults_;
+        counts.warnings =
+            defaults_ || counts.inFile != counts.inInstrument || counts.inFile != counts.restored;
+        std::string text =
+            LoadString(counts.warnings ? str::kRestoreWithWarnings : str::kRestoreSucceeded) +
+            "\n\n" + Counted(str::kParametersInFile, counts.inFile) + "\n" +
+            Counted(str::kParametersInInstr, counts.inInstrument) + "\n" +
+            Counted(str::kRestoredParameters, counts.restored);
+        if (counts.warnings && counts.defaults)
+            text += "\n\n" + LoadString(str::kSomeSetToDefault);
+        prompter_.Ask({owner_, text,
+                       counts.warnings ? PromptIcon::Warning : PromptIcon::Information,
+                       PromptButtons::Ok, PromptCaption::PlatformDefault});
+        return counts;
+    }
+
+private:
+    RestoreOutcome Fail(const std::string& separator, int messageId) {
+        prompter_.ShowError(owner_, failed_ + separator + LoadString(messageId));
+        return RestoreOutcome::Failed;
+    }
+    bool ExitWithoutSave() {
+        return SendCommand(comm_, address_, kExitWithoutSaveCommand, false, "", "", owner_);
+    }
+
+    CSerialComm& comm_;
+    Prompter& prompter_;
+    const SetUpFileFamily& family_;
+    int address_;
+    OwnerHandle owner_;
+    std::string failed_; // "Restore operation failed !"
+    CInstrumentInfo instr_;
+    RestoreFileData data_;
+    int restored_ = 0;
+    bool defaults_ = false;
+};
+
+} // namespace
+
 RestoreOutcome RunRestore(CSerialComm& comm, CSetUpFile& file, int typeIndex, int address,
                           OwnerHandle owner, RestoreReport* report) {
     Prompter& prompter = comm.GetPrompter();
@@ -218,140 +403,14 @@ RestoreOutcome RunRestore(CSerialComm& comm, CSetUpFile& file, int typeIndex, in
                       PromptButtons::Ok, PromptCaption::PlatformDefault});
         return RestoreOutcome::NotAFamily;
     }
-    const std::string f = LoadString(str::kRestoreFailed);
-    auto fail = [&](const std::string& separator, int messageId) {
-        prompter.ShowError(owner, f + separator + LoadString(messageId));
-        return RestoreOutcome::Failed;
-    };
-
-    if (!file.IsFileSelected()) {
-        fail("\r\n", str::kNoFileSelected);
-        return RestoreOutcome::NoFile;
-    }
-    if (!AskYes(prompter, owner,
-                LoadString(str::kRestoreQuestion) + " " + std::to_string(address) + " ?"))
-        return RestoreOutcome::NotDone;
-    CInstrumentInfo instr;
-    if (instr.ReadFromInstrument(comm, address, owner) == 0)
-        return fail("\r\n", str::kCommunicationError);
-    if (instr.typeIndex != typeIndex)
-        return fail("\n", family->wrongInstrumentId);
-
-    RestoreFileData data;
-    if (!ReadRestoreFile(file, instr, owner, data, f))
-        return RestoreOutcome::Failed;
-    if (data.info.typeIndex != typeIndex) {
-        if (family->askedFileType == 0 || data.info.typeIndex != family->askedFileType)
-            return fail("\n", family->wrongFileId);
-        if (!AskYes(prompter, owner, LoadString(family->askedFileQuestionId)))
-            return RestoreOutcome::NotDone;
-    }
-    if (!VersionsAccepted(prompter, owner, data.info, instr))
-        return RestoreOutcome::NotDone;
-    switch (CommParametersAccepted(comm, *family, address, instr, data, owner)) {
-    case CommChange::Refused:
-        return RestoreOutcome::NotDone;
-    case CommChange::ReadFailed:
-        return fail("\n", str::kCommunicationError);
-    case CommChange::Accepted:
-        break;
-    }
-
-    // A restore that was cut off leaves the instrument in its restore state with part of a file,
-    // where it refuses to enter the state again: it is sent back to its previous set-up, and the
-    // user told so, before this restore goes any further.
-    std::uint16_t stateBefore = 0;
-    if (const ModbusResult result = comm.ReadRegisters(
-            address, reg::kState, 1, Exchange::Interactive(owner, kWriteRetries), &stateBefore);
-        result != kModbusOk) {
-        ReportModbusFailure(comm, result, true, owner);
-        return fail("\n", str::kCommunicationError);
-    }
-    if (stateBefore == kStateRemoteRestore) {
-        const bool left = SendCommand(comm, address, kExitWithoutSaveCommand, false, "", "", owner);
-        return fail("\n", left ? str::kEarlierRestoreUndone : str::kRestoreStateNotLeft);
-    }
-
-    if (!SendCommand(comm, address, kEnterRestoreCommand, true, f + "\n",
-                     f + "\n" + LoadString(str::kCommunicationError), owner)) {
-        // The answer may have been lost after the instrument took the command: one that did
-        // enter the restore state is told to leave it.
-        std::uint16_t state = 0;
-        if (comm.ReadRegisters(address, reg::kState, 1, Exchange::Silent(kWriteRetries), &state) ==
-                kModbusOk &&
-            state == kStateRemoteRestore)
-            (void)SendCommand(comm, address, kExitWithoutSaveCommand, false, "", "", owner);
-        return RestoreOutcome::Failed;
-    }
-    // After the restore state was entered every failure leaves it without saving; the message
-    // says the previous set-up is back only when the instrument took that command.
-    auto abort = [&] {
-        const bool left = SendCommand(comm, address, kExitWithoutSaveCommand, false, "", "", owner);
-        prompter.ShowError(
-            owner,
-            f + "\n" + LoadString(left ? str::kPreviousSetUpBack : str::kRestoreStateNotLeft));
-        return RestoreOutcome::Failed;
-    };
-
-    int restored = 0;
-    const struct {
-        int first;
-        int count;
-    } groups[] = {{instr.firstNormalSetUpReg, instr.numberOfNormalSetUp},
-                  {instr.firstSpecialSetUpReg, instr.numberOfSpecialSetUp},
-                  {instr.firstBatchSetUpReg, instr.numberOfBatchSetUp}};
-    for (const auto& group : groups) {
-        if (group.count <= 0)
-            continue;
-        int written = 0;
-        if (!WriteValueRange(comm, address, data.values, group.first,
-                             group.first + 2 * (group.count - 1), owner, written))
-            return abort();
-        restored += written;
-    }
-    if (instr.numberOfStringSetUp > 0) {
-        for (const RestoreText& text : data.texts) {
-            if (!WriteText(comm, address, static_cast<int>(text.reg), kTextRegisters, text.text,
-                           true, owner))
-                return abort();
-            ++restored;
-        }
-    }
-
-    bool defaults = false;
-    if (family->checksRestore) {
-        const ModbusResult result = comm.WriteCoil(address, kCheckSetUpCommand, true,
-                                                   Exchange::Interactive(owner, kWriteRetries));
-        if (result == kExceptionIllegalDataValue || result == kExceptionNegativeAcknowledge) {
-            std::uint16_t code = 0;
-            if (comm.ReadRegisters(address, reg::kCommandError, 1,
-                                   Exchange::Interactive(owner, kWriteRetries), &code) != kModbusOk)
-                return abort();
-            defaults = code == kSetToDefaults;
-        } else if (result != kModbusOk) {
-            return abort();
-        }
-    }
-    if (!SendCommand(comm, address, kSaveAndExitCommand, true, f + "\n", "", owner))
-        return abort();
-
-    RestoreReport counts;
-    counts.inFile = data.ParametersInFile();
-    counts.inInstrument = instr.numberOfSpecialSetUp + instr.numberOfStringSetUp +
-                          instr.numberOfBatchSetUp + instr.numberOfNormalSetUp;
-    counts.restored = restored;
-    counts.defaults = defaults;
-    counts.warnings =
-        defaults || counts.inFile != counts.inInstrument || counts.inFile != counts.restored;
-    std::string text =
-        LoadString(counts.warnings ? str::kRestoreWithWarnings : str::kRestoreSucceeded) + "\n\n" +
-        Counted(str::kParametersInFile, counts.inFile) + "\n" +
-        Counted(str::kParametersInInstr, counts.inInstrument) + "\n" +
-        Counted(str::kRestoredParameters, counts.restored);
-    if (counts.warnings && counts.defaults)
-        text += "\n\n" + LoadString(str::kSomeSetToDefault);
-    prompter.Ask({owner, text, counts.warnings ? PromptIcon::Warning : PromptIcon::Information,
-                  PromptButtons::Ok, PromptCaption::PlatformDefault});
+    RestoreRun run(comm, *family, address, owner);
+    if (const std::optional<RestoreOutcome> end = run.CheckFileAgainstInstrument(file, typeIndex))
+        return *end;
+    if (const std::optional<RestoreOutcome> end = run.EnterRestoreState())
+        return *end;
+    if (!run.WriteGroups() || !run.CheckAndSave())
+        return run.Abort();
+    const RestoreReport counts = run.Report();
     if (report != nullptr)
         *report = counts;
     return RestoreOutcome::Done;

@@ -1,8 +1,11 @@
 #pragma once
-// Long work (the line search, backup, restore, upgrade, calibration) runs as a procedure: a core
-// object that does one short piece of work per step and says how far it got. A timer steps it,
-// so the user-interface thread stays free between pieces and nothing pumps events by hand; the
-// command line and the tests step it on a clock instead.
+// Long work that the user follows step by step (the line search, the software upgrade) runs as a
+// procedure: a core object that does one short piece of work per step and says how far it got. A
+// timer steps it, so the user-interface thread stays free between pieces and nothing pumps events
+// by hand; the command line and the tests step it on a clock instead.
+//
+// Backup and restore are not procedures: each runs in one call that blocks under the wait cursor
+// until it is done, its sequence written as named steps (files/backup.*, files/restore.*).
 #include <string>
 #include <vector>
 

@@ -126,6 +126,14 @@ inline constexpr int kLogNotAsked = 61411;        // "not asked in this round: s
 // A character the instruments' code page cannot hold (%1 the character).
 inline constexpr int kCharacterNotInCodePage = 61450; // "... cannot be stored in the instrument."
 inline constexpr int kCharacterNotInFile = 61451;     // "... cannot be stored in a set-up file."
+// A set-up file edited without the instrument.
+inline constexpr int kEditedInfoLine = 61700;    // "Edited %1"
+inline constexpr int kSetUpFileNotSaved = 61701; // "The set-up file could not be saved."
+inline constexpr int kTextTooLong = 61702;       // "The text is longer than %1 characters."
+inline constexpr int kNotAChoice = 61703;        // "\"%1\" is none of the choices:"
+inline constexpr int kNoSuchLabel = 61704;       // "No parameter ... is labelled \"%1\"."
+inline constexpr int kAmbiguousLabel = 61705;    // "More than one parameter ... \"%1\"."
+inline constexpr int kLabelCandidates = 61706;   // "Candidates:"
 
 // The status bar while the open port has gone.
 inline constexpr int kPortGone = 60020; // "The port %1 is gone: waiting for it to come back"

@@ -153,7 +153,7 @@ ActivityLayout LayoutActivity(long long type, long long batchingMode, long long 
 namespace {
 // "3: Activity name:" is shown as the text after its number.
 std::string NameLabel(const CSetUpModel& model, int activity) {
-    const std::string label = model.GetStringLabel(activity - 1);
+    const std::string label = model.GetLabel({SlotGroup::String, activity - 1});
     const std::size_t colon = label.find(':');
     std::string shown = colon == std::string::npos ? label : label.substr(colon + 1);
     shown.erase(0, shown.find_first_not_of(' '));
@@ -165,16 +165,17 @@ ActivityTexts PossibleActivityTexts(const CSetUpModel& model, int activity) {
     ActivityTexts texts;
     texts.labels.push_back(NameLabel(model, activity));
     const auto choicesOf = [&](int slot, std::vector<std::string>& into) {
-        if (model.IsBatchChoice(slot) == 0)
+        const SlotKey key{SlotGroup::Batch, slot};
+        if (!model.IsChoice(key))
             return;
-        for (int id = model.GetBatchChoiceFirst(slot); id <= model.GetBatchChoiceLast(slot); ++id)
+        for (int id = model.GetChoiceFirst(key); id <= model.GetChoiceLast(key); ++id)
             into.push_back(LoadString(id));
     };
     const int base = miv_batch::Slot(activity, 0);
     for (int position = 0; position < model.GetActivityLength(); ++position) {
         const int slot = base + position;
-        texts.labels.push_back(model.GetBatchLabel(slot, false));
-        texts.units.push_back(model.GetBatchUnit(slot));
+        texts.labels.push_back(model.GetLabel({SlotGroup::Batch, slot}));
+        texts.units.push_back(model.GetUnit({SlotGroup::Batch, slot}));
         choicesOf(slot, texts.choices);
     }
     choicesOf(base + miv_batch::kUnit, texts.units);
@@ -183,10 +184,10 @@ ActivityTexts PossibleActivityTexts(const CSetUpModel& model, int activity) {
 
 ActivityView ComputeActivityView(const CSetUpModel& model, int activity) {
     const int base = miv_batch::Slot(activity, 0);
-    const ActivityLayout layout =
-        LayoutActivity(SelectorOf(model.GetBatchValue(base + miv_batch::kActivityType)),
-                       SelectorOf(model.GetBatchValue(base + kBatchingMode)),
-                       SelectorOf(model.GetBatchValue(base + kAcknowledgeType)));
+    const ActivityLayout layout = LayoutActivity(
+        SelectorOf(model.GetValue({SlotGroup::Batch, base + miv_batch::kActivityType})),
+        SelectorOf(model.GetValue({SlotGroup::Batch, base + kBatchingMode})),
+        SelectorOf(model.GetValue({SlotGroup::Batch, base + kAcknowledgeType})));
     ActivityView view;
     for (int row = 0; row < kActivityRowCount; ++row) {
         const int position = layout[static_cast<std::size_t>(row)];
@@ -197,14 +198,15 @@ ActivityView ComputeActivityView(const CSetUpModel& model, int activity) {
         if (position == kActivityRowName) {
             shown.stringSlot = activity - 1;
             shown.label = NameLabel(model, activity);
-            shown.value = WithoutTrailingBlanks(model.GetStringValue(shown.stringSlot));
+            shown.value =
+                WithoutTrailingBlanks(model.GetValueText({SlotGroup::String, shown.stringSlot}));
             continue;
         }
         shown.batchSlot = base + position;
-        shown.label = model.GetBatchLabel(shown.batchSlot, false);
-        shown.value = model.GetBatchValueText(shown.batchSlot);
+        shown.label = model.GetLabel({SlotGroup::Batch, shown.batchSlot});
+        shown.value = model.GetValueText({SlotGroup::Batch, shown.batchSlot});
         if (kActivityRows[static_cast<std::size_t>(row)].unitId != 0)
-            shown.unit = model.GetBatchUnit(shown.batchSlot);
+            shown.unit = model.GetUnit({SlotGroup::Batch, shown.batchSlot});
     }
     return view;
 }

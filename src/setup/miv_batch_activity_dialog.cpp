@@ -162,30 +162,29 @@ void CMivSetUpBatchActivityDialog::OnButton(std::size_t index) {
     if (!editMode_ || !shown.shown)
         return;
     const int address = model_.GetAddress();
+    const SlotKey key{SlotGroup::Batch, shown.batchSlot};
     int result = QDialog::Rejected;
     switch (kActivityRows[index].entry) {
     case ActivityEntry::Choice: {
         CChoiceSetUp choice(comm_, this);
-        choice.Init(address, model_.GetBatchSlotRegister(shown.batchSlot),
-                    model_.GetBatchLabel(shown.batchSlot, true),
-                    model_.GetBatchChoiceFirst(shown.batchSlot),
-                    model_.GetBatchChoiceLast(shown.batchSlot),
-                    ChoiceIndex(model_.GetBatchValue(shown.batchSlot)), std::string());
+        choice.Init(address, model_.GetSlotRegister(key), model_.GetLabel(key, true),
+                    model_.GetChoiceFirst(key), model_.GetChoiceLast(key),
+                    ChoiceIndex(model_.GetValue(key)), std::string());
         result = choice.exec();
         break;
     }
     case ActivityEntry::Number: {
         CFloatValueToInstr number(comm_, this);
-        number.Init(address, model_.GetBatchSlotRegister(shown.batchSlot),
-                    model_.GetBatchLabel(shown.batchSlot, true),
-                    model_.GetBatchValueText(shown.batchSlot), 0);
+        number.Init(address, model_.GetSlotRegister(key), model_.GetLabel(key, true),
+                    model_.GetValueText(key), 0);
         result = number.exec();
         break;
     }
     case ActivityEntry::Name: {
         CStringDataToInstr name(comm_, this);
-        name.Init(address, model_.GetStringSlotRegister(shown.stringSlot),
-                  model_.GetStringLabel(shown.stringSlot), shown.value, kStringRegisters);
+        name.Init(address, model_.GetSlotRegister({SlotGroup::String, shown.stringSlot}),
+                  model_.GetLabel({SlotGroup::String, shown.stringSlot}), shown.value,
+                  kStringRegisters);
         if (name.exec() != QDialog::Accepted)
             return;
         {

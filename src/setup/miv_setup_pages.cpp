@@ -450,7 +450,7 @@ void MivFlowRateRule(const CSetUpModel& model, const PageContext&, std::vector<R
 
 void MivBatchRule(const CSetUpModel& model, const PageContext&, std::vector<RowView>& rows) {
     for (std::size_t i = kBatchSettingRows; i + 1 < rows.size(); i += 2) {
-        const float type = model.GetBatchValue(rows[i].slot);
+        const float type = model.GetValue({SlotGroup::Batch, rows[i].slot});
         if (std::isfinite(type) && std::trunc(type) == 0.0F) // "Not used"
             rows[i + 1].value.clear();
     }

@@ -100,30 +100,40 @@ void CSetUpModel::Clear() {
     info_.rawTypeCode = 0.0F;
 }
 
+int CSetUpModel::IncompatibilityOf(const CInstrumentInfo& info) const {
+    const auto tooMany = [](int count, int max) { return count < 0 || count > max; };
+    if (std::find(family_.typeIndices.begin(), family_.typeIndices.end(), info.typeIndex) ==
+        family_.typeIndices.end())
+        return family_.wrongTypeMessageId;
+    if (info.setUpVersion != family_.setUpVersion ||
+        (family_.batchSlotCount > 0 && tooMany(info.numberOfBatchSetUp, family_.maxBatchCount)) ||
+        (family_.stringSlotCount > 0 &&
+         tooMany(info.numberOfStringSetUp, family_.maxStringCount)) ||
+        tooMany(info.numberOfNormalSetUp, family_.maxNormalCount) ||
+        tooMany(info.numberOfSpecialSetUp, family_.maxSpecialCount))
+        return str::kNotCompatible; // a negative count is no set-up the model can hold either
+    return 0;
+}
+
 bool CSetUpModel::Init(int address, const std::string& prefix, OwnerHandle owner) {
     Clear();
-    const auto tooMany = [](int count, int max) { return count < 0 || count > max; };
     int messageId = 0;
-    if (info_.ReadFromInstrument(comm_, address, owner) == 0) {
+    if (info_.ReadFromInstrument(comm_, address, owner) == 0)
         messageId = str::kCommunicationError;
-    } else if (std::find(family_.typeIndices.begin(), family_.typeIndices.end(), info_.typeIndex) ==
-               family_.typeIndices.end()) {
-        messageId = family_.wrongTypeMessageId;
-    } else if (info_.setUpVersion != family_.setUpVersion ||
-               (family_.batchSlotCount > 0 &&
-                tooMany(info_.numberOfBatchSetUp, family_.maxBatchCount)) ||
-               (family_.stringSlotCount > 0 &&
-                tooMany(info_.numberOfStringSetUp, family_.maxStringCount)) ||
-               tooMany(info_.numberOfNormalSetUp, family_.maxNormalCount) ||
-               tooMany(info_.numberOfSpecialSetUp, family_.maxSpecialCount)) {
-        // A negative count is no set-up the model can hold either.
-        messageId = str::kNotCompatible;
-    } else {
+    else
+        messageId = IncompatibilityOf(info_);
+    if (messageId == 0) {
         address_ = address;
         return true;
     }
     comm_.GetPrompter().ShowError(owner, prefix + LoadString(messageId));
     return false;
+}
+
+int CSetUpModel::InitFromIdentification(const CInstrumentInfo& info) {
+    Clear();
+    info_ = info;
+    return IncompatibilityOf(info);
 }
 
 namespace {
@@ -289,20 +299,24 @@ CSetUpModel::SlotRef CSetUpModel::BatchSlot(int slot) const {
     return {RowOf(family_.batchTable, family_.batchSlotCount, slot), batchSlots_, slot, base};
 }
 
+CSetUpModel::SlotRef CSetUpModel::RefOf(SlotKey key) const {
+    static const std::vector<float> kNoValues;
+    switch (key.group) {
+    case SlotGroup::Batch:
+        return BatchSlot(key.slot);
+    case SlotGroup::String:
+        return {kEndRow, kNoValues, key.slot, 0};
+    case SlotGroup::Value:
+        break;
+    }
+    return ValueSlot(key.slot);
+}
+
 float CSetUpModel::ValueAt(const SlotRef& ref, int offset) const {
     const int slot = ref.base + offset;
     if (slot < 0 || static_cast<std::size_t>(slot) >= ref.group.size())
         return family_.clearedValue;
     return ref.group[static_cast<std::size_t>(slot)];
-}
-
-float CSetUpModel::GetValue(int slot) const {
-    return ValidSlot(slot) ? slots_[static_cast<std::size_t>(slot)] : family_.clearedValue;
-}
-
-void CSetUpModel::SetValue(int slot, float value) {
-    if (ValidSlot(slot))
-        slots_[static_cast<std::size_t>(slot)] = value;
 }
 
 const SpecialParamText& CSetUpModel::GetSpecialText(int slot) const {
@@ -317,15 +331,47 @@ void CSetUpModel::SetSpecialText(int slot, const SpecialParamText& text) {
         specials_[static_cast<std::size_t>(slot - family_.firstSpecialSlot)] = text;
 }
 
-bool CSetUpModel::IsPasswordSlot(int slot) const {
-    return std::find(family_.passwordSlots.begin(), family_.passwordSlots.end(), slot) !=
-           family_.passwordSlots.end();
+bool CSetUpModel::IsPasswordSlot(SlotKey key) const {
+    return key.group == SlotGroup::Value &&
+           std::find(family_.passwordSlots.begin(), family_.passwordSlots.end(), key.slot) !=
+               family_.passwordSlots.end();
 }
 
-int CSetUpModel::GetSlotRegister(int slot) const {
-    if (IsSpecialSlot(slot))
-        return GetFirstSpecialReg() + 2 * (slot - family_.firstSpecialSlot);
-    return GetFirstNormalReg() + 2 * slot;
+int CSetUpModel::GetSlotRegister(SlotKey key) const {
+    switch (key.group) {
+    case SlotGroup::Batch:
+        return GetFirstBatchReg() + 2 * key.slot;
+    case SlotGroup::String:
+        return GetFirstStringReg() + kStringRegisters * key.slot;
+    case SlotGroup::Value:
+        break;
+    }
+    if (IsSpecialSlot(key.slot))
+        return GetFirstSpecialReg() + 2 * (key.slot - family_.firstSpecialSlot);
+    return GetFirstNormalReg() + 2 * key.slot;
+}
+
+std::optional<SlotKey> CSetUpModel::SlotAt(int reg) const {
+    // The slot of a group (first register, count, registers per slot) that starts at reg, or -1.
+    const auto inGroup = [reg](int first, int count, int width) {
+        const long long offset = static_cast<long long>(reg) - first;
+        if (offset < 0 || offset % width != 0 || offset / width >= count)
+            return -1;
+        return static_cast<int>(offset / width);
+    };
+    const int normal = std::min(GetNormalCount(), family_.firstSpecialSlot);
+    if (const int k = inGroup(GetFirstNormalReg(), normal, 2); k >= 0)
+        return SlotKey{k};
+    const int special = std::min(GetSpecialCount(), family_.specialTextCount);
+    if (const int k = inGroup(GetFirstSpecialReg(), special, 2); k >= 0)
+        return SlotKey{family_.firstSpecialSlot + k};
+    const int batch = std::min(GetBatchCount(), family_.batchSlotCount);
+    if (const int k = inGroup(GetFirstBatchReg(), batch, 2); k >= 0)
+        return SlotKey{SlotGroup::Batch, k};
+    const int strings = std::min(GetStringCount(), family_.stringSlotCount);
+    if (const int k = inGroup(GetFirstStringReg(), strings, kStringRegisters); k >= 0)
+        return SlotKey{SlotGroup::String, k};
+    return std::nullopt;
 }
 
 int CSetUpModel::ResolutionDecimals(int resolutionSlot) const {
@@ -473,113 +519,108 @@ std::string CSetUpModel::UnitOf(const SlotRef& ref) const {
     return RuleUnit(ref, code, 0);
 }
 
-int CSetUpModel::GetDecimals(int slot) const {
-    const SlotRef ref = ValueSlot(slot);
-    const int decimals = DecimalsOf(ref);
-    return decimals == DependentDecimals::kFreeFormat ? DecimalsShown(ValueTextOf(ref, false))
-                                                      : decimals;
+// ---- Every slot by its key
+
+float CSetUpModel::GetValue(SlotKey key) const {
+    switch (key.group) {
+    case SlotGroup::Batch:
+        break;
+    case SlotGroup::String:
+        return 0.0F;
+    case SlotGroup::Value:
+        return ValidSlot(key.slot) ? slots_[static_cast<std::size_t>(key.slot)]
+                                   : family_.clearedValue;
+    }
+    if (key.slot < 0 || static_cast<std::size_t>(key.slot) >= batchSlots_.size())
+        return family_.clearedValue;
+    return batchSlots_[static_cast<std::size_t>(key.slot)];
 }
 
-int CSetUpModel::IsChoice(int slot) const {
-    return ValueSlot(slot).row.kind == kKindChoice ? 1 : 0;
+void CSetUpModel::SetValue(SlotKey key, float value) {
+    std::vector<float>* group = nullptr;
+    switch (key.group) {
+    case SlotGroup::Batch:
+        group = &batchSlots_;
+        break;
+    case SlotGroup::String:
+        return;
+    case SlotGroup::Value:
+        group = &slots_;
+        break;
+    }
+    if (key.slot >= 0 && static_cast<std::size_t>(key.slot) < group->size())
+        (*group)[static_cast<std::size_t>(key.slot)] = value;
 }
 
-int CSetUpModel::GetChoiceFirst(int slot) const {
-    return ValueSlot(slot).row.firstChoiceId;
+std::string CSetUpModel::GetValueText(SlotKey key) const {
+    if (key.group == SlotGroup::String) {
+        if (key.slot < 0 || static_cast<std::size_t>(key.slot) >= strings_.size())
+            return {};
+        return strings_[static_cast<std::size_t>(key.slot)];
+    }
+    return ValueTextOf(RefOf(key), IsPasswordSlot(key));
 }
 
-int CSetUpModel::GetChoiceLast(int slot) const {
-    return ValueSlot(slot).row.lastChoiceId;
+void CSetUpModel::SetText(SlotKey key, const std::string& text) {
+    if (key.group == SlotGroup::String && key.slot >= 0 &&
+        static_cast<std::size_t>(key.slot) < strings_.size())
+        strings_[static_cast<std::size_t>(key.slot)] = text;
 }
 
-std::string CSetUpModel::GetValueText(int slot) const {
-    const bool password = std::find(family_.passwordSlots.begin(), family_.passwordSlots.end(),
-                                    slot) != family_.passwordSlots.end();
-    return ValueTextOf(ValueSlot(slot), password);
-}
-
-std::string CSetUpModel::GetLabel(int slot) const {
+std::string CSetUpModel::GetLabel(SlotKey key, bool activityNumber) const {
+    const int slot = key.slot;
+    switch (key.group) {
+    case SlotGroup::String:
+        if (slot < 0 || slot >= family_.stringSlotCount)
+            return {};
+        return LoadString(family_.stringLabelBase + slot);
+    case SlotGroup::Batch: {
+        const SetUpParamDescr& row = BatchSlot(slot).row;
+        std::string label = row.labelId == 0 ? std::string() : LoadString(row.labelId);
+        if (activityNumber && family_.activityLength > 0 && slot >= family_.firstActivitySlot &&
+            slot < family_.batchSlotCount) {
+            const int activity = (slot - family_.firstActivitySlot) / family_.activityLength + 1;
+            label = std::to_string(activity) + ":" + label;
+        }
+        return label;
+    }
+    case SlotGroup::Value:
+        break;
+    }
     const SetUpParamDescr& row = ValueSlot(slot).row;
     if (row.kind == kKindSpecial)
         return GetSpecialText(slot).label;
     return row.labelId == 0 ? std::string() : LoadString(row.labelId);
 }
 
-std::string CSetUpModel::GetUnit(int slot) const {
-    const SlotRef ref = ValueSlot(slot);
-    if (ref.row.kind == kKindSpecial)
-        return GetSpecialText(slot).unit;
+std::string CSetUpModel::GetUnit(SlotKey key) const {
+    if (key.group == SlotGroup::String)
+        return {};
+    const SlotRef ref = RefOf(key);
+    if (key.group == SlotGroup::Value && ref.row.kind == kKindSpecial)
+        return GetSpecialText(key.slot).unit;
     return UnitOf(ref);
 }
 
-// ---- The batch group
-
-float CSetUpModel::GetBatchValue(int slot) const {
-    if (slot < 0 || static_cast<std::size_t>(slot) >= batchSlots_.size())
-        return family_.clearedValue;
-    return batchSlots_[static_cast<std::size_t>(slot)];
-}
-
-void CSetUpModel::SetBatchValue(int slot, float value) {
-    if (slot >= 0 && static_cast<std::size_t>(slot) < batchSlots_.size())
-        batchSlots_[static_cast<std::size_t>(slot)] = value;
-}
-
-std::string CSetUpModel::GetBatchValueText(int slot) const {
-    return ValueTextOf(BatchSlot(slot), false);
-}
-
-std::string CSetUpModel::GetBatchLabel(int slot, bool prefix) const {
-    const SlotRef ref = BatchSlot(slot);
-    std::string label = ref.row.labelId == 0 ? std::string() : LoadString(ref.row.labelId);
-    if (prefix && family_.activityLength > 0 && slot >= family_.firstActivitySlot &&
-        slot < family_.batchSlotCount) {
-        const int activity = (slot - family_.firstActivitySlot) / family_.activityLength + 1;
-        label = std::to_string(activity) + ":" + label;
-    }
-    return label;
-}
-
-std::string CSetUpModel::GetBatchUnit(int slot) const {
-    return UnitOf(BatchSlot(slot));
-}
-
-int CSetUpModel::GetBatchDecimals(int slot) const {
-    const SlotRef ref = BatchSlot(slot);
+int CSetUpModel::GetDecimals(SlotKey key) const {
+    if (key.group == SlotGroup::String)
+        return 0;
+    const SlotRef ref = RefOf(key);
     const int decimals = DecimalsOf(ref);
     return decimals == DependentDecimals::kFreeFormat ? DecimalsShown(ValueTextOf(ref, false))
                                                       : decimals;
 }
 
-int CSetUpModel::IsBatchChoice(int slot) const {
-    return BatchSlot(slot).row.kind == kKindChoice ? 1 : 0;
+bool CSetUpModel::IsChoice(SlotKey key) const {
+    return RefOf(key).row.kind == kKindChoice;
 }
 
-int CSetUpModel::GetBatchChoiceFirst(int slot) const {
-    return BatchSlot(slot).row.firstChoiceId;
+int CSetUpModel::GetChoiceFirst(SlotKey key) const {
+    return RefOf(key).row.firstChoiceId;
 }
 
-int CSetUpModel::GetBatchChoiceLast(int slot) const {
-    return BatchSlot(slot).row.lastChoiceId;
-}
-
-// ---- The string group
-
-std::string CSetUpModel::GetStringLabel(int slot) const {
-    if (slot < 0 || slot >= family_.stringSlotCount)
-        return {};
-    return LoadString(family_.stringLabelBase + slot);
-}
-
-std::string CSetUpModel::GetStringValue(int slot) const {
-    if (slot < 0 || static_cast<std::size_t>(slot) >= strings_.size())
-        return {};
-    return strings_[static_cast<std::size_t>(slot)];
-}
-
-void CSetUpModel::SetStringValue(int slot, const std::string& text) {
-    if (slot >= 0 && static_cast<std::size_t>(slot) < strings_.size())
-        strings_[static_cast<std::size_t>(slot)] = text;
+int CSetUpModel::GetChoiceLast(SlotKey key) const {
+    return RefOf(key).row.lastChoiceId;
 }
 
 } // namespace pondix

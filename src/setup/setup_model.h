@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -269,6 +270,24 @@ struct SetUpReading {
 SetUpReading FetchSetUpGroups(CSerialComm& comm, const SetUpReadPlan& plan,
                               const SetUpGroups& groups, bool interactive, OwnerHandle owner);
 
+// Which of the model's groups a slot belongs to.
+enum class SlotGroup {
+    Value,  // normal and special slots
+    Batch,  // batch slots
+    String, // string slots: a text, no unit, no entry of the page's own
+};
+
+// A slot of the set-up: its group and its number in the group. A bare number is a value slot.
+struct SlotKey {
+    SlotGroup group = SlotGroup::Value;
+    int slot = -1;
+    constexpr SlotKey() = default;
+    // NOLINTNEXTLINE(google-explicit-constructor): a value slot is named by its number alone.
+    constexpr SlotKey(int valueSlot) : slot(valueSlot) {}
+    constexpr SlotKey(SlotGroup inGroup, int number) : group(inGroup), slot(number) {}
+    friend constexpr bool operator==(const SlotKey&, const SlotKey&) = default;
+};
+
 inline constexpr const char* kUnknownChoice = "??????????";
 inline constexpr const char* kUnknownUnit = "???";
 inline constexpr const char* kSetUpDashes = "----------";
@@ -293,6 +312,10 @@ public:
     // Identifies the instrument and tests that the family can hold its set-up; true when it can,
     // else false after prefix + the reason in an error box.
     bool Init(int address, const std::string& prefix, OwnerHandle owner);
+    // The same for an identification read elsewhere (a set-up file's, which stands in for the
+    // instrument's), without the line and without a message: 0 when the family can hold the
+    // set-up, else the string id of the reason. The model keeps no address.
+    int InitFromIdentification(const CInstrumentInfo& info);
     void Clear();
     // Reads every group the family has (the special texts when asked): true on success, false
     // after the failure has been reported.
@@ -313,42 +336,32 @@ public:
     // true when it succeeded.
     bool TakeReading(const SetUpReading& reading, OwnerHandle owner);
 
-    float GetValue(int slot) const;
-    void SetValue(int slot, float value);
-    std::string GetValueText(int slot) const;
-    std::string GetLabel(int slot) const;
-    std::string GetUnit(int slot) const;
-    int GetDecimals(int slot) const;
-    int IsChoice(int slot) const;
-    int GetChoiceFirst(int slot) const;
-    int GetChoiceLast(int slot) const;
+    // Every slot by its key. A string slot's value text is its text, its value 0; it has no unit,
+    // decimals or choices. With activityNumber, the label of a batch slot of an activity has the
+    // activity's number and a colon in front.
+    float GetValue(SlotKey key) const;
+    void SetValue(SlotKey key, float value);
+    std::string GetValueText(SlotKey key) const;
+    void SetText(SlotKey key, const std::string& text);
+    std::string GetLabel(SlotKey key, bool activityNumber = false) const;
+    std::string GetUnit(SlotKey key) const;
+    int GetDecimals(SlotKey key) const;
+    bool IsChoice(SlotKey key) const;
+    int GetChoiceFirst(SlotKey key) const;
+    int GetChoiceLast(SlotKey key) const;
+    // The register a slot's value is read from and a new value is written to: a special slot
+    // lies in the special group, wherever the instrument put it.
+    int GetSlotRegister(SlotKey key) const;
+    // The slot whose value or text starts at reg, among the slots the instrument has (its counts,
+    // as far as the family holds them); none for any other register.
+    std::optional<SlotKey> SlotAt(int reg) const;
+
     std::string GetDisplayedUnit() const;
     // The displayed unit for a value of the measurement unit slot.
     std::string MeasurementUnitText(float value) const;
     int GetWeightDecimals() const;
     std::string GetFlowRateUnit() const;
     int GetFlowRateDecimals() const;
-
-    // The batch group, by batch slot.
-    float GetBatchValue(int slot) const;
-    void SetBatchValue(int slot, float value);
-    std::string GetBatchValueText(int slot) const;
-    // With the prefix, a slot of an activity has the activity's number and a colon in front.
-    std::string GetBatchLabel(int slot, bool prefix) const;
-    std::string GetBatchUnit(int slot) const;
-    int GetBatchDecimals(int slot) const;
-    int IsBatchChoice(int slot) const;
-    int GetBatchChoiceFirst(int slot) const;
-    int GetBatchChoiceLast(int slot) const;
-    int GetBatchSlotRegister(int slot) const { return GetFirstBatchReg() + 2 * slot; }
-
-    // The string group, by string slot.
-    std::string GetStringLabel(int slot) const;
-    std::string GetStringValue(int slot) const;
-    void SetStringValue(int slot, const std::string& text);
-    int GetStringSlotRegister(int slot) const {
-        return GetFirstStringReg() + kStringRegisters * slot;
-    }
 
     int GetAddress() const { return address_; }
     int GetFirstNormalReg() const { return info_.firstNormalSetUpReg; }
@@ -370,13 +383,12 @@ public:
     int GetActivityLength() const { return family_.activityLength; }
     int GetFirstActivitySlot() const { return family_.firstActivitySlot; }
     CInstrumentInfo GetInstrumentInfo() const { return info_; }
-    // The register a slot's value is read from and a new value is written to: a special slot
-    // lies in the special group, wherever the instrument put it.
-    int GetSlotRegister(int slot) const;
+    // Takes an identification read elsewhere, unchecked: where the registers of the slots lie.
+    void SetInstrumentInfo(const CInstrumentInfo& info) { info_ = info; }
     const SpecialParamText& GetSpecialText(int slot) const;
     void SetSpecialText(int slot, const SpecialParamText& text);
     // A password or code: listings outside the set-up pages show it masked.
-    bool IsPasswordSlot(int slot) const;
+    bool IsPasswordSlot(SlotKey key) const;
 
 private:
     // A slot of the value or batch group: its row, its value and where its rules' sources lie.
@@ -388,6 +400,8 @@ private:
     };
     SlotRef ValueSlot(int slot) const;
     SlotRef BatchSlot(int slot) const;
+    // The row and value of a value or batch slot; a string slot's stands for no parameter.
+    SlotRef RefOf(SlotKey key) const;
     float ValueAt(const SlotRef& ref, int offset) const;
     // The decimals of a slot, or DependentDecimals::kFreeFormat.
     int DecimalsOf(const SlotRef& ref) const;
@@ -396,6 +410,8 @@ private:
     std::string RuleUnit(const SlotRef& ref, std::int32_t unitCode, int depth) const;
     std::string ValueTextOf(const SlotRef& ref, bool password) const;
     int ResolutionDecimals(int resolutionSlot) const;
+    // 0 when the family can hold the set-up the identification describes, else the reason's id.
+    int IncompatibilityOf(const CInstrumentInfo& info) const;
     bool ValidSlot(int slot) const;
     bool IsSpecialSlot(int slot) const;
 

@@ -360,19 +360,18 @@ void CSetUpPropPage::OnButton(std::size_t index) {
     const bool test = shown.entry == RowEntry::TestSwitch || shown.entry == RowEntry::TestNumber;
     if (!test && shown.slot < 0)
         return;
-    const SlotGroup group = shown.group;
-    const int reg = test ? row.testRegister : SlotRegister(model, group, shown.slot);
+    const SlotKey key = shown.Key();
+    const int reg = test ? row.testRegister : model.GetSlotRegister(key);
     const std::string label =
-        row.fixedLabelId != 0 ? LoadString(row.fixedLabelId) : SlotLabel(model, group, shown.slot);
+        row.fixedLabelId != 0 ? LoadString(row.fixedLabelId) : model.GetLabel(key);
     const int calibrationTimeoutMs =
         page_.calibration != nullptr ? page_.calibration->entryTimeoutMs : kCalibrationWaitMs;
     int result = QDialog::Rejected;
     switch (shown.entry) {
     case RowEntry::Choice: {
         CChoiceSetUp choice(comm, this);
-        choice.Init(address, reg, label, SlotChoiceFirst(model, group, shown.slot),
-                    SlotChoiceLast(model, group, shown.slot),
-                    ChoiceIndex(SlotValue(model, group, shown.slot)),
+        choice.Init(address, reg, label, model.GetChoiceFirst(key), model.GetChoiceLast(key),
+                    ChoiceIndex(model.GetValue(key)),
                     row.warningId != 0 ? LoadString(row.warningId) : std::string());
         result = choice.exec();
         break;
@@ -381,7 +380,7 @@ void CSetUpPropPage::OnButton(std::size_t index) {
     case RowEntry::Code:
     case RowEntry::CalibrationPoint:
     case RowEntry::SetZero: {
-        std::string initial = SlotValueText(model, group, shown.slot);
+        std::string initial = model.GetValueText(key);
         if (shown.entry == RowEntry::SetZero)
             initial = kSetZeroInitialText;
         else if (shown.entry == RowEntry::Code)
@@ -398,7 +397,7 @@ void CSetUpPropPage::OnButton(std::size_t index) {
         const bool live = IsRefreshing();
         StopRefresh();
         CShuntCalibInput shunt(comm, this);
-        shunt.Init(address, reg, label, SlotValueText(model, group, shown.slot), 0);
+        shunt.Init(address, reg, label, model.GetValueText(key), 0);
         if (shunt.exec() == QDialog::Accepted)
             UpdatePage(true, false);
         if (live)

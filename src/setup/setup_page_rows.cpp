@@ -10,80 +10,12 @@ namespace {
 constexpr const char* kUnstoredPointMark = "* ";
 } // namespace
 
-std::string SlotLabel(const CSetUpModel& model, SlotGroup group, int slot) {
-    switch (group) {
-    case SlotGroup::Batch:
-        return model.GetBatchLabel(slot, false);
-    case SlotGroup::String:
-        return model.GetStringLabel(slot);
-    case SlotGroup::Value:
-        break;
-    }
-    return model.GetLabel(slot);
-}
-
-std::string SlotValueText(const CSetUpModel& model, SlotGroup group, int slot) {
-    switch (group) {
-    case SlotGroup::Batch:
-        return model.GetBatchValueText(slot);
-    case SlotGroup::String:
-        return model.GetStringValue(slot);
-    case SlotGroup::Value:
-        break;
-    }
-    return model.GetValueText(slot);
-}
-
-std::string SlotUnit(const CSetUpModel& model, SlotGroup group, int slot) {
-    switch (group) {
-    case SlotGroup::Batch:
-        return model.GetBatchUnit(slot);
-    case SlotGroup::String:
-        return {};
-    case SlotGroup::Value:
-        break;
-    }
-    return model.GetUnit(slot);
-}
-
-float SlotValue(const CSetUpModel& model, SlotGroup group, int slot) {
-    switch (group) {
-    case SlotGroup::Batch:
-        return model.GetBatchValue(slot);
-    case SlotGroup::String:
-        return 0.0F;
-    case SlotGroup::Value:
-        break;
-    }
-    return model.GetValue(slot);
-}
-
-int SlotRegister(const CSetUpModel& model, SlotGroup group, int slot) {
-    switch (group) {
-    case SlotGroup::Batch:
-        return model.GetBatchSlotRegister(slot);
-    case SlotGroup::String:
-        return model.GetStringSlotRegister(slot);
-    case SlotGroup::Value:
-        break;
-    }
-    return model.GetSlotRegister(slot);
-}
-
-int SlotChoiceFirst(const CSetUpModel& model, SlotGroup group, int slot) {
-    return group == SlotGroup::Batch ? model.GetBatchChoiceFirst(slot) : model.GetChoiceFirst(slot);
-}
-
-int SlotChoiceLast(const CSetUpModel& model, SlotGroup group, int slot) {
-    return group == SlotGroup::Batch ? model.GetBatchChoiceLast(slot) : model.GetChoiceLast(slot);
-}
-
 std::vector<std::string> PageLabels(const CSetUpModel& model, const SetUpPageDef& page) {
     std::vector<std::string> labels;
     labels.reserve(page.rows.size());
     for (const PageRow& row : page.rows)
         labels.push_back(row.fixedLabelId != 0               ? LoadString(row.fixedLabelId)
-                         : row.slot >= 0 && row.labelId != 0 ? SlotLabel(model, row.group, row.slot)
+                         : row.slot >= 0 && row.labelId != 0 ? model.GetLabel(row.Key())
                                                              : std::string());
     return labels;
 }
@@ -124,9 +56,9 @@ PageView ComputePageView(const CSetUpModel& model, const SetUpPageDef& page,
         shown.entry = row.entry;
         shown.group = row.group;
         if (row.slot >= 0) {
-            shown.value = SlotValueText(model, row.group, row.slot);
+            shown.value = model.GetValueText(row.Key());
             if (row.unitId != 0)
-                shown.unit = SlotUnit(model, row.group, row.slot);
+                shown.unit = model.GetUnit(row.Key());
         }
         view.rows.push_back(shown);
     }

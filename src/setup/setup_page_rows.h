@@ -32,13 +32,6 @@ enum class RowEntry {
     BatchActivity,
 };
 
-// Which of the model's groups a row's slot belongs to.
-enum class SlotGroup {
-    Value,  // normal and special slots
-    Batch,  // batch slots
-    String, // string slots: a text, no unit, no entry of the page's own
-};
-
 // What a page reads again after a value was entered: the whole set-up, or one group.
 enum class PageGroup {
     All,     // every group, without the special texts
@@ -64,6 +57,7 @@ struct PageRow {
     // when an AnalogueAdjust ends.
     int testRegister = 0;
     SlotGroup group = SlotGroup::Value;
+    SlotKey Key() const { return {group, slot}; }
 };
 
 // What a page's rules may depend on beyond the model.
@@ -91,6 +85,7 @@ struct RowView {
     RowEntry entry = RowEntry::None;
     SlotGroup group = SlotGroup::Value;
     bool liveWeight = false; // the value is the live gross weight, not the slot's value
+    SlotKey Key() const { return {group, slot}; }
 };
 
 struct PageView {
@@ -195,15 +190,6 @@ PageView ComputePageView(const CSetUpModel& model, const SetUpPageDef& page,
 void ApplyCalibrationLayout(const CSetUpModel& model, const CalibrationDef& def,
                             const PageContext& context, std::vector<RowView>& rows,
                             std::string& info);
-// A row's slot in its group: label (a batch slot's without its activity number), value text,
-// unit, value, register and choice range.
-std::string SlotLabel(const CSetUpModel& model, SlotGroup group, int slot);
-std::string SlotValueText(const CSetUpModel& model, SlotGroup group, int slot);
-std::string SlotUnit(const CSetUpModel& model, SlotGroup group, int slot);
-float SlotValue(const CSetUpModel& model, SlotGroup group, int slot);
-int SlotRegister(const CSetUpModel& model, SlotGroup group, int slot);
-int SlotChoiceFirst(const CSetUpModel& model, SlotGroup group, int slot);
-int SlotChoiceLast(const CSetUpModel& model, SlotGroup group, int slot);
 // The unit of the forced analogue output on the Diagnostics page.
 std::string DiagnosticsAnalogueUnit(const CSetUpModel& model, const DiagnosticsDef& def);
 // A row that does not apply: empty value and unit, label and button disabled.

@@ -187,7 +187,7 @@ TEST_F(MivBatchActivityViewTest, ActivitySixPulseBatchingFromTheInstrument) {
     EXPECT_EQ(view[19].batchSlot, 153);
     EXPECT_EQ(view[19].label, "Scale factor:");
     EXPECT_EQ(view[1].stringSlot, 5);
-    EXPECT_EQ(model.GetStringSlotRegister(view[1].stringSlot),
+    EXPECT_EQ(model.GetSlotRegister({SlotGroup::String, view[1].stringSlot}),
               sim::miv_reg::kFirstStringSetup + 30);
     EXPECT_EQ(view[1].label, "Activity name:");
     EXPECT_EQ(view[1].value, "Rinse tank") << "trailing blanks dropped";
@@ -196,7 +196,7 @@ TEST_F(MivBatchActivityViewTest, ActivitySixPulseBatchingFromTheInstrument) {
     // The fine value follows the activity's own decimals and unit; choice rows carry no unit.
     EXPECT_EQ(view[6].label, "Fine value:");
     EXPECT_EQ(view[6].value, "12.50");
-    EXPECT_EQ(view[6].unit, model.GetBatchUnit(miv_batch::Slot(6, kFineValue)));
+    EXPECT_EQ(view[6].unit, model.GetUnit({SlotGroup::Batch, miv_batch::Slot(6, kFineValue)}));
     EXPECT_FALSE(view[6].unit.empty());
     EXPECT_EQ(view[2].unit, "") << "batching mode is a choice";
     EXPECT_EQ(view[18].label, "Unit:");

@@ -185,13 +185,14 @@ TEST_F(MivPagesTest, CalibParamAnalogueAndFlowRateRules) {
 
 TEST_F(MivPagesTest, BatchingShowsNamesOfUsedActivitiesOnly) {
     for (int k = 1; k <= kMivActivityCount; ++k) {
-        model.SetBatchValue(miv_batch::Slot(k, miv_batch::kActivityType), k == 3 ? 0.0F : 1.0F);
-        model.SetStringValue(k - 1, "Name " + std::to_string(k));
+        model.SetValue({SlotGroup::Batch, miv_batch::Slot(k, miv_batch::kActivityType)},
+                       k == 3 ? 0.0F : 1.0F);
+        model.SetText({SlotGroup::String, k - 1}, "Name " + std::to_string(k));
     }
-    model.SetBatchValue(miv_batch::kBatchEndMode, 1.0F);
+    model.SetValue({SlotGroup::Batch, miv_batch::kBatchEndMode}, 1.0F);
     const PageView view = View("CMivSetUpBatchPropPage", {});
     ASSERT_EQ(view.rows.size(), 4U + 2 * kMivActivityCount);
-    EXPECT_EQ(view.rows[3].value, model.GetBatchValueText(miv_batch::kBatchEndMode));
+    EXPECT_EQ(view.rows[3].value, model.GetValueText({SlotGroup::Batch, miv_batch::kBatchEndMode}));
     EXPECT_EQ(view.rows[3].group, SlotGroup::Batch);
     for (int k = 1; k <= kMivActivityCount; ++k) {
         const RowView& type = view.rows[4 + 2 * static_cast<std::size_t>(k - 1)];

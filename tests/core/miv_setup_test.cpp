@@ -95,10 +95,11 @@ TEST_F(MivSetupTest, ReadAllTakesEveryGroupInItsOrderAndChunks) {
     EXPECT_EQ(model.GetLabel(188), "Special 19");
     EXPECT_EQ(model.GetUnit(188), "t/h");
     EXPECT_EQ(model.GetValueText(188), "19.25");
-    EXPECT_EQ(model.GetBatchValueText(miv_batch::Slot(6, miv_batch::kScaleFactor)), "1.000")
+    EXPECT_EQ(model.GetValueText({SlotGroup::Batch, miv_batch::Slot(6, miv_batch::kScaleFactor)}),
+              "1.000")
         << "the last batch parameter";
-    EXPECT_EQ(model.GetStringValue(0), "Text 0");
-    EXPECT_EQ(model.GetStringValue(19), "Text 19");
+    EXPECT_EQ(model.GetValueText({SlotGroup::String, 0}), "Text 0");
+    EXPECT_EQ(model.GetValueText({SlotGroup::String, 19}), "Text 19");
 }
 
 // Each wrapper reads its own groups only, in the same chunks.
@@ -137,10 +138,10 @@ TEST_F(MivSetupTest, WrappersReadTheirGroupsOnly) {
         EXPECT_EQ(ReadsOf(*miv), c.expected);
     }
     // Strings end at the first zero byte; the delivered names.
-    EXPECT_EQ(model.GetStringValue(5), "Discharging");
-    EXPECT_EQ(model.GetStringValue(6), "");
-    EXPECT_EQ(model.GetStringLabel(5), "6: Activity name:");
-    EXPECT_EQ(model.GetStringLabel(19), "String set-up 20:");
+    EXPECT_EQ(model.GetValueText({SlotGroup::String, 5}), "Discharging");
+    EXPECT_EQ(model.GetValueText({SlotGroup::String, 6}), "");
+    EXPECT_EQ(model.GetLabel({SlotGroup::String, 5}), "6: Activity name:");
+    EXPECT_EQ(model.GetLabel({SlotGroup::String, 19}), "String set-up 20:");
     EXPECT_EQ(model.GetLabel(170), "Tare limit");
     EXPECT_EQ(model.GetValueText(170), "50.00");
 }
@@ -156,8 +157,8 @@ TEST_F(MivSetupTest, EmptyGroupsCostNoRequestAndFullStringsEndAfterTwelve) {
     miv->ClearLog();
     ASSERT_EQ(model.ReadAll(true, kNoOwner), 1);
     EXPECT_EQ(ReadsOf(*miv), Joined({NormalReads(), {{44600, 6}}}));
-    EXPECT_EQ(model.GetStringValue(0), "ABCDEFGHIJKL");
-    EXPECT_EQ(model.GetBatchValue(0), 999.0F);
+    EXPECT_EQ(model.GetValueText({SlotGroup::String, 0}), "ABCDEFGHIJKL");
+    EXPECT_EQ(model.GetValue({SlotGroup::Batch, 0}), 999.0F);
 }
 
 // The first failing request ends the read; what was read before keeps its new value.
@@ -172,10 +173,12 @@ TEST_F(MivSetupTest, FailedRequestEndsTheReadAndKeepsWhatCameBefore) {
     const Reads expected = Joined({NormalReads(), {{41400, 100}, {41500, 100}}});
     EXPECT_EQ(ReadsOf(*miv), expected) << "the refused request is not repeated";
     EXPECT_EQ(model.GetValueText(miv_slot::kInstrumentAddress), "3");
-    EXPECT_EQ(model.GetBatchValue(miv_batch::Slot(1, 7)), 1.0F) << "first batch chunk";
-    EXPECT_EQ(model.GetBatchValue(miv_batch::Slot(3, 7)), 999.0F) << "second batch chunk";
+    EXPECT_EQ(model.GetValue({SlotGroup::Batch, miv_batch::Slot(1, 7)}), 1.0F)
+        << "first batch chunk";
+    EXPECT_EQ(model.GetValue({SlotGroup::Batch, miv_batch::Slot(3, 7)}), 999.0F)
+        << "second batch chunk";
     EXPECT_EQ(model.GetValue(169), 999.0F) << "special group not reached";
-    EXPECT_EQ(model.GetStringValue(0), "") << "strings not reached";
+    EXPECT_EQ(model.GetValueText({SlotGroup::String, 0}), "") << "strings not reached";
 }
 
 // A special slot 169 + k is read from first special + 2k and written to the same register, which
@@ -191,8 +194,8 @@ TEST_F(MivSetupTest, SpecialSlotIsWrittenWhereItWasRead) {
         EXPECT_EQ(model.GetSlotRegister(169 + k), model.GetFirstSpecialReg() + 2 * k);
     }
     EXPECT_EQ(model.GetSlotRegister(miv_slot::kCapacity), kFirstNormal + 32);
-    EXPECT_EQ(model.GetBatchSlotRegister(153), kFirstBatch + 306);
-    EXPECT_EQ(model.GetStringSlotRegister(2), 44612);
+    EXPECT_EQ(model.GetSlotRegister({SlotGroup::Batch, 153}), kFirstBatch + 306);
+    EXPECT_EQ(model.GetSlotRegister({SlotGroup::String, 2}), 44612);
     EXPECT_EQ(model.GetDecimals(170), 2);
 
     ASSERT_TRUE(WriteFloatValue(comm, kAddress, model.GetSlotRegister(170), 42.5F, 0, kNoOwner));
@@ -251,15 +254,15 @@ TEST_F(MivSetupTest, ClearedModelShows999) {
         EXPECT_EQ(model.GetValue(slot), 999.0F);
     }
     for (int slot = 0; slot < kMivBatchSlotCount; ++slot) {
-        const std::string text = model.GetBatchValueText(slot);
+        const std::string text = model.GetValueText({SlotGroup::Batch, slot});
         EXPECT_TRUE(text.find("999") != std::string::npos || text == "??????????")
             << slot << ": " << text;
-        EXPECT_EQ(model.GetBatchValue(slot), 999.0F);
+        EXPECT_EQ(model.GetValue({SlotGroup::Batch, slot}), 999.0F);
     }
     EXPECT_EQ(model.GetValueText(miv_slot::kOperatorCode), "0999");
     EXPECT_EQ(model.GetValueText(miv_slot::kLanguage), "??????????");
     EXPECT_EQ(model.GetValueText(miv_slot::kFilterTime), "999");
-    EXPECT_EQ(model.GetStringValue(0), "");
+    EXPECT_EQ(model.GetValueText({SlotGroup::String, 0}), "");
 }
 
 // How the main table shows its values and units. Expected texts from the MIV table, the level,
@@ -372,13 +375,13 @@ TEST_F(MivSetupTest, FreeFormatDecimalsAreThoseShown) {
 TEST_F(MivSetupTest, BatchTableLabelsDecimalsAndUnits) {
     CMivSetup model(comm);
     EXPECT_EQ(model.GetActivityLength(), 25);
-    EXPECT_EQ(model.GetBatchLabel(3, true), "Batch end mode:");
-    EXPECT_EQ(model.GetBatchLabel(4, true), "1:Activity type:");
-    EXPECT_EQ(model.GetBatchLabel(4, false), "Activity type:");
-    EXPECT_EQ(model.GetBatchLabel(28, true), "1:Scale factor:");
-    EXPECT_EQ(model.GetBatchLabel(29, true), "2:Activity type:");
-    EXPECT_EQ(model.GetBatchLabel(153, true), "6:Scale factor:");
-    EXPECT_EQ(model.GetBatchLabel(miv_batch::Slot(4, 18), true), "4:On during halt");
+    EXPECT_EQ(model.GetLabel({SlotGroup::Batch, 3}, true), "Batch end mode:");
+    EXPECT_EQ(model.GetLabel({SlotGroup::Batch, 4}, true), "1:Activity type:");
+    EXPECT_EQ(model.GetLabel({SlotGroup::Batch, 4}), "Activity type:");
+    EXPECT_EQ(model.GetLabel({SlotGroup::Batch, 28}, true), "1:Scale factor:");
+    EXPECT_EQ(model.GetLabel({SlotGroup::Batch, 29}, true), "2:Activity type:");
+    EXPECT_EQ(model.GetLabel({SlotGroup::Batch, 153}, true), "6:Scale factor:");
+    EXPECT_EQ(model.GetLabel({SlotGroup::Batch, miv_batch::Slot(4, 18)}, true), "4:On during halt");
 
     struct Case {
         const char* what;
@@ -415,16 +418,16 @@ TEST_F(MivSetupTest, BatchTableLabelsDecimalsAndUnits) {
         m.SetValue(miv_slot::kResolution, 3);
         // Every activity alike: 12.5, 3 decimals of its own, unit pls.
         for (int k = 1; k <= kMivActivityCount; ++k) {
-            m.SetBatchValue(Slot(k, kActivityType), 0);
-            m.SetBatchValue(Slot(k, kFineValue), 12.5F);
-            m.SetBatchValue(Slot(k, kInflightValue), 12.5F);
-            m.SetBatchValue(Slot(k, kNoOfDecimals), 3);
-            m.SetBatchValue(Slot(k, kUnit), 21);
+            m.SetValue({SlotGroup::Batch, Slot(k, kActivityType)}, 0);
+            m.SetValue({SlotGroup::Batch, Slot(k, kFineValue)}, 12.5F);
+            m.SetValue({SlotGroup::Batch, Slot(k, kInflightValue)}, 12.5F);
+            m.SetValue({SlotGroup::Batch, Slot(k, kNoOfDecimals)}, 3);
+            m.SetValue({SlotGroup::Batch, Slot(k, kUnit)}, 21);
         }
         for (const auto& [position, value] : c.values)
-            m.SetBatchValue(Slot(c.activity, position), value);
-        EXPECT_EQ(m.GetBatchValueText(Slot(c.activity, c.position)), c.text);
-        EXPECT_EQ(m.GetBatchUnit(Slot(c.activity, c.position)), c.unit);
+            m.SetValue({SlotGroup::Batch, Slot(c.activity, position)}, value);
+        EXPECT_EQ(m.GetValueText({SlotGroup::Batch, Slot(c.activity, c.position)}), c.text);
+        EXPECT_EQ(m.GetUnit({SlotGroup::Batch, Slot(c.activity, c.position)}), c.unit);
     }
 }
 

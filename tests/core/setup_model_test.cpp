@@ -10,8 +10,10 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "scripted_prompter.h"
+#include "setup/miv_setup.h"
 #include "setup/orv_setup.h"
 #include "setup/setup_session.h"
+#include "setup/zun_setup.h"
 #include "sim/families.h"
 #include "sim_line_fixture.h"
 #include "virtual_clock.h"
@@ -308,6 +310,55 @@ TEST_F(SetUpModelTest, RemoteSetUpKeepsOrDropsTheWorkingCopy) {
     EXPECT_FALSE(SendCommand(comm, 1, kEnterRemoteSetUpCommand, true, "", "", kNoOwner));
     EXPECT_EQ(prompter.Texts(),
               (std::vector<std::string>{LoadString(10331), LoadString(str::kRemoteSetUpRefused)}));
+}
+
+// SlotAt is the inverse of GetSlotRegister over every group each family's simulated instrument
+// announces: each slot's first register names that slot, any other register of a group and the
+// register after a group's last slot name none.
+TEST_F(SetUpModelTest, SlotAtFindsTheSlotOfEveryGroupsRegisters) {
+    Place("orv3", 1);
+    Place("zun3", 2);
+    Place("miv3", 3);
+    COrvSetup orv(comm);
+    CZunSetup zun(comm);
+    CMivSetup miv(comm);
+    const std::pair<CSetUpModel*, int> models[] = {{&orv, 1}, {&zun, 2}, {&miv, 3}};
+    for (const auto& [model, address] : models) {
+        SCOPED_TRACE("address " + std::to_string(address));
+        ASSERT_TRUE(model->Init(address, "", kNoOwner));
+        const struct {
+            SlotGroup group;
+            int first; // the key of the group's first slot
+            int count; // slots the instrument has
+            int width; // registers per slot
+        } groups[] = {
+            {SlotGroup::Value, 0, model->GetNormalCount(), 2},
+            {SlotGroup::Value, model->GetFirstSpecialSlot(), model->GetSpecialCount(), 2},
+            {SlotGroup::Batch, 0, model->GetBatchCount(), 2},
+            {SlotGroup::String, 0, model->GetStringCount(), kStringRegisters},
+        };
+        int keys = 0;
+        for (const auto& group : groups) {
+            for (int k = 0; k < group.count; ++k) {
+                const SlotKey key{group.group, group.first + k};
+                const int reg = model->GetSlotRegister(key);
+                EXPECT_EQ(model->SlotAt(reg), std::optional<SlotKey>(key)) << reg;
+                for (int inside = 1; inside < group.width; ++inside)
+                    EXPECT_EQ(model->SlotAt(reg + inside), std::nullopt) << reg + inside;
+                ++keys;
+            }
+            if (group.count > 0) {
+                const int after =
+                    model->GetSlotRegister({group.group, group.first + group.count - 1}) +
+                    group.width;
+                const std::optional<SlotKey> next = model->SlotAt(after);
+                EXPECT_TRUE(!next || model->GetSlotRegister(*next) == after) << after;
+            }
+        }
+        EXPECT_GT(keys, 0);
+    }
+    EXPECT_GT(miv.GetBatchCount(), 0) << "the MIV's batch and string groups are covered";
+    EXPECT_GT(miv.GetStringCount(), 0);
 }
 
 } // namespace

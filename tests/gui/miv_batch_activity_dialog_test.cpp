@@ -97,8 +97,9 @@ TEST_F(MivBatchActivityDialogTest, NewBatchingModeChangesTheLayoutAtOnce) {
     EXPECT_EQ(Text(&dialog, kRow4Label), QStringLiteral("Coarse output no:"));
     EXPECT_TRUE(Shown(&dialog, kRow5Value));
     EXPECT_TRUE(Shown(&dialog, kRow7Value));
-    EXPECT_EQ(Text(&dialog, kRow7Unit), QString::fromStdString(model.GetBatchUnit(
-                                            miv_batch::Slot(1, miv_batch::kFineValue))));
+    EXPECT_EQ(Text(&dialog, kRow7Unit),
+              QString::fromStdString(
+                  model.GetUnit({SlotGroup::Batch, miv_batch::Slot(1, miv_batch::kFineValue)})));
     dialog.accept();
 }
 
@@ -116,7 +117,8 @@ TEST_F(MivBatchActivityDialogTest, NameIsWrittenToTheActivityTextAndReadBack) {
     const int nameRegister = reg::kFirstStringSetup + 6 * 3;
     ASSERT_FALSE(miv->Writes().empty());
     EXPECT_EQ(miv->Writes().back().reg, nameRegister);
-    EXPECT_EQ(model.GetStringValue(3).substr(0, 5), "Mixer") << "strings read back";
+    EXPECT_EQ(model.GetValueText({SlotGroup::String, 3}).substr(0, 5), "Mixer")
+        << "strings read back";
     EXPECT_EQ(Text(&dialog, kNameValue), QStringLiteral("Mixer"));
     dialog.accept();
 }
@@ -136,8 +138,8 @@ TEST_F(MivBatchActivityDialogTest, ShowModeReadsOneGroupPerTickAndDashesOnFailur
         dialog.OnTimer();
         EXPECT_EQ(ReadStarts(), starts);
     }
-    EXPECT_EQ(Text(&dialog, kRow4Value),
-              QString::fromStdString(model.GetBatchValueText(miv_batch::Slot(1, 2))));
+    EXPECT_EQ(Text(&dialog, kRow4Value), QString::fromStdString(model.GetValueText(
+                                             {SlotGroup::Batch, miv_batch::Slot(1, 2)})));
     bus.SetSilent(kAddress, true);
     dialog.OnTimer(); // the normal group again
     EXPECT_EQ(Text(&dialog, kRow4Value), QStringLiteral("----------"));
