@@ -89,7 +89,7 @@ std::string KeysHelp() {
 std::string SimUsage() {
     return "Usage: pondix-sim [options] TYPE@ADDRESS ...\n"
            "Serves simulated instruments on a pseudo-terminal and prints its device path,\n"
-           "or on a TCP port (--tcp) and prints the port name to open.\n"
+           "or on a TCP port (--tcp, --mbtcp) and prints the port name to open.\n"
            "\n"
            "  TYPE@ADDRESS            an instrument of TYPE at slave ADDRESS (1-247)\n"
            "                          TYPE: " +
@@ -102,7 +102,9 @@ std::string SimUsage() {
            "  --tcp PORT              serve the line on TCP port PORT as a serial device\n"
            "                          server does, instead of on a pseudo-terminal, and\n"
            "                          print tcp://ADDRESS:PORT to open (PORT 0: any free port)\n"
-           "  --bind ADDRESS          the IPv4 address --tcp listens on (default " +
+           "  --mbtcp PORT            serve the line on TCP port PORT as a Modbus TCP gateway\n"
+           "                          does, and print mbtcp://ADDRESS:PORT to open\n"
+           "  --bind ADDRESS          the IPv4 address --tcp or --mbtcp listens on (default " +
            std::string(kDefaultTcpBindAddress) +
            ",\n"
            "                          this machine only; 0.0.0.0 for every network)\n"
@@ -149,11 +151,14 @@ SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {
             if (text == nullptr || text->empty())
                 return Fail("--link needs a path.");
             line.link = *text;
-        } else if (arg == "--tcp") {
+        } else if (arg == "--tcp" || arg == "--mbtcp") {
+            if (line.tcpPort >= 0)
+                return Fail("--tcp and --mbtcp serve one TCP port: give one of them, once.");
             const std::string* text = value();
             if (text == nullptr || !ParseInt(*text, line.tcpPort) || line.tcpPort < 0 ||
                 line.tcpPort > 65535)
-                return Fail("--tcp needs a TCP port from 0 to 65535.");
+                return Fail(arg + " needs a TCP port from 0 to 65535.");
+            line.modbusTcp = arg == "--mbtcp";
         } else if (arg == "--bind") {
             const std::string* text = value();
             if (text == nullptr || text->empty())
@@ -202,9 +207,9 @@ SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {
     if (!line.imagePath.empty())
         return {true, line, {}};
     if (line.tcpPort >= 0 && !line.link.empty())
-        return Fail("--link names a pseudo-terminal; it does not go with --tcp.");
+        return Fail("--link names a pseudo-terminal; it does not go with --tcp or --mbtcp.");
     if (!line.bindAddress.empty() && line.tcpPort < 0)
-        return Fail("--bind goes with --tcp.");
+        return Fail("--bind goes with --tcp or --mbtcp.");
     if (!line.demo && line.instruments.empty())
         return Fail("No instruments given: name some as TYPE@ADDRESS, or use --demo.");
 

@@ -21,6 +21,9 @@ struct SimCommandLine {
     // --tcp PORT: serve the line on a TCP port as a serial device server does (0: any free
     // port), instead of on a pseudo-terminal; -1 when not asked for.
     int tcpPort = -1;
+    // --mbtcp PORT: the same, served as a Modbus TCP gateway serves its line (tcpPort holds the
+    // port).
+    bool modbusTcp = false;
     std::string bindAddress; // --bind ADDRESS, for --tcp; empty for the default
     std::vector<int> waitForStart;
     std::vector<Entry> instruments;

@@ -1,7 +1,8 @@
 #pragma once
 // Serves the simulated bus on one byte stream, the master side of a pseudo-terminal or a TCP
 // connection of the device server host: frames the requests, hands them to the bus and writes
-// the replies back, at the pace of the wire when a baud rate is given.
+// the replies back, at the pace of the wire when a baud rate is given. With the MBAP framing the
+// stream is served as a Modbus TCP gateway serves its serial line (sim/mbap_gateway.h).
 #include "sim/bus.h"
 
 #include <atomic>
@@ -22,6 +23,8 @@ struct WireOptions {
     // Every byte the master writes comes straight back to it before any reply, like an RS-485
     // adapter that hears its own transmission.
     bool echo = false;
+    // Requests and replies carry the MBAP header of Modbus TCP instead of the CRC.
+    bool modbusTcp = false;
 };
 
 struct LineCounters {

@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
         TcpHost::Options options;
         options.wireBaud = parsed.line.baud;
         options.echo = parsed.line.echo;
+        options.modbusTcp = parsed.line.modbusTcp;
         options.port = parsed.line.tcpPort;
         if (!parsed.line.bindAddress.empty())
             options.bindAddress = parsed.line.bindAddress;

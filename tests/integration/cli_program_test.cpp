@@ -193,13 +193,15 @@ TEST(CliProgram, TalksToTheSimulatorProgram) {
     // The simulator serves its line on a pseudo-terminal, and on a loopback TCP port as a serial
     // device server (the port name it prints is what --port takes).
     for (const std::vector<std::string>& serving :
-         {std::vector<std::string>{}, std::vector<std::string>{"--tcp", "0"}}) {
+         {std::vector<std::string>{}, std::vector<std::string>{"--tcp", "0"},
+          std::vector<std::string>{"--mbtcp", "0"}}) {
         std::vector<std::string> simArgs = serving;
         simArgs.insert(simArgs.end(), {"orv3@3", "zun3@4"});
         Simulator sim(simArgs);
         ASSERT_FALSE(sim.Device().empty());
         SCOPED_TRACE(sim.Device());
-        EXPECT_EQ(sim.Device().rfind("tcp://127.0.0.1:", 0) == 0, !serving.empty());
+        const std::string scheme = serving.empty() ? "/" : serving[0].substr(2) + "://";
+        EXPECT_EQ(sim.Device().rfind(scheme + (serving.empty() ? "" : "127.0.0.1:"), 0), 0U);
         for (const auto& c : cases) {
             std::vector<std::string> args = {kCli};
             args.insert(args.end(), c.args.begin(), c.args.end());
