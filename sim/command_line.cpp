@@ -111,6 +111,10 @@ std::string SimUsage() {
            "  --echo                  hand every request back before the reply, like an\n"
            "                          RS-485 adapter that hears its own transmission\n"
            "  --wait-for-start ADDR   the instrument at ADDR waits for start (state 1)\n"
+           "  --setup FILE            load a set-up file (a backup) into the one instrument:\n"
+           "                          its identification and set-up as the file holds them\n"
+           "  --setup ADDR=FILE       the same for the instrument at ADDR (with --demo or\n"
+           "                          several instruments)\n"
            "  --make-image TYPE FILE  write a program image for TYPE's instruments to FILE\n"
            "                          (24 KB from 0x10000) and stop, serving no line\n"
            "  --program-name NAME     the image's program name (default: TYPE's next)\n"
@@ -170,6 +174,20 @@ SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {
             if (text == nullptr || !ParseAddress(*text, address))
                 return Fail("--wait-for-start needs an address from 1 to 247.");
             line.waitForStart.push_back(address);
+        } else if (arg == "--setup") {
+            const std::string* text = value();
+            if (text == nullptr || text->empty())
+                return Fail("--setup needs a set-up file, or ADDR=FILE.");
+            SimCommandLine::SetUpLoad load;
+            load.path = *text;
+            const auto equals = text->find('=');
+            if (equals != std::string::npos && ParseAddress(text->substr(0, equals), load.address))
+                load.path = text->substr(equals + 1);
+            else
+                load.address = 0;
+            if (load.path.empty())
+                return Fail("--setup needs a set-up file, or ADDR=FILE.");
+            line.setUpFiles.push_back(load);
         } else if (arg == "--make-image") {
             const std::string* type = value();
             const std::string* path = type ? value() : nullptr;
@@ -224,6 +242,17 @@ SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {
     for (const int address : line.waitForStart) {
         if (std::find(taken.begin(), taken.end(), address) == taken.end())
             return Fail("--wait-for-start " + std::to_string(address) +
+                        ": no instrument at that address.");
+    }
+    for (auto& load : line.setUpFiles) {
+        if (load.address == 0) {
+            if (taken.size() != 1)
+                return Fail("--setup " + load.path +
+                            ": name the instrument's address as ADDR=FILE when there are several.");
+            load.address = taken.front();
+        }
+        if (std::find(taken.begin(), taken.end(), load.address) == taken.end())
+            return Fail("--setup " + std::to_string(load.address) + "=" + load.path +
                         ": no instrument at that address.");
     }
     return {true, line, {}};

@@ -26,6 +26,13 @@ struct SimCommandLine {
     bool modbusTcp = false;
     std::string bindAddress; // --bind ADDRESS, for --tcp; empty for the default
     std::vector<int> waitForStart;
+    // --setup FILE or --setup ADDR=FILE: the set-up file loaded into the instrument (address 0:
+    // the only instrument of the command line).
+    struct SetUpLoad {
+        int address = 0;
+        std::string path;
+    };
+    std::vector<SetUpLoad> setUpFiles;
     std::vector<Entry> instruments;
     // --make-image TYPE FILE: write a program image instead of serving a line.
     std::string imageType;

@@ -340,4 +340,56 @@ TEST(CliProgram, ScansBacksUpAndRestoresBehindAModbusTcpGateway) {
     EXPECT_EQ(back.status, 0) << back.out << back.err;
 }
 
+// The customer's instrument on the desk: the backup of one simulator, made after a change, loaded
+// into a second simulator (--setup) gives that simulator the same set-up and identification; a
+// simulator that did not load it differs, and one of another type refuses the file.
+TEST(CliProgram, SimulatorLoadsABackupIntoItsInstrument) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const auto env = Environment(home.path().toStdString());
+    const std::string file = home.filePath("customer.orv").toStdString();
+    const auto cli = [&](const Simulator& sim, std::vector<std::string> args) {
+        args.insert(args.begin(), kCli);
+        args.insert(args.end(), {"--port", sim.Device()});
+        return RunProgram(args, env);
+    };
+    const std::vector<std::string> readSerial = {"read", "", "40208", "1", "--format", "float"};
+    auto serialOf = [&](const Simulator& sim, const char* address) {
+        std::vector<std::string> args = readSerial;
+        args[1] = address;
+        return cli(sim, args).out;
+    };
+
+    std::string customerSerial;
+    {
+        Simulator customer({"orv3@1"});
+        ASSERT_FALSE(customer.Device().empty());
+        ChangeCapacity(customer.Device(), "1", "2500", env);
+        const Finished backup = cli(customer, {"backup", file, "--address", "1"});
+        ASSERT_EQ(backup.status, 0) << backup.err;
+        customerSerial = serialOf(customer, "1");
+        ASSERT_FALSE(customerSerial.empty());
+    }
+
+    Simulator desk({"orv3@7", "--setup", file});
+    ASSERT_FALSE(desk.Device().empty());
+    const Finished same = cli(desk, {"diff", file, "--address", "7"});
+    EXPECT_EQ(same.status, 0) << same.out << same.err;
+    EXPECT_EQ(serialOf(desk, "7"), customerSerial);
+
+    Simulator plain({"orv3@7"});
+    const Finished differs = cli(plain, {"diff", file, "--address", "7"});
+    EXPECT_EQ(differs.status, 1) << differs.err;
+    EXPECT_NE(serialOf(plain, "7"), customerSerial);
+
+    Simulator demo({"--demo", "--setup", "1=" + file});
+    const Finished demoSame = cli(demo, {"diff", file, "--address", "1"});
+    EXPECT_EQ(demoSame.status, 0) << demoSame.out << demoSame.err;
+
+    const Finished refused = RunProgram({kSim, "zun3@1", "--setup", file}, env);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.rfind("pondix-sim: " + file + ": Restore operation failed !\n", 0), 0U)
+        << refused.err;
+}
+
 } // namespace
