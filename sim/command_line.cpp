@@ -89,7 +89,7 @@ std::string KeysHelp() {
 std::string SimUsage() {
     return "Usage: pondix-sim [options] TYPE@ADDRESS ...\n"
            "Serves simulated instruments on a pseudo-terminal and prints its device path,\n"
-           "or on a TCP port (--tcp) and prints the port name to open.\n"
+           "or on a TCP port (--tcp, --mbtcp) and prints the port name to open.\n"
            "\n"
            "  TYPE@ADDRESS            an instrument of TYPE at slave ADDRESS (1-247)\n"
            "                          TYPE: " +
@@ -104,13 +104,19 @@ std::string SimUsage() {
            "  --tcp PORT              serve the line on TCP port PORT as a serial device\n"
            "                          server does, instead of on a pseudo-terminal, and\n"
            "                          print tcp://ADDRESS:PORT to open (PORT 0: any free port)\n"
-           "  --bind ADDRESS          the IPv4 address --tcp listens on (default " +
+           "  --mbtcp PORT            serve the line on TCP port PORT as a Modbus TCP gateway\n"
+           "                          does, and print mbtcp://ADDRESS:PORT to open\n"
+           "  --bind ADDRESS          the IPv4 address --tcp or --mbtcp listens on (default " +
            std::string(kDefaultTcpBindAddress) +
            ",\n"
            "                          this machine only; 0.0.0.0 for every network)\n"
            "  --echo                  hand every request back before the reply, like an\n"
            "                          RS-485 adapter that hears its own transmission\n"
            "  --wait-for-start ADDR   the instrument at ADDR waits for start (state 1)\n"
+           "  --setup FILE            load a set-up file (a backup) into the one instrument:\n"
+           "                          its identification and set-up as the file holds them\n"
+           "  --setup ADDR=FILE       the same for the instrument at ADDR (with --demo or\n"
+           "                          several instruments)\n"
            "  --make-image TYPE FILE  write a program image for TYPE's instruments to FILE\n"
            "                          (24 KB from 0x10000) and stop, serving no line\n"
            "  --program-name NAME     the image's program name (default: TYPE's next)\n"
@@ -151,11 +157,14 @@ SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {
             if (text == nullptr || text->empty())
                 return Fail("--link needs a path.");
             line.link = *text;
-        } else if (arg == "--tcp") {
+        } else if (arg == "--tcp" || arg == "--mbtcp") {
+            if (line.tcpPort >= 0)
+                return Fail("--tcp and --mbtcp serve one TCP port: give one of them, once.");
             const std::string* text = value();
             if (text == nullptr || !ParseInt(*text, line.tcpPort) || line.tcpPort < 0 ||
                 line.tcpPort > 65535)
-                return Fail("--tcp needs a TCP port from 0 to 65535.");
+                return Fail(arg + " needs a TCP port from 0 to 65535.");
+            line.modbusTcp = arg == "--mbtcp";
         } else if (arg == "--bind") {
             const std::string* text = value();
             if (text == nullptr || text->empty())
@@ -167,6 +176,20 @@ SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {
             if (text == nullptr || !ParseAddress(*text, address))
                 return Fail("--wait-for-start needs an address from 1 to 247.");
             line.waitForStart.push_back(address);
+        } else if (arg == "--setup") {
+            const std::string* text = value();
+            if (text == nullptr || text->empty())
+                return Fail("--setup needs a set-up file, or ADDR=FILE.");
+            SimCommandLine::SetUpLoad load;
+            load.path = *text;
+            const auto equals = text->find('=');
+            if (equals != std::string::npos && ParseAddress(text->substr(0, equals), load.address))
+                load.path = text->substr(equals + 1);
+            else
+                load.address = 0;
+            if (load.path.empty())
+                return Fail("--setup needs a set-up file, or ADDR=FILE.");
+            line.setUpFiles.push_back(load);
         } else if (arg == "--make-image") {
             const std::string* type = value();
             const std::string* path = type ? value() : nullptr;
@@ -204,9 +227,9 @@ SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {
     if (!line.imagePath.empty())
         return {true, line, {}};
     if (line.tcpPort >= 0 && !line.link.empty())
-        return Fail("--link names a pseudo-terminal; it does not go with --tcp.");
+        return Fail("--link names a pseudo-terminal; it does not go with --tcp or --mbtcp.");
     if (!line.bindAddress.empty() && line.tcpPort < 0)
-        return Fail("--bind goes with --tcp.");
+        return Fail("--bind goes with --tcp or --mbtcp.");
     if (!line.demo && line.instruments.empty())
         return Fail("No instruments given: name some as TYPE@ADDRESS, or use --demo.");
 
@@ -221,6 +244,17 @@ SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {
     for (const int address : line.waitForStart) {
         if (std::find(taken.begin(), taken.end(), address) == taken.end())
             return Fail("--wait-for-start " + std::to_string(address) +
+                        ": no instrument at that address.");
+    }
+    for (auto& load : line.setUpFiles) {
+        if (load.address == 0) {
+            if (taken.size() != 1)
+                return Fail("--setup " + load.path +
+                            ": name the instrument's address as ADDR=FILE when there are several.");
+            load.address = taken.front();
+        }
+        if (std::find(taken.begin(), taken.end(), load.address) == taken.end())
+            return Fail("--setup " + std::to_string(load.address) + "=" + load.path +
                         ": no instrument at that address.");
     }
     return {true, line, {}};

@@ -21,8 +21,18 @@ struct SimCommandLine {
     // --tcp PORT: serve the line on a TCP port as a serial device server does (0: any free
     // port), instead of on a pseudo-terminal; -1 when not asked for.
     int tcpPort = -1;
+    // --mbtcp PORT: the same, served as a Modbus TCP gateway serves its line (tcpPort holds the
+    // port).
+    bool modbusTcp = false;
     std::string bindAddress; // --bind ADDRESS, for --tcp; empty for the default
     std::vector<int> waitForStart;
+    // --setup FILE or --setup ADDR=FILE: the set-up file loaded into the instrument (address 0:
+    // the only instrument of the command line).
+    struct SetUpLoad {
+        int address = 0;
+        std::string path;
+    };
+    std::vector<SetUpLoad> setUpFiles;
     std::vector<Entry> instruments;
     // --make-image TYPE FILE: write a program image instead of serving a line.
     std::string imageType;

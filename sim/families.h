@@ -186,6 +186,12 @@ public:
     // Announces another set-up version or number of normal parameters than the instrument
     // holds: an instrument of a generation the program must refuse.
     void AnnounceSetup(float version, int normalCount);
+    // Takes the identification of a set-up file (register, value): type, program, serial number
+    // and set-up groups as the file has them, kept over a default set-up. A batch or string group
+    // of another place or size is made anew, empty.
+    void LoadIdentification(const std::vector<std::pair<int, float>>& fields);
+    // True when reg lies in one of the set-up groups.
+    bool IsSetupRegister(int reg) const;
     // While set, a save (coil 102) is refused with this command error code; 0 lifts it.
     void RefuseSave(std::uint16_t code);
     // The outcome of the check of a restored set-up (coil 105): 0 takes it, any other code
@@ -247,6 +253,8 @@ private:
     std::uint16_t stateBeforeSetup_ = state::kNormal;
     std::uint16_t saveRefusal_ = 0;
     std::uint16_t checkResult_ = 0;
+    // The identification of a set-up file, written over the instrument's own.
+    std::vector<std::pair<int, float>> loadedIdentification_;
 };
 
 // The weighing families (ORV, ZUN, MIV, PEL).

@@ -1,6 +1,7 @@
 #include "sim/line_server.h"
 
 #include "sim/bus_line.h"
+#include "sim/mbap_gateway.h"
 #include "sim/rtu_framer.h"
 #include "sim/wire_pace.h"
 
@@ -124,6 +125,7 @@ ServeEnd LineServer::Serve() {
         baudRate = now;
         framer.SetTiming(silenceMicros(), WireTimeMicros(1, baudRate));
     };
+    MbapFramer gateway;
     std::deque<Outgoing> outgoing;
     std::int64_t replyLineFreeAt = 0; // when the last reply byte planned has gone over the wire
 
@@ -136,13 +138,16 @@ ServeEnd LineServer::Serve() {
                 continue;
             if (!outgoing.empty())
                 ++counters_.overlappingRequests;
-            Reply reply = bus_.Handle(frame);
+            Reply reply = options_.modbusTcp ? GatewayReply(bus_, frame) : bus_.Handle(frame);
             if (reply.Silent())
                 continue;
+            // A gateway's request is whole when it has come: no wire time to wait for.
+            const std::int64_t requestEnd =
+                options_.modbusTcp ? MonotonicMicros() : framer.LineFreeAt();
             Outgoing next;
             next.baudRate = baudRate;
             next.startMicros =
-                std::max(framer.LineFreeAt() + std::int64_t{reply.delayMs} * 1000, replyLineFreeAt);
+                std::max(requestEnd + std::int64_t{reply.delayMs} * 1000, replyLineFreeAt);
             next.bytes = std::move(reply.bytes);
             replyLineFreeAt = DueMicros(next, next.bytes.size() - 1);
             outgoing.push_back(std::move(next));
@@ -203,7 +208,10 @@ ServeEnd LineServer::Serve() {
                 keepPace();
                 if (options_.echo)
                     WriteAll(Bytes(buffer, buffer + n));
-                plan(framer.Feed(buffer, static_cast<std::size_t>(n), MonotonicMicros()));
+                if (options_.modbusTcp)
+                    plan(gateway.Feed(buffer, static_cast<std::size_t>(n)));
+                else
+                    plan(framer.Feed(buffer, static_cast<std::size_t>(n), MonotonicMicros()));
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR))

@@ -1,7 +1,8 @@
 #pragma once
 // Serves the simulated bus on one byte stream, the master side of a pseudo-terminal or a TCP
 // connection of the device server host: frames the requests, hands them to the bus and writes
-// the replies back, at the pace of the wire when a baud rate is given.
+// the replies back, at the pace of the wire when a baud rate is given. With the MBAP framing the
+// stream is served as a Modbus TCP gateway serves its serial line (sim/mbap_gateway.h).
 #include "sim/bus.h"
 
 #include <atomic>
@@ -30,6 +31,8 @@ struct WireOptions {
     // When set, a request is heard only while it says so: a line set to another speed than the
     // instrument's brings it noise, which it does not answer.
     std::function<bool()> hears;
+    // Requests and replies carry the MBAP header of Modbus TCP instead of the CRC.
+    bool modbusTcp = false;
 };
 
 struct LineCounters {

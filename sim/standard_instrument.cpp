@@ -90,6 +90,47 @@ void StandardInstrument::WriteIdentification() {
                               0.0F};
     for (int i = 0; i < 15; ++i)
         PutFloat(reg::kSetupGroups + 2 * i, groups[i]);
+    for (const auto& [field, value] : loadedIdentification_)
+        PutFloat(field, value);
+}
+
+void StandardInstrument::LoadIdentification(const std::vector<std::pair<int, float>>& fields) {
+    std::lock_guard lock(mutex_);
+    int firstBatch = firstBatch_;
+    int batchCount = batchCount_;
+    int firstString = firstString_;
+    int stringCount = stringCount_;
+    for (const auto& [field, value] : fields) {
+        const auto whole = static_cast<int>(value);
+        if (field == reg::kIdentification + 8)
+            serial_ = static_cast<std::uint32_t>(value);
+        else if (field == reg::kSetupGroups + 2)
+            firstBatch = whole;
+        else if (field == reg::kSetupGroups + 4)
+            batchCount = whole;
+        else if (field == reg::kSetupGroups + 6)
+            firstString = whole;
+        else if (field == reg::kSetupGroups + 8)
+            stringCount = whole;
+    }
+    if (firstBatch != firstBatch_ || batchCount != batchCount_)
+        SetBatchGroup(firstBatch, batchCount);
+    if (firstString != firstString_ || stringCount != stringCount_)
+        SetStringGroup(firstString, std::vector<std::string>(
+                                        static_cast<std::size_t>(std::max(0, stringCount))));
+    Put(reg::kSerialHigh, static_cast<std::uint16_t>(serial_ >> 16));
+    Put(reg::kSerialLow, static_cast<std::uint16_t>(serial_ & 0xFFFF));
+    loadedIdentification_ = fields;
+    WriteIdentification();
+}
+
+bool StandardInstrument::IsSetupRegister(int reg) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [first, size] : SetupRanges()) {
+        if (reg >= first && reg < first + size)
+            return true;
+    }
+    return false;
 }
 
 void StandardInstrument::WriteDeliveredSetup(int address) {

@@ -104,7 +104,8 @@ int TcpHost::Port() const {
 }
 
 std::string TcpHost::PortName() const {
-    return "tcp://" + options_.bindAddress + ":" + std::to_string(Port());
+    return (options_.modbusTcp ? "mbtcp://" : "tcp://") + options_.bindAddress + ":" +
+           std::to_string(Port());
 }
 
 void TcpHost::Serve(int listenFd, int wakeFd) {

@@ -1,6 +1,7 @@
 #pragma once
 // The device server host: serves the simulated bus on a TCP port as a serial device server passes
-// a line's RTU frames over TCP, so that a program opens tcp://HOST:PORT. One master is served at
+// a line's RTU frames over TCP, so that a program opens tcp://HOST:PORT; with modbusTcp set, as a
+// Modbus TCP gateway serves its line (mbtcp://HOST:PORT). One master is served at
 // a time; a new connection takes the line from the one before, as a device server hands its
 // port to the newest connection (a master that vanished without closing would else hold it).
 #include "sim/bus.h"
@@ -36,7 +37,7 @@ public:
 
     // The port listened on; 0 when not running.
     int Port() const;
-    // The name a master opens: tcp://ADDRESS:PORT.
+    // The name a master opens: tcp://ADDRESS:PORT, or mbtcp://ADDRESS:PORT for a gateway.
     std::string PortName() const;
 
     std::uint64_t FramesReceived() const { return counters_.framesReceived.load(); }

@@ -1,6 +1,7 @@
 // pondix-sim: simulated instruments on a pseudo-terminal or a TCP port, for training,
 // demonstrations and trying a set-up safely. The first line on standard output is the device
 // path or the port name to open.
+#include "sim/app/sim_setup_loader.h"
 #include "sim/command_line.h"
 #include "sim/families.h"
 #include "sim/pty_host.h"
@@ -46,6 +47,15 @@ int main(int argc, char** argv) {
 
     Bus bus;
     BuildBus(parsed.line, bus);
+    for (const auto& load : parsed.line.setUpFiles) {
+        const auto instrument = bus.Get<StandardInstrument>(load.address);
+        const std::string refusal =
+            instrument ? LoadSetUpFile(*instrument, load.path) : std::string("no instrument");
+        if (!refusal.empty()) {
+            std::fprintf(stderr, "pondix-sim: %s: %s\n", load.path.c_str(), refusal.c_str());
+            return 1;
+        }
+    }
     // The line is served on a TCP port or on a pseudo-terminal; the first line on standard output
     // is what a master opens.
     std::unique_ptr<TcpHost> tcpHost;
@@ -56,6 +66,7 @@ int main(int argc, char** argv) {
         TcpHost::Options options;
         options.wireBaud = parsed.line.baud;
         options.echo = parsed.line.echo;
+        options.modbusTcp = parsed.line.modbusTcp;
         options.port = parsed.line.tcpPort;
         if (!parsed.line.bindAddress.empty())
             options.bindAddress = parsed.line.bindAddress;

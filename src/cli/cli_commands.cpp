@@ -402,7 +402,9 @@ std::string OptionsHelp() {
     std::string text =
         "Line options (the saved line parameters when not given; nothing is stored):\n"
         "  --port DEVICE     serial device, e.g. /dev/ttyUSB0, or tcp://HOST:PORT for a\n"
-        "                    line through a serial device server (TCP port 1-65535)\n"
+        "                    line through a serial device server (TCP port 1-65535),\n"
+        "                    or mbtcp://HOST[:PORT] for instruments behind a Modbus TCP\n"
+        "                    gateway (TCP port 502 when not given)\n"
         "  --baud RATE       300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 or\n"
         "                    115200\n"
         "  --parity N|E|O    none, even or odd\n"

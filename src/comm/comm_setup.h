@@ -62,7 +62,7 @@ public:
     // terminals and /dev/serial/by-id names are not enumerated). Always false on Windows.
     static bool IsTypedDevicePath(const std::string& name);
     // True for a port that no enumeration shows but that the user may type: such a device path,
-    // or a valid serial device server name (tcp://HOST:PORT).
+    // or a valid serial device server or gateway name (tcp://HOST:PORT, mbtcp://HOST[:PORT]).
     static bool IsTypedPort(const std::string& name);
 
     // What the master reads.

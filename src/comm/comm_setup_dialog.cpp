@@ -5,6 +5,7 @@
 #include "platform/prompter.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 #include <QButtonGroup>
@@ -88,9 +89,7 @@ CCommSetupDialog::CCommSetupDialog(CCommSetup& setup, Prompter& prompter, QWidge
     port_->setEditable(true);
     port_->setInsertPolicy(QComboBox::NoInsert);
     // Many USB adapters and every pseudo-terminal are missing from the system's list.
-    port_->setToolTip(tr("Choose a listed port, or type the path of the serial device, such as "
-                         "/dev/ttyUSB0 or /dev/pts/3, or tcp://HOST:PORT for a line through a "
-                         "serial device server"));
+    port_->setToolTip(QString::fromStdString(LoadString(str::kPortListHint)));
     port_->lineEdit()->setPlaceholderText(tr("or type a device path, e.g. /dev/ttyUSB0"));
     port_->setMinimumContentsLength(28);
     port_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -82,7 +82,8 @@ std::string PortPermissionAdvice(const std::string&) {
 std::string NetworkPortNameProblem(const std::string& name) {
     if (!IsNetworkPortName(name) || ParseNetworkPort(name))
         return {};
-    return LoadStringWith(str::kBadNetworkPortName, {name});
+    return LoadStringWith(
+        IsModbusTcpPortName(name) ? str::kBadModbusTcpPortName : str::kBadNetworkPortName, {name});
 }
 
 std::string NetworkPortAdvice(const std::string& name, OpenError error,
@@ -91,15 +92,20 @@ std::string NetworkPortAdvice(const std::string& name, OpenError error,
     if (!server)
         return NetworkPortNameProblem(name);
     const std::string port = std::to_string(server->port);
+    const bool gateway = server->modbusTcp;
     switch (error) {
     case OpenError::Refused:
-        return LoadStringWith(str::kNetworkPortRefused, {server->host, port});
+        return LoadStringWith(gateway ? str::kGatewayRefused : str::kNetworkPortRefused,
+                              {server->host, port});
     case OpenError::NoAnswer:
-        return LoadStringWith(str::kNetworkPortNoAnswer, {server->host, port});
+        return LoadStringWith(gateway ? str::kGatewayNoAnswer : str::kNetworkPortNoAnswer,
+                              {server->host, port});
     case OpenError::NotFound:
-        return LoadStringWith(str::kNetworkHostUnknown, {server->host});
+        return LoadStringWith(gateway ? str::kGatewayHostUnknown : str::kNetworkHostUnknown,
+                              {server->host});
     default:
-        return LoadStringWith(str::kNetworkPortUnreachable, {server->host, port, systemReason});
+        return LoadStringWith(gateway ? str::kGatewayUnreachable : str::kNetworkPortUnreachable,
+                              {server->host, port, systemReason});
     }
 }
 

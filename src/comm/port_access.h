@@ -1,6 +1,6 @@
 #pragma once
 // What a user can do when the operating system refuses to open a serial device, or a serial
-// device server (tcp://HOST:PORT) cannot be reached.
+// device server (tcp://HOST:PORT) or a Modbus TCP gateway (mbtcp://HOST[:PORT]) cannot be reached.
 #include "platform/serial_line.h"
 
 #include <string>
@@ -12,12 +12,12 @@ namespace pondix {
 // is nothing useful to say.
 std::string PortPermissionAdvice(const std::string& device);
 
-// What is wrong with a network port name (tcp://HOST:PORT); empty for a valid one and for a name
-// that is not a network port name at all.
+// What is wrong with a network port name (tcp://HOST:PORT, mbtcp://HOST[:PORT]); empty for a valid
+// one and for a name that is not a network port name at all.
 std::string NetworkPortNameProblem(const std::string& name);
 
-// Why the line through the device server named could not be opened, in words the user can act
-// on; systemReason is the operating system's, used where nothing more useful can be said.
+// Why the line through the device server or gateway named could not be opened, in words the user
+// can act on; systemReason is the operating system's, used where nothing more useful can be said.
 std::string NetworkPortAdvice(const std::string& name, OpenError error,
                               const std::string& systemReason);
 

@@ -65,6 +65,7 @@ constexpr std::uint8_t kReadWriteMultipleRegisters = 23;
 constexpr std::uint8_t kExceptionBit = 0x80;
 
 constexpr std::size_t kFirstReadBytes = 5;
+constexpr std::size_t kCrcLength = 2;
 constexpr std::size_t kWriteReplyRemainder = 3;
 // An RTU frame is at most 256 bytes, two of them the CRC.
 constexpr std::size_t kMaxRequestLength = 254;
@@ -147,7 +148,11 @@ void CSerialComm::OnLine(const std::function<void()>& work) const {
 }
 
 void CSerialComm::SetTrafficListener(TrafficListener* listener) {
-    OnLine([this, listener] { traffic_ = listener; });
+    OnLine([this, listener] {
+        traffic_ = listener;
+        if (traffic_ != nullptr)
+            traffic_->LineFraming(framing_);
+    });
 }
 
 void CSerialComm::ClosePort() {
@@ -175,6 +180,9 @@ void CSerialComm::ShowPortError(OwnerHandle mainWindow, int stringId, const std:
 CSerialComm::OpenStep CSerialComm::OpenLine(std::string& reason, OpenError& error) {
     const std::string port = setup_.PortName();
     additionalTimeoutMs_ = setup_.AdditionalTimeoutMs();
+    framing_ = FramingOfPort(port);
+    if (traffic_ != nullptr)
+        traffic_->LineFraming(framing_);
     const OpenResult opened = line_.Open(port);
     if (!opened.Ok()) {
         if (line_.IsOpen())
@@ -285,37 +293,48 @@ void CSerialComm::WaitInterFrameSilence() {
         clock_.WaitSilenceMs(interFrameDelayMs_);
 }
 
-CSerialComm::Attempt CSerialComm::RunAttempt(const std::uint8_t* frame, std::size_t frameLength,
+CSerialComm::Attempt CSerialComm::RunAttempt(const std::uint8_t* request, std::size_t length,
                                              std::size_t remainder, int timeoutMs,
                                              std::uint8_t* reply) {
     // A serial adapter pulled out closes the line under us.
     if (!IsPortOpen() && !ReopenLostLine())
         return {kNoPort, 0};
-    WaitInterFrameSilence();
+    const bool rtu = framing_ == Framing::kRtu;
+    // Every MBAP frame carries an id of its own, so a late reply to an earlier one is told apart.
+    const std::vector<std::uint8_t> frame =
+        FrameRequest(framing_, request, length, ++transactionId_);
+    const std::size_t frameLength = frame.size();
+    if (rtu)
+        WaitInterFrameSilence();
     line_.Purge();
     const int writeTimeoutMs = static_cast<int>(std::min<long long>(
         static_cast<long long>(timeoutMultiplierMs_) * static_cast<long long>(frameLength) +
             kWriteTimeoutConstantMs,
         INT_MAX));
-    const std::size_t written = line_.Write(frame, frameLength, writeTimeoutMs);
+    const std::size_t written = line_.Write(frame.data(), frameLength, writeTimeoutMs);
     if (traffic_ != nullptr && written > 0)
-        traffic_->FrameSent(frame, std::min(written, frameLength));
+        traffic_->FrameSent(frame.data(), std::min(written, frameLength));
     if (written != frameLength)
         return {kTransmitError, 0};
-    if (setup_.AdapterEchoes() && !ReadBackEcho(frame, frameLength, timeoutMs))
+    if (rtu && setup_.AdapterEchoes() && !ReadBackEcho(frame.data(), frameLength, timeoutMs))
         return {kTransmitError, 0};
 
+    // The reply is read in two steps: as far as the shortest reply (an exception) goes, then the
+    // rest. Its address, function and data go to the caller's buffer as an RTU reply has them.
+    const std::size_t offset = AddressOffset(framing_);
+    const std::size_t head = offset + kFirstReadBytes - kCrcLength + TrailerLength(framing_);
+    std::vector<std::uint8_t> wire(head + remainder);
     Attempt attempt;
-    line_.ExpectFrame(kFirstReadBytes + remainder);
-    const ReadResult head = line_.Read(reply, kFirstReadBytes, kInterByteTimeoutMs,
-                                       ReceiveTimeoutMs(kFirstReadBytes, timeoutMs));
-    attempt.received = std::min(head.count, kFirstReadBytes);
-    if (head.failed || attempt.received < kFirstReadBytes) {
+    line_.ExpectFrame(head + remainder);
+    const ReadResult first =
+        line_.Read(wire.data(), head, kInterByteTimeoutMs, ReceiveTimeoutMs(head, timeoutMs));
+    attempt.received = std::min(first.count, head);
+    if (first.failed || attempt.received < head) {
         attempt.result = kReceiveError;
-    } else if (reply[1] == static_cast<std::uint8_t>(frame[1] + kExceptionBit)) {
+    } else if (wire[offset + 1] == static_cast<std::uint8_t>(request[1] + kExceptionBit)) {
         attempt.exceptionReply = true;
     } else {
-        const ReadResult rest = line_.Read(reply + kFirstReadBytes, remainder, kInterByteTimeoutMs,
+        const ReadResult rest = line_.Read(wire.data() + head, remainder, kInterByteTimeoutMs,
                                            ReceiveTimeoutMs(remainder, timeoutMs));
         const std::size_t got = std::min(rest.count, remainder);
         attempt.received += got;
@@ -323,24 +342,33 @@ CSerialComm::Attempt CSerialComm::RunAttempt(const std::uint8_t* frame, std::siz
     }
 
     if (traffic_ != nullptr && attempt.received > 0)
-        traffic_->FrameReceived(reply, attempt.received);
+        traffic_->FrameReceived(wire.data(), attempt.received);
+    if (attempt.received > offset)
+        std::copy(wire.begin() + static_cast<std::ptrdiff_t>(offset),
+                  wire.begin() + static_cast<std::ptrdiff_t>(attempt.received), reply);
     if (attempt.received == 0) {
         attempt.result = kNoResponse;
         return attempt;
     }
     if (attempt.result != kModbusOk)
         return attempt;
-    if (!ModbusCrcMatches(reply, attempt.received)) {
+    if (rtu && !ModbusCrcMatches(wire.data(), attempt.received)) {
         attempt.result = kChecksumError;
-    } else if (reply[0] != frame[0] ||
-               (reply[1] != frame[1] && reply[1] != (frame[1] | kExceptionBit))) {
+    } else if (!rtu && !MbapReplyHeaderMatches(frame.data(), wire.data(), attempt.received)) {
+        attempt.result = kReceiveError;
+    } else if (reply[0] != request[0] ||
+               (reply[1] != request[1] && reply[1] != (request[1] | kExceptionBit))) {
         attempt.result = kReceiveError;
     } else if (!attempt.exceptionReply &&
-               (frame[1] == kReadHoldingRegisters || frame[1] == kReadWriteMultipleRegisters) &&
+               (request[1] == kReadHoldingRegisters || request[1] == kReadWriteMultipleRegisters) &&
                reply[2] != remainder) {
         // A byte count that disagrees with the request would leave the caller's registers
         // partly filled: the reply is as unusable as a short one.
         attempt.result = kReceiveError;
+    } else if (attempt.exceptionReply && !rtu && IsGatewayException(reply[2])) {
+        // The gateway speaks for a slave that did not answer it: that slave's silence.
+        attempt.exceptionReply = false;
+        attempt.result = kNoResponse;
     }
     return attempt;
 }
@@ -377,10 +405,6 @@ ModbusResult CSerialComm::Transact(const std::uint8_t* request, std::size_t leng
         remainder = 2U * (static_cast<std::size_t>(request[4]) << 8 | request[5]);
     }
 
-    std::vector<std::uint8_t> frame(request, request + length);
-    frame.resize(length + 2);
-    AppendModbusCrc(frame.data(), length);
-
     // The question of an interactive exchange keeps the line: background polls wait for the
     // user's answer, and Retry goes on at once.
     const bool askingElsewhere =
@@ -397,7 +421,7 @@ ModbusResult CSerialComm::Transact(const std::uint8_t* request, std::size_t leng
                 return;
             }
             for (int attempt = 0; attempt <= how.retries; ++attempt) {
-                last = RunAttempt(frame.data(), frame.size(), remainder, how.timeoutMs, reply);
+                last = RunAttempt(request, length, remainder, how.timeoutMs, reply);
                 ++attempts;
                 if (traffic_ != nullptr && last.result != kNoPort)
                     traffic_->AttemptEnded(

@@ -1,9 +1,12 @@
 #pragma once
 // The program's one Modbus RTU master on the serial line. Every exchange with an instrument is one
-// blocking call on this object. With a line executor the line is worked on the executor's thread
-// only: a call from another thread runs there and waits for it, and the Retry/Cancel question is
-// asked on the calling thread while the line is held for the exchange.
+// blocking call on this object. Behind a Modbus TCP gateway (a port named mbtcp://) the same
+// transactions go out with the MBAP header in place of the CRC (comm/modbus_framing.h). With a line
+// executor the line is worked on the executor's thread only: a call from another thread runs there
+// and waits for it, and the Retry/Cancel question is asked on the calling thread while the line is
+// held for the exchange.
 #include "comm/comm_setup.h"
+#include "comm/modbus_framing.h"
 #include "platform/clock.h"
 #include "platform/owner.h"
 #include "platform/prompter.h"
@@ -181,7 +184,8 @@ private:
                                   bool modicon, const float* values);
     ModbusResult WriteMultiple(int slave, int firstRegister, const std::uint8_t* data,
                                int registerCount, const Exchange& how);
-    Attempt RunAttempt(const std::uint8_t* frame, std::size_t frameLength, std::size_t remainder,
+    // One attempt of the request (slave address, function, data) in the line's framing.
+    Attempt RunAttempt(const std::uint8_t* request, std::size_t length, std::size_t remainder,
                        int timeoutMs, std::uint8_t* reply);
     bool ReadBackEcho(const std::uint8_t* frame, std::size_t frameLength, int timeoutMs);
     void WaitInterFrameSilence();
@@ -208,6 +212,8 @@ private:
     int timeoutMultiplierMs_ = 0;
     int responseAllowanceMs_ = 0;
     bool portOpen_ = false;
+    Framing framing_ = Framing::kRtu;
+    std::uint16_t transactionId_ = 0; // of the last MBAP frame sent
     std::int64_t lastReopenMicros_ = 0;
     bool reopenTried_ = false;
     std::atomic<bool> lineGone_{false};

@@ -2,6 +2,7 @@
 
 #include "comm/modbus_crc.h"
 #include "comm/text_arguments.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 #include "comm/bus_address.h"
@@ -85,6 +86,41 @@ std::string FrameRemark(const std::uint8_t* bytes, std::size_t count) {
     return {};
 }
 
+// A frame's slave address, function and data, without the framing around them, and the remark on
+// that framing.
+struct Unframed {
+    const std::uint8_t* bytes = nullptr;
+    std::size_t count = 0; // without the CRC
+    std::string remark;
+    bool complete = false; // holds at least the slave address and the function
+};
+
+Unframed Unframe(const std::uint8_t* bytes, std::size_t count, Framing framing) {
+    Unframed frame;
+    if (framing == Framing::kRtu) {
+        frame.bytes = bytes;
+        frame.count = count >= 2 ? count - 2 : 0;
+        frame.complete = count >= 2;
+        frame.remark = FrameRemark(bytes, count);
+        return frame;
+    }
+    const std::size_t offset = AddressOffset(framing);
+    frame.complete = count >= offset + 2;
+    if (!frame.complete) {
+        frame.remark = LoadString(kIncompleteFrameId);
+        return frame;
+    }
+    frame.bytes = bytes + offset;
+    frame.count = count - offset;
+    if (MbapProtocol(bytes) != kMbapProtocol)
+        frame.remark = LoadStringWith(str::kMbapProtocolWrong, {Number(MbapProtocol(bytes))});
+    else if (MbapLength(bytes) != frame.count)
+        frame.remark =
+            LoadStringWith(str::kMbapLengthWrong,
+                           {Number(MbapLength(bytes)), Number(static_cast<unsigned>(frame.count))});
+    return frame;
+}
+
 std::string WithRemark(std::string meaning, const std::string& remark) {
     if (remark.empty())
         return meaning;
@@ -106,11 +142,13 @@ std::string HexText(const std::uint8_t* bytes, std::size_t count) {
     return text;
 }
 
-std::string DecodeRequest(const std::uint8_t* bytes, std::size_t count) {
-    if (count < 2)
+std::string DecodeRequest(const std::uint8_t* frame, std::size_t count, Framing framing) {
+    const Unframed unframed = Unframe(frame, count, framing);
+    if (!unframed.complete)
         return LoadString(kIncompleteFrameId);
+    const std::uint8_t* bytes = unframed.bytes;
     const std::string slave = Number(bytes[0]);
-    const std::size_t data = count >= 2 ? count - 2 : 0; // bytes before the CRC
+    const std::size_t data = unframed.count; // bytes before the CRC
     std::string meaning;
     switch (bytes[1]) {
     case kReadHoldingRegisters:
@@ -137,15 +175,33 @@ std::string DecodeRequest(const std::uint8_t* bytes, std::size_t count) {
         meaning = LoadStringWith(kOtherFunctionId, {slave, Number(bytes[1])});
         break;
     }
-    return WithRemark(meaning, FrameRemark(bytes, count));
+    return WithRemark(meaning, unframed.remark);
 }
 
-std::string DecodeReply(const std::uint8_t* request, std::size_t requestCount,
-                        const std::uint8_t* reply, std::size_t replyCount) {
-    if (replyCount < 2)
+std::string DecodeReply(const std::uint8_t* requestFrame, std::size_t requestFrameCount,
+                        const std::uint8_t* replyFrame, std::size_t replyFrameCount,
+                        Framing framing) {
+    const Unframed unframed = Unframe(replyFrame, replyFrameCount, framing);
+    if (!unframed.complete)
         return LoadString(kIncompleteFrameId);
+    const std::uint8_t* reply = unframed.bytes;
+    // RTU counts the CRC in, which the checks of the data's length below allow for.
+    const std::size_t replyCount = unframed.count + TrailerLength(framing);
     const std::string slave = Number(reply[0]);
-    const std::string remark = FrameRemark(reply, replyCount);
+    std::string remark = unframed.remark;
+    const std::size_t offset = AddressOffset(framing);
+    const std::uint8_t* request = nullptr;
+    std::size_t requestCount = 0;
+    if (requestFrame != nullptr && requestFrameCount > offset) {
+        request = requestFrame + offset;
+        requestCount = requestFrameCount - offset;
+    }
+    // A gateway's reply answers the frame whose transaction id it repeats.
+    if (framing == Framing::kMbap && remark.empty() && request != nullptr &&
+        MbapTransactionId(replyFrame) != MbapTransactionId(requestFrame))
+        remark =
+            LoadStringWith(str::kMbapTransactionWrong, {Number(MbapTransactionId(replyFrame)),
+                                                        Number(MbapTransactionId(requestFrame))});
     const std::uint8_t function = reply[1];
     if ((function & kExceptionBit) != 0) {
         if (replyCount < 3)
@@ -155,10 +211,13 @@ std::string DecodeReply(const std::uint8_t* request, std::size_t requestCount,
                                                   : ResultCode(kExceptionOther);
         char codeText[4];
         std::snprintf(codeText, sizeof codeText, "%02X", code);
+        std::string codeMeaning = ResultCodeText(static_cast<ModbusResult>(result));
+        if (framing == Framing::kMbap && IsGatewayException(code))
+            codeMeaning = LoadString(code == kGatewayPathUnavailable ? str::kGatewayPathUnavailable
+                                                                     : str::kGatewayTargetNoAnswer);
         return WithRemark(
-            LoadStringWith(kExceptionReplyId,
-                           {slave, Number(function & ~kExceptionBit & 0xFFU), codeText,
-                            ResultCodeText(static_cast<ModbusResult>(result))}),
+            LoadStringWith(kExceptionReplyId, {slave, Number(function & ~kExceptionBit & 0xFFU),
+                                               codeText, codeMeaning}),
             remark);
     }
     // A reply that does not belong to the request is shown for what it claims to be.
@@ -301,7 +360,7 @@ void TrafficCapture::FrameSent(const std::uint8_t* bytes, std::size_t count) {
     requestEndMicros_ = clock_.NowMicros();
     replyEndMicros_ = -1;
     requestInTransaction_ = true;
-    Add(TrafficDirection::kSent, HexText(bytes, count), DecodeRequest(bytes, count));
+    Add(TrafficDirection::kSent, HexText(bytes, count), DecodeRequest(bytes, count, framing_));
 }
 
 void TrafficCapture::EchoReceived(const std::uint8_t* bytes, std::size_t count) {
@@ -315,16 +374,16 @@ void TrafficCapture::FrameReceived(const std::uint8_t* bytes, std::size_t count)
         return;
     replyEndMicros_ = clock_.NowMicros();
     Add(TrafficDirection::kReceived, HexText(bytes, count),
-        DecodeReply(lastRequest_.data(), lastRequest_.size(), bytes, count));
+        DecodeReply(lastRequest_.data(), lastRequest_.size(), bytes, count, framing_));
 }
 
 void TrafficCapture::TransactionEnded(ModbusResult result, int attempts) {
     if (paused_)
         return;
-    if (requestInTransaction_ && lastRequest_[0] >= kFirstAddress &&
-        lastRequest_[0] <= kLastAddress) {
+    if (const int address = RequestAddress();
+        requestInTransaction_ && address >= kFirstAddress && address <= kLastAddress) {
         const std::lock_guard lock(statisticsMutex_);
-        ++Record(lastRequest_[0]).counts.transactions;
+        ++Record(address).counts.transactions;
     }
     requestInTransaction_ = false;
     Add(TrafficDirection::kEnd, {}, DecodeEnd(result, attempts));
@@ -394,12 +453,18 @@ TrafficCapture::AddressRecord& TrafficCapture::Record(int address) {
     return record;
 }
 
+int TrafficCapture::RequestAddress() const {
+    // The slave address leads an RTU frame; behind a gateway it is the unit id after the header.
+    const std::size_t at = framing_ == Framing::kMbap ? kMbapLengthFieldEnd : 0;
+    return lastRequest_.size() > at ? lastRequest_[at] : -1;
+}
+
 void TrafficCapture::AttemptEnded(const AttemptEnd& end) {
-    if (paused_ || !requestInTransaction_ || lastRequest_[0] < kFirstAddress ||
-        lastRequest_[0] > kLastAddress)
+    const int address = RequestAddress();
+    if (paused_ || !requestInTransaction_ || address < kFirstAddress || address > kLastAddress)
         return;
     const std::lock_guard lock(statisticsMutex_);
-    AddressRecord& record = Record(lastRequest_[0]);
+    AddressRecord& record = Record(address);
     AddressTraffic& counts = record.counts;
     const bool whole = end.result == kModbusOk && replyEndMicros_ >= 0;
     if (end.result == kModbusOk)

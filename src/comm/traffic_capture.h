@@ -22,11 +22,14 @@ inline constexpr std::size_t kTrafficLineLimit = 10000;
 std::string HexText(const std::uint8_t* bytes, std::size_t count);
 
 // What a request means: slave, function, first register and count, register and value, coil and
-// state; a wrong CRC or a frame too short to hold one is said.
-std::string DecodeRequest(const std::uint8_t* bytes, std::size_t count);
-// What a reply to request means; exception replies give their code and its text.
+// state; a wrong CRC (a wrong MBAP header) or a frame too short to hold one is said.
+std::string DecodeRequest(const std::uint8_t* bytes, std::size_t count,
+                          Framing framing = Framing::kRtu);
+// What a reply to request means; exception replies give their code and its text, a gateway's
+// exceptions their own.
 std::string DecodeReply(const std::uint8_t* request, std::size_t requestCount,
-                        const std::uint8_t* reply, std::size_t replyCount);
+                        const std::uint8_t* reply, std::size_t replyCount,
+                        Framing framing = Framing::kRtu);
 // How a transaction ended: the result's code, its text and the attempts it took.
 std::string DecodeEnd(ModbusResult result, int attempts);
 // The text of a result code alone ("Checksum error"); for success "OK".
@@ -122,6 +125,7 @@ public:
     void FrameReceived(const std::uint8_t* bytes, std::size_t count) override;
     void AttemptEnded(const AttemptEnd& end) override;
     void TransactionEnded(ModbusResult result, int attempts) override;
+    void LineFraming(Framing framing) override { framing_ = framing; }
 
     // The addresses asked since the capture began or was cleared, in ascending order; safe from
     // any thread.
@@ -136,6 +140,8 @@ private:
     };
     void Add(TrafficDirection direction, const std::string& hex, const std::string& meaning);
     AddressRecord& Record(int address);
+    // The slave address of the last request, -1 for none.
+    int RequestAddress() const;
 
     Clock& clock_;
     std::int64_t startMicros_;
@@ -147,6 +153,7 @@ private:
     std::int64_t replyEndMicros_ = -1;     // -1: no reply to the attempt yet
     std::vector<AddressRecord> addresses_; // by address, 0-247
     mutable std::mutex statisticsMutex_;
+    Framing framing_ = Framing::kRtu;
     std::atomic<bool> paused_{false};
     mutable std::mutex ringMutex_;
 };

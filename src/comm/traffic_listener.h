@@ -2,6 +2,7 @@
 // What the master tells a listener about the line: every frame it sends, the echo of it that an
 // echoing adapter hands back, every reply (or the bytes of one) it receives, and how each
 // transaction ended. With no listener set the master pays one pointer test per event.
+#include "comm/modbus_framing.h"
 #include "comm/serial_comm.h"
 
 #include <cstddef>
@@ -31,6 +32,9 @@ public:
     virtual void AttemptEnded(const AttemptEnd& end) { (void)end; }
     // The transaction's outcome and how many attempts it ran, Retry rounds included.
     virtual void TransactionEnded(ModbusResult result, int attempts) = 0;
+    // How the frames on the line are framed from now on: told when the listener is set and
+    // whenever the port is opened.
+    virtual void LineFraming(Framing framing) { (void)framing; }
 };
 
 } // namespace pondix

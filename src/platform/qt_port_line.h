@@ -1,6 +1,7 @@
 #pragma once
-// The program's line: whatever the port name stands for. A network port name (tcp://HOST:PORT)
-// opens a TCP line to a serial device server, any other name the serial device itself. This is
+// The program's line: whatever the port name stands for. A network port name (tcp://HOST:PORT,
+// mbtcp://HOST[:PORT]) opens a TCP line to a serial device server or a Modbus TCP gateway, any
+// other name the serial device itself. (The master frames for a gateway by the same name.) This is
 // the one place where a port name chooses its kind of line; the master, the dialogs and the
 // command line see one SerialLine.
 //

@@ -1,10 +1,11 @@
 #pragma once
 // The line through a serial device server: the same RTU frames as on the serial line, over a TCP
-// connection to the server's port (tcp://HOST:PORT). The server keeps the serial line's own
-// settings, so Configure has nothing to apply. Opening waits for the connection at most the
-// connect timeout; a refused, unknown or unreachable server gives the reason in the system's
-// words. A connection that the server closes closes the line: IsOpen() says so, and the next
-// Open connects again.
+// connection to the server's port (tcp://HOST:PORT). The same connection reaches a Modbus TCP
+// gateway (mbtcp://HOST[:PORT]), whose frames the master gives the MBAP header. The server keeps
+// the serial line's own settings, so Configure has nothing to apply. Opening waits for the
+// connection at most the connect timeout; a refused, unknown or unreachable server gives the reason
+// in the system's words. A connection that the server closes closes the line: IsOpen() says so, and
+// the next Open connects again.
 //
 // The socket is made by Open on the thread that calls it, and the line is used on that thread.
 #include "platform/serial_line.h"

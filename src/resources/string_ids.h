@@ -145,4 +145,19 @@ inline constexpr int kNetworkPortNoAnswer = 60012;    // "... did not answer on 
 inline constexpr int kNetworkHostUnknown = 60013;     // "The device server %1 is not known ..."
 inline constexpr int kNetworkPortUnreachable = 60014; // "... cannot be reached on TCP port %2: %3"
 
+// Instruments behind a Modbus TCP gateway.
+inline constexpr int kBadModbusTcpPortName = 60030; // "... is reached as mbtcp://HOST ..."
+inline constexpr int kGatewayRefused = 60031;       // "The Modbus TCP gateway %1 refused ..."
+inline constexpr int kGatewayNoAnswer = 60032;      // "... did not answer on TCP port %2 ..."
+inline constexpr int kGatewayHostUnknown = 60033;   // "The Modbus TCP gateway %1 is not known ..."
+inline constexpr int kGatewayUnreachable = 60034;   // "... cannot be reached on TCP port %2: %3"
+inline constexpr int kPortListHint = 60035;         // "Choose a listed port, or type the path ..."
+
+// The traffic of a Modbus TCP gateway: its own exceptions and what is wrong with an MBAP header.
+inline constexpr int kGatewayPathUnavailable = 61060; // "gateway path unavailable"
+inline constexpr int kGatewayTargetNoAnswer = 61061;  // "target device failed to respond"
+inline constexpr int kMbapProtocolWrong = 61062;      // "MBAP protocol %1, not 0"
+inline constexpr int kMbapLengthWrong = 61063;        // "MBAP length %1, but %2 bytes follow it"
+inline constexpr int kMbapTransactionWrong = 61064;   // "transaction %1, but %2 was asked"
+
 } // namespace pondix::str

@@ -213,12 +213,14 @@ TEST_F(CommSetupTest, DeviceServerPortIsListedAfterTheMachinesPorts) {
 
 TEST(NetworkPortName, HostAndPortOrWhyNot) {
     // Rows: tcp://HOST:PORT with HOST a name, an IPv4 address or a bracketed IPv6 address, PORT
-    // 1-65535 in decimal digits; anything not starting with tcp:// is not a network port name.
+    // 1-65535 in decimal digits; mbtcp://HOST[:PORT] the same, 502 (the Modbus TCP port) when no
+    // port is given; anything else is not a network port name.
     const struct {
         const char* name;
         bool network;
         const char* host; // nullptr when the name is not valid
         int port;
+        bool modbusTcp = false;
     } cases[] = {
         {"tcp://127.0.0.1:502", true, "127.0.0.1", 502},
         {"TCP://Server-1.plant_a:1", true, "Server-1.plant_a", 1},
@@ -239,6 +241,17 @@ TEST(NetworkPortName, HostAndPortOrWhyNot) {
         {"/dev/ttyUSB0", false, nullptr, 0},
         {"tcp:/h:5", false, nullptr, 0},
         {"", false, nullptr, 0},
+        {"tcp://[fe80::1]", true, nullptr, 0},
+        {"mbtcp://10.0.0.5", true, "10.0.0.5", 502, true},
+        {"MbTcp://gw-3:1502", true, "gw-3", 1502, true},
+        {"mbtcp://[fe80::1]", true, "fe80::1", 502, true},
+        {"mbtcp://[fe80::1]:503", true, "fe80::1", 503, true},
+        {"mbtcp://gw:", true, nullptr, 0},
+        {"mbtcp://gw:0", true, nullptr, 0},
+        {"mbtcp://gw:65536", true, nullptr, 0},
+        {"mbtcp://", true, nullptr, 0},
+        {"mbtcp://:502", true, nullptr, 0},
+        {"mbtcp:/gw", false, nullptr, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,6 +261,7 @@ TEST(NetworkPortName, HostAndPortOrWhyNot) {
         if (parsed) {
             EXPECT_EQ(parsed->host, c.host);
             EXPECT_EQ(parsed->port, c.port);
+            EXPECT_EQ(parsed->modbusTcp, c.modbusTcp);
         }
         // Only a network port name that is not valid has a problem to tell.
         const std::string problem = NetworkPortNameProblem(c.name);

@@ -1,8 +1,15 @@
 // A MIV batching activity on the dialog's twenty rows: which parameter each row shows for every
 // activity type, batching mode and acknowledge type; and the rows of a real activity read from the
 // simulated MIV 3 (slots, name, units, the write registers).
+#include "files/backup.h"
+#include "files/setup_file_families.h"
+#include "instrument/instrument_types.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "setup/miv_batch_activity.h"
 #include "setup/miv_setup.h"
+#include "setup_file_test_support.h"
+#include "sim/app/sim_setup_loader.h"
 #include "sim/miv_instrument.h"
 #include "sim_line_fixture.h"
 
@@ -202,6 +209,59 @@ TEST_F(MivBatchActivityViewTest, ActivitySixPulseBatchingFromTheInstrument) {
     EXPECT_EQ(view[18].label, "Unit:");
     EXPECT_FALSE(view[15].shown) << "no acknowledge input without a test";
     EXPECT_EQ(view[15].label, "");
+}
+
+// A customer's MIV on the desk: the backup of a MIV with a batch activity, loaded into another
+// simulated MIV as pondix-sim --setup loads it, shows the activity on the batching page's rows of
+// that instrument, which also takes the first one's serial number.
+TEST_F(MivBatchActivityViewTest, ActivityOfABackupLoadedIntoAnotherSimulatedMiv) {
+    auto customers = bus.Add(kAddress, sim::MakeMivInstrument(kAddress));
+    customers->SetFloat(BatchRegister(4, kType), 10.0F); // pulse batching
+    customers->SetFloat(BatchRegister(4, kMode), 1.0F);  // fine and coarse
+    customers->SetFloat(BatchRegister(4, kDecimals), 2.0F);
+    customers->SetFloat(BatchRegister(4, kFineValue), 12.5F);
+    std::vector<std::string> names(sim::miv_reg::kStringSetupCount, "");
+    names[3] = "Rinse tank";
+    customers->SetStringGroup(sim::miv_reg::kFirstStringSetup, names);
+    test::TempDir dir;
+    const std::string path = dir.File("customer.miv");
+    CSetUpFile file(prompter);
+    file.SetFileName(path);
+    ASSERT_EQ(RunBackup(comm, file, kTypeMiv3, kAddress, "customer", kNoOwner),
+              BackupOutcome::Done);
+
+    constexpr int kDesk = kAddress + 1;
+    auto desk = bus.Add(kDesk, sim::MakeMivInstrument(kDesk));
+    ASSERT_NE(desk->SerialNumber(), customers->SerialNumber());
+    ASSERT_EQ(desk->Float(BatchRegister(4, kType)), 0.0F);
+    EXPECT_EQ(sim::LoadSetUpFile(*desk, path), "");
+    EXPECT_EQ(desk->SerialNumber(), customers->SerialNumber());
+
+    CMivSetup model(comm);
+    ASSERT_EQ(model.Init(kDesk, "", kNoOwner), 1);
+    ASSERT_EQ(model.ReadAll(false, kNoOwner), 1);
+    const ActivityView view = ComputeActivityView(model, 4);
+    EXPECT_EQ(view[0].value, "Pulse batching");
+    EXPECT_EQ(view[1].label, "Activity name:");
+    EXPECT_EQ(view[1].value, "Rinse tank");
+    EXPECT_EQ(view[6].label, "Fine value:");
+    EXPECT_EQ(view[6].value, "12.50");
+}
+
+// A file of another family is refused with the restore's words, and a file that is no set-up
+// file with the reader's.
+TEST_F(MivBatchActivityViewTest, FileThatDoesNotFitTheTypeIsRefusedWithTheReadersMessage) {
+    test::TempDir dir;
+    const std::string orvPath = dir.File("tank.orv");
+    test::WriteBytes(orvPath, test::OrvFile().Build());
+    auto desk = bus.Add(kAddress, sim::MakeMivInstrument(kAddress));
+    EXPECT_EQ(sim::LoadSetUpFile(*desk, orvPath),
+              LoadString(str::kRestoreFailed) + "\n" +
+                  LoadString(FindSetUpFileFamily(kTypeMiv3)->wrongFileId));
+    const std::string notAFile = dir.File("notes.miv");
+    test::WriteBytes(notAFile, "[FILE_ID]\r\n");
+    EXPECT_NE(sim::LoadSetUpFile(*desk, notAFile).find(LoadString(str::kNotValidSetUpFile)),
+              std::string::npos);
 }
 
 } // namespace

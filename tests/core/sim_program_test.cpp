@@ -50,9 +50,14 @@ TEST(SimCommandLine, AcceptsInstrumentsAndOptions) {
     EXPECT_EQ(tcp.line.tcpPort, 4001);
     EXPECT_EQ(tcp.line.bindAddress, "0.0.0.0");
     EXPECT_EQ(ParseSimCommandLine({"orv3@1"}).line.tcpPort, -1) << "a pseudo-terminal by default";
+    const auto gateway = ParseSimCommandLine({"--mbtcp", "0", "orv3@1"});
+    ASSERT_TRUE(gateway.ok) << gateway.error;
+    EXPECT_EQ(gateway.line.tcpPort, 0);
+    EXPECT_TRUE(gateway.line.modbusTcp);
+    EXPECT_FALSE(tcp.line.modbusTcp);
     // Where a TCP port is served from unless told otherwise.
-    EXPECT_NE(SimUsage().find("--bind ADDRESS          the IPv4 address --tcp listens on "
-                              "(default 127.0.0.1,"),
+    EXPECT_NE(SimUsage().find("--bind ADDRESS          the IPv4 address --tcp or --mbtcp listens "
+                              "on (default 127.0.0.1,"),
               std::string::npos)
         << SimUsage();
 }
@@ -81,6 +86,9 @@ TEST(SimCommandLine, RefusesBadArgumentsWithAClearMessage) {
         {{"orv3@1", "--tcp", "-1"}, "--tcp needs a TCP port from 0 to 65535"},
         {{"orv3@1", "--tcp", "4001", "--link", "/tmp/x"}, "it does not go with --tcp"},
         {{"orv3@1", "--bind", "0.0.0.0"}, "--bind goes with --tcp"},
+        {{"orv3@1", "--mbtcp"}, "--mbtcp needs a TCP port from 0 to 65535"},
+        {{"orv3@1", "--mbtcp", "502", "--tcp", "4001"}, "give one of them, once"},
+        {{"orv3@1", "--mbtcp", "0", "--link", "/tmp/x"}, "it does not go with --tcp or --mbtcp"},
     };
     for (const auto& c : cases) {
         const auto result = ParseSimCommandLine(c.args);

@@ -1,5 +1,9 @@
 // pondix-cli as a user runs it, against pondix-sim serving its line: both built programs, started
-// as processes, talking over a pseudo-terminal.
+// as processes, talking over a pseudo-terminal, a serial device server's TCP port or a Modbus TCP
+// gateway's.
+#include "setup/orv_setup.h"
+#include "sim/families.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,8 +14,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -193,13 +199,15 @@ TEST(CliProgram, TalksToTheSimulatorProgram) {
     // The simulator serves its line on a pseudo-terminal, and on a loopback TCP port as a serial
     // device server (the port name it prints is what --port takes).
     for (const std::vector<std::string>& serving :
-         {std::vector<std::string>{}, std::vector<std::string>{"--tcp", "0"}}) {
+         {std::vector<std::string>{}, std::vector<std::string>{"--tcp", "0"},
+          std::vector<std::string>{"--mbtcp", "0"}}) {
         std::vector<std::string> simArgs = serving;
         simArgs.insert(simArgs.end(), {"orv3@3", "zun3@4"});
         Simulator sim(simArgs);
         ASSERT_FALSE(sim.Device().empty());
         SCOPED_TRACE(sim.Device());
-        EXPECT_EQ(sim.Device().rfind("tcp://127.0.0.1:", 0) == 0, !serving.empty());
+        const std::string scheme = serving.empty() ? "/" : serving[0].substr(2) + "://";
+        EXPECT_EQ(sim.Device().rfind(scheme + (serving.empty() ? "" : "127.0.0.1:"), 0), 0U);
         for (const auto& c : cases) {
             std::vector<std::string> args = {kCli};
             args.insert(args.end(), c.args.begin(), c.args.end());
@@ -234,34 +242,156 @@ TEST(CliProgramSoak, UpgradesTheSimulatorsInstrumentWithAnImageOfTheSimulator) {
         software.out.rfind("Instrument type: ORV 3 (24Kb)\nApplication program: ORV3-108 (", 0), 0U)
         << software.out;
 
-    Simulator sim({"orv3@1"});
-    ASSERT_FALSE(sim.Device().empty());
-    const std::vector<std::string> upgrade = {kCli, "upgrade", image,        "--address",
-                                              "1",  "--port",  sim.Device(), "--demo-keys"};
-    // Without a terminal the question needs --yes.
-    const Finished refused = RunProgram(upgrade, env);
-    EXPECT_EQ(refused.status, 2) << refused.err;
-    EXPECT_NE(refused.err.find("give --yes"), std::string::npos) << refused.err;
+    // Over a pseudo-terminal and behind a Modbus TCP gateway alike.
+    for (std::vector<std::string> simArgs :
+         {std::vector<std::string>{"orv3@1"}, std::vector<std::string>{"--mbtcp", "0", "orv3@1"}}) {
+        Simulator sim(simArgs);
+        ASSERT_FALSE(sim.Device().empty());
+        SCOPED_TRACE(sim.Device());
+        const std::vector<std::string> upgrade = {kCli, "upgrade", image,        "--address",
+                                                  "1",  "--port",  sim.Device(), "--demo-keys"};
+        // Without a terminal the question needs --yes.
+        const Finished refused = RunProgram(upgrade, env);
+        EXPECT_EQ(refused.status, 2) << refused.err;
+        EXPECT_NE(refused.err.find("give --yes"), std::string::npos) << refused.err;
 
-    std::vector<std::string> yes = upgrade;
-    yes.push_back("--yes");
-    const Finished done = RunProgram(yes, env);
-    EXPECT_EQ(done.status, 0) << done.err;
-    EXPECT_NE(done.out.find("Instrument type: ORV 3 (512Kb)\nApplication program: ORV3-107"),
-              std::string::npos)
-        << done.out;
-    EXPECT_NE(done.err.find("Programming application program ........\n"), std::string::npos);
-    EXPECT_NE(done.err.find("Software upgrade operation successful !\n"), std::string::npos)
-        << done.err;
+        std::vector<std::string> yes = upgrade;
+        yes.push_back("--yes");
+        const Finished done = RunProgram(yes, env);
+        EXPECT_EQ(done.status, 0) << done.err;
+        EXPECT_NE(done.out.find("Instrument type: ORV 3 (512Kb)\nApplication program: ORV3-107"),
+                  std::string::npos)
+            << done.out;
+        EXPECT_NE(done.err.find("Programming application program ........\n"), std::string::npos);
+        EXPECT_NE(done.err.find("Software upgrade operation successful !\n"), std::string::npos)
+            << done.err;
 
-    // The instrument now runs the new program: its name at 43001-43004.
-    const Finished name = RunProgram(
-        {kCli, "read", "1", "43001", "4", "--format", "hex", "--port", sim.Device()}, env);
-    EXPECT_EQ(name.out, "4F52\n5633\n2D31\n3038\n") << "ORV3-108";
+        // The instrument now runs the new program: its name at 43001-43004.
+        const Finished name = RunProgram(
+            {kCli, "read", "1", "43001", "4", "--format", "hex", "--port", sim.Device()}, env);
+        EXPECT_EQ(name.out, "4F52\n5633\n2D31\n3038\n") << "ORV3-108";
+    }
     EXPECT_TRUE(
         QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden) ==
         QStringList{"orv3-108.hex"})
         << "nothing stored in the settings";
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The register of the ORV's capacity, a set-up parameter the tests change by hand.
+std::string CapacityRegister() {
+    return std::to_string(pondix::sim::reg::kFirstNormalSetup + 2 * pondix::orv_slot::kCapacity);
+}
+
+// Changes the ORV's capacity as the instrument takes it: in its remote set-up mode, then saved.
+void ChangeCapacity(const std::string& port, const std::string& address, const char* value,
+                    const std::vector<std::string>& env) {
+    const std::vector<std::vector<std::string>> steps = {
+        {"coil", address, "100", "on"},
+        {"write", address, CapacityRegister(), value, "--format", "float"},
+        {"coil", address, "102", "on"}};
+    for (std::vector<std::string> step : steps) {
+        step.insert(step.begin(), kCli);
+        step.insert(step.end(), {"--port", port});
+        const Finished run = RunProgram(step, env);
+        ASSERT_EQ(run.status, 0) << step[1] << ": " << run.err;
+    }
+}
+
+// The full program behind a Modbus TCP gateway (the simulator serving as one): the scan, the
+// backup of an ORV and a MIV (batch group and texts), a change the comparison finds, and the
+// restore that undoes it.
+TEST(CliProgram, ScansBacksUpAndRestoresBehindAModbusTcpGateway) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const auto env = Environment(home.path().toStdString());
+    Simulator sim({"--mbtcp", "0", "orv3@1", "miv3@3"});
+    ASSERT_EQ(sim.Device().rfind("mbtcp://127.0.0.1:", 0), 0U) << sim.Device();
+    const auto cli = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), kCli);
+        args.insert(args.end(), {"--port", sim.Device()});
+        return RunProgram(args, env);
+    };
+
+    const Finished scan = cli({"scan", "1-5"});
+    EXPECT_EQ(scan.status, 0) << scan.err;
+    EXPECT_EQ(scan.out, "1\n3\n");
+    const std::string orvFile = home.filePath("tank.orv").toStdString();
+    const std::string mivFile = home.filePath("batcher.miv").toStdString();
+    for (const auto& [address, file] : {std::pair{"1", orvFile}, std::pair{"3", mivFile}}) {
+        const Finished backup = cli({"backup", file, "--address", address});
+        EXPECT_EQ(backup.status, 0) << backup.err;
+        const Finished same = cli({"diff", file, "--address", address});
+        EXPECT_EQ(same.status, 0) << same.out << same.err;
+    }
+    EXPECT_NE(ReadFile(mivFile).find("[STR_SET_UP]"), std::string::npos);
+
+    ChangeCapacity(sim.Device(), "1", "2500", env);
+    const Finished changed = cli({"diff", orvFile, "--address", "1"});
+    EXPECT_EQ(changed.status, 1) << changed.err;
+    EXPECT_EQ(changed.out, "Capacity:\t1000.0\t2500.0\n");
+    const Finished restore = cli({"restore", orvFile, "--address", "1", "--yes"});
+    EXPECT_EQ(restore.status, 0) << restore.err;
+    const Finished back = cli({"diff", orvFile, "--address", "1"});
+    EXPECT_EQ(back.status, 0) << back.out << back.err;
+}
+
+// The customer's instrument on the desk: the backup of one simulator, made after a change, loaded
+// into a second simulator (--setup) gives that simulator the same set-up and identification; a
+// simulator that did not load it differs, and one of another type refuses the file.
+TEST(CliProgram, SimulatorLoadsABackupIntoItsInstrument) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const auto env = Environment(home.path().toStdString());
+    const std::string file = home.filePath("customer.orv").toStdString();
+    const auto cli = [&](const Simulator& sim, std::vector<std::string> args) {
+        args.insert(args.begin(), kCli);
+        args.insert(args.end(), {"--port", sim.Device()});
+        return RunProgram(args, env);
+    };
+    const std::vector<std::string> readSerial = {"read", "", "40208", "1", "--format", "float"};
+    auto serialOf = [&](const Simulator& sim, const char* address) {
+        std::vector<std::string> args = readSerial;
+        args[1] = address;
+        return cli(sim, args).out;
+    };
+
+    std::string customerSerial;
+    {
+        Simulator customer({"orv3@1"});
+        ASSERT_FALSE(customer.Device().empty());
+        ChangeCapacity(customer.Device(), "1", "2500", env);
+        const Finished backup = cli(customer, {"backup", file, "--address", "1"});
+        ASSERT_EQ(backup.status, 0) << backup.err;
+        customerSerial = serialOf(customer, "1");
+        ASSERT_FALSE(customerSerial.empty());
+    }
+
+    Simulator desk({"orv3@7", "--setup", file});
+    ASSERT_FALSE(desk.Device().empty());
+    const Finished same = cli(desk, {"diff", file, "--address", "7"});
+    EXPECT_EQ(same.status, 0) << same.out << same.err;
+    EXPECT_EQ(serialOf(desk, "7"), customerSerial);
+
+    Simulator plain({"orv3@7"});
+    const Finished differs = cli(plain, {"diff", file, "--address", "7"});
+    EXPECT_EQ(differs.status, 1) << differs.err;
+    EXPECT_NE(serialOf(plain, "7"), customerSerial);
+
+    Simulator demo({"--demo", "--setup", "1=" + file});
+    const Finished demoSame = cli(demo, {"diff", file, "--address", "1"});
+    EXPECT_EQ(demoSame.status, 0) << demoSame.out << demoSame.err;
+
+    const Finished refused = RunProgram({kSim, "zun3@1", "--setup", file}, env);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.rfind("pondix-sim: " + file + ": Restore operation failed !\n", 0), 0U)
+        << refused.err;
 }
 
 } // namespace

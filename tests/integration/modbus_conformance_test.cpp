@@ -3,9 +3,12 @@
 // master runs against the simulator, so that a framing fault shared by our master and our
 // simulator has an independent implementation on the other side in every direction. The same
 // steps run over the line through a serial device server (tcp://), against the simulator serving
-// a TCP port and against libmodbus's slave behind a TCP relay.
+// a TCP port and against libmodbus's slave behind a TCP relay, and behind a Modbus TCP gateway
+// (mbtcp://), against the simulator serving as one and against the Modbus TCP servers of
+// libmodbus and pymodbus, each run as a program of its own.
 #include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
+#include "comm/traffic_capture.h"
 #include "fixed_port_lister.h"
 #include "loopback_ports.h"
 #include "memory_settings.h"
@@ -33,7 +36,10 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <type_traits>
@@ -98,6 +104,18 @@ private:
     std::shared_ptr<sim::Instrument> instrument_;
     Host host_{bus_, {}};
     bool started_ = false;
+};
+
+// The simulator's TCP host serving as a Modbus TCP gateway serves its line.
+class SimulatorGatewayHost : public sim::TcpHost {
+public:
+    SimulatorGatewayHost(sim::Bus& bus, Options options) : TcpHost(bus, Gateway(options)) {}
+
+private:
+    static Options Gateway(Options options) {
+        options.modbusTcp = true;
+        return options;
+    }
 };
 
 // ---- libmodbus's side: its RTU slave serves the master end of a pseudo-terminal pair from a
@@ -204,11 +222,162 @@ private:
     test::TcpRelay relay_{LibmodbusSlave::Device()};
 };
 
+// ---- A Modbus TCP server that nobody here wrote, run as a program of its own, that prints its
+// port as its first line. The test looks at its registers and coils through libmodbus's Modbus
+// TCP master, on a connection of its own.
+class ExternalTcpServer {
+public:
+    static constexpr bool kKnowsFunction23 = true;
+
+    explicit ExternalTcpServer(const std::vector<std::string>& command) {
+        int out[2] = {-1, -1};
+        int err[2] = {-1, -1};
+        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        std::vector<char*> argv;
+        for (const auto& arg : command)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        ::close(err[1]);
+        if (spawned != 0) {
+            pid_ = 0;
+            failure_ = command[0] + " cannot be started";
+        } else {
+            port_ = ReadPort(out[0]);
+            if (port_ == 0)
+                failure_ = command[0] + " gave no port: " + ReadAll(err[0]);
+        }
+        ::close(out[0]);
+        ::close(err[0]);
+        if (port_ == 0)
+            return;
+        inspector_ = modbus_new_tcp("127.0.0.1", port_);
+        if (inspector_ == nullptr || modbus_set_slave(inspector_, kSlave) != 0 ||
+            modbus_connect(inspector_) != 0)
+            failure_ = std::string("libmodbus cannot connect: ") + modbus_strerror(errno);
+    }
+    ~ExternalTcpServer() {
+        if (inspector_ != nullptr) {
+            modbus_close(inspector_);
+            modbus_free(inspector_);
+        }
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    ExternalTcpServer(const ExternalTcpServer&) = delete;
+    ExternalTcpServer& operator=(const ExternalTcpServer&) = delete;
+
+    bool Ok() const { return failure_.empty(); }
+    const std::string& Failure() const { return failure_; }
+    std::string Device() const { return "mbtcp://127.0.0.1:" + std::to_string(port_); }
+    void Set(int reg, const Registers& values) {
+        EXPECT_EQ(modbus_write_registers(inspector_, reg - 40001, static_cast<int>(values.size()),
+                                         values.data()),
+                  static_cast<int>(values.size()))
+            << modbus_strerror(errno);
+    }
+    std::uint16_t Get(int reg) const {
+        std::uint16_t value = 0;
+        EXPECT_EQ(modbus_read_registers(inspector_, reg - 40001, 1, &value), 1)
+            << modbus_strerror(errno);
+        return value;
+    }
+    bool Coil(int coil) const {
+        std::uint8_t on = 0;
+        EXPECT_EQ(modbus_read_bits(inspector_, coil - 1, 1, &on), 1) << modbus_strerror(errno);
+        return on != 0;
+    }
+
+private:
+    // The number on the first line, waited for at most 20 seconds; 0 when none came.
+    static int ReadPort(int fd) {
+        std::string line;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (line.find('\n') == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, 200) <= 0)
+                continue;
+            char c = 0;
+            if (::read(fd, &c, 1) != 1)
+                break;
+            line += c;
+        }
+        return std::atoi(line.c_str());
+    }
+    static std::string ReadAll(int fd) {
+        std::string text;
+        char buffer[512];
+        pollfd ready{fd, POLLIN, 0};
+        while (::poll(&ready, 1, 1000) > 0) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        return text;
+    }
+
+    pid_t pid_ = 0;
+    int port_ = 0;
+    std::string failure_;
+    modbus_t* inspector_ = nullptr;
+};
+
+class LibmodbusTcpServer : public ExternalTcpServer {
+public:
+    LibmodbusTcpServer()
+        : ExternalTcpServer({PONDIX_LIBMODBUS_TCP_SERVER, std::to_string(kRegisterCount),
+                             std::to_string(kCoilCount)}) {}
+};
+
+// Debian's pymodbus lives with Debian's Python 3, which is run by its path: a Python of another
+// installation first on the PATH would not find it.
+constexpr const char* kDebianPython = "/usr/bin/python3";
+
+class PymodbusTcpServer : public ExternalTcpServer {
+public:
+    PymodbusTcpServer()
+        : ExternalTcpServer({kDebianPython, PONDIX_PYMODBUS_TCP_SERVER, std::to_string(kSlave),
+                             std::to_string(kRegisterCount), std::to_string(kCoilCount)}) {}
+    // Only a Python 3 without pymodbus cannot run this peer; anything else is a failure.
+    std::string SkipReason() const {
+        if (::access(kDebianPython, X_OK) != 0)
+            return std::string(kDebianPython) + " is not installed";
+        if (!Ok() && Failure().find("ModuleNotFoundError") != std::string::npos)
+            return std::string("pymodbus cannot be imported by ") + kDebianPython +
+                   " (Debian's python3-pymodbus; scripts/deps installs it): " + Failure();
+        return {};
+    }
+};
+
+template <class Slave> std::string SkipReasonOf(const Slave& slave) {
+    if constexpr (requires { slave.SkipReason(); })
+        return slave.SkipReason();
+    return {};
+}
+template <class Slave> std::string FailureOf(const Slave& slave) {
+    if constexpr (requires { slave.Failure(); })
+        return slave.Failure();
+    return {};
+}
+
 // ---- The program's master on the program's line, which the slave's name chooses.
 template <class Slave> class MasterConformance : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(slave.Ok());
+        if (const std::string reason = SkipReasonOf(slave); !reason.empty())
+            GTEST_SKIP() << reason;
+        ASSERT_TRUE(slave.Ok()) << FailureOf(slave);
         setup.SetPortName(slave.Device());
         setup.SetBaudChoice(6);   // 19200
         setup.SetParityChoice(1); // even: a pseudo-terminal ignores it, a real line must not
@@ -226,8 +395,10 @@ protected:
     CSerialComm comm{setup, line, clock, prompter};
 };
 
-using Slaves = ::testing::Types<SimulatorSlave<sim::PtyHost>, LibmodbusSlave,
-                                SimulatorSlave<sim::TcpHost>, LibmodbusSlaveBehindRelay>;
+using Slaves =
+    ::testing::Types<SimulatorSlave<sim::PtyHost>, LibmodbusSlave, SimulatorSlave<sim::TcpHost>,
+                     LibmodbusSlaveBehindRelay, SimulatorSlave<SimulatorGatewayHost>,
+                     LibmodbusTcpServer, PymodbusTcpServer>;
 class SlaveNames {
 public:
     template <class T> static std::string GetName(int) {
@@ -237,7 +408,13 @@ public:
             return "Libmodbus";
         if (std::is_same_v<T, SimulatorSlave<sim::TcpHost>>)
             return "SimulatorOverTcp";
-        return "LibmodbusOverTcp";
+        if (std::is_same_v<T, LibmodbusSlaveBehindRelay>)
+            return "LibmodbusOverTcp";
+        if (std::is_same_v<T, SimulatorSlave<SimulatorGatewayHost>>)
+            return "SimulatorAsModbusTcpGateway";
+        if (std::is_same_v<T, LibmodbusTcpServer>)
+            return "LibmodbusModbusTcp";
+        return "PymodbusModbusTcp";
     }
 };
 TYPED_TEST_SUITE(MasterConformance, Slaves, SlaveNames);
@@ -371,6 +548,46 @@ TYPED_TEST(MasterConformance, ExceptionRepliesBecomeTheirCodesAndTheLineGoesOn) 
         this->comm.ReadRegisters(kSlave, 40010, 2, Exchange{0, 0, false, kNoOwner}, values.data()),
         kModbusOk);
     EXPECT_EQ(values, (Registers{0x1234, 0x5678}));
+}
+
+// ---- A slave that is not there behind a gateway: the simulator answers for an address with no
+// instrument with the gateway's exception 0B, which the master takes as that slave's silence and
+// the traffic names; pymodbus stays silent for a unit it does not serve.
+template <class Gateway> class GatewayConformance : public MasterConformance<Gateway> {};
+using Gateways = ::testing::Types<SimulatorSlave<SimulatorGatewayHost>, PymodbusTcpServer>;
+TYPED_TEST_SUITE(GatewayConformance, Gateways, SlaveNames);
+
+TYPED_TEST(GatewayConformance, SlaveThatIsNotThereIsNoResponseWithTheGatewaysText) {
+    TrafficCapture capture(this->clock);
+    this->comm.SetTrafficListener(&capture);
+    std::uint16_t value = 0xBEEF;
+    EXPECT_EQ(
+        this->comm.ReadRegisters(kSlave + 1, 40001, 1, Exchange{1, 0, false, kNoOwner}, &value),
+        kNoResponse);
+    EXPECT_EQ(value, 0xBEEF);
+    EXPECT_EQ(this->comm.WriteCoil(kSlave + 1, 1, true, Exchange{0, 0, false, kNoOwner}),
+              kNoResponse);
+    // The slave that is there is answered on the same connection.
+    this->slave.Set(40001, {0x0102});
+    EXPECT_EQ(this->comm.ReadRegisters(kSlave, 40001, 1, Exchange{0, 0, false, kNoOwner}, &value),
+              kModbusOk);
+    EXPECT_EQ(value, 0x0102);
+    this->comm.SetTrafficListener(nullptr);
+
+    const std::vector<std::string> lines = capture.Ring().Lines();
+    const auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& text) {
+        return text.find("code 0B: target device failed to respond") != std::string::npos;
+    });
+    // The simulator answers for the address as a gateway does (two attempts of the read, the
+    // coil); pymodbus drops a request for a unit it does not serve, which is silence all the same.
+    const bool answersForTheUnit = !std::is_same_v<TypeParam, PymodbusTcpServer>;
+    EXPECT_EQ(said, answersForTheUnit ? 3 : 0) << ::testing::PrintToString(lines);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& text) {
+                                return text.find("result 4 No responce from slave") !=
+                                       std::string::npos;
+                            }),
+              2);
 }
 
 // ---- libmodbus's master against the simulator.
