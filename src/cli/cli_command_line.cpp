@@ -79,6 +79,14 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
         inv.interval = value;
     } else if (name == "count") {
         inv.count = value;
+    } else if (name == "load") {
+        inv.loads.push_back(value);
+    } else if (name == "tolerance") {
+        inv.tolerance = value;
+    } else if (name == "csv") {
+        inv.csv = value;
+    } else if (name == "wait") {
+        inv.wait = value;
     } else if (name == "format") {
         inv.format = FindCliFormat(value);
         if (!inv.format) {
@@ -90,8 +98,9 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
 }
 
 bool TakesValue(const std::string& name) {
-    static const char* const kValued[] = {"port",   "baud",    "parity", "timeout",  "retries",
-                                          "format", "address", "info",   "interval", "count"};
+    static const char* const kValued[] = {"port",   "baud",      "parity", "timeout",  "retries",
+                                          "format", "address",   "info",   "interval", "count",
+                                          "load",   "tolerance", "csv",    "wait"};
     return std::find(std::begin(kValued), std::end(kValued), name) != std::end(kValued);
 }
 

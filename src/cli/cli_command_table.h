@@ -28,6 +28,11 @@ struct CliArguments {
     std::vector<int> addresses;           // the instruments of the live log
     int intervalMs = 0;
     int rounds = 0; // 0: until stopped
+    // The check with test weights.
+    std::vector<double> loads;
+    double tolerance = 0.0;
+    bool toleranceInDivisions = true;
+    int waitSeconds = 0;
 };
 
 // What a command gets to work with.
@@ -78,5 +83,7 @@ std::vector<CliCommand> UpgradeCliCommands();
 std::vector<CliCommand> SetUpFileCliCommands();
 // log: the live values of instruments as CSV lines.
 std::vector<CliCommand> LogCliCommands();
+// check: a scale checked with test weights (cli_check_command.cpp).
+std::vector<CliCommand> CheckCliCommands();
 
 } // namespace pondix

@@ -316,6 +316,8 @@ std::vector<CliCommand> MakeCommands() {
     const std::vector<CliCommand> log = LogCliCommands();
     commands.insert(commands.end(), files.begin(), files.end());
     commands.insert(commands.end(), log.begin(), log.end());
+    const std::vector<CliCommand> check = CheckCliCommands();
+    commands.insert(commands.end(), check.begin(), check.end());
     return commands;
 }
 
@@ -489,6 +491,10 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
         return UsageError(err, std::string(command->name) + " takes no --info or --all");
     if ((inv.interval || inv.count) && std::string(command->name) != "log")
         return UsageError(err, std::string(command->name) + " takes no --interval or --count");
+    if ((!inv.loads.empty() || inv.tolerance || inv.csv || inv.wait) &&
+        std::string(command->name) != "check")
+        return UsageError(err, std::string(command->name) +
+                                   " takes no --load, --tolerance, --csv or --wait");
 
     CliContext ctx{inv, services, out, err, nullptr};
     if (command->check) {
