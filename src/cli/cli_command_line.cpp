@@ -87,6 +87,8 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
         inv.csv = value;
     } else if (name == "wait") {
         inv.wait = value;
+    } else if (name == "backup") {
+        inv.backup = value;
     } else if (name == "format") {
         inv.format = FindCliFormat(value);
         if (!inv.format) {
@@ -100,7 +102,7 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
 bool TakesValue(const std::string& name) {
     static const char* const kValued[] = {"port",   "baud",      "parity", "timeout",  "retries",
                                           "format", "address",   "info",   "interval", "count",
-                                          "load",   "tolerance", "csv",    "wait"};
+                                          "load",   "tolerance", "csv",    "wait",     "backup"};
     return std::find(std::begin(kValued), std::end(kValued), name) != std::end(kValued);
 }
 

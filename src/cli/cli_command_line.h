@@ -43,6 +43,8 @@ struct CliInvocation {
     std::optional<std::string> tolerance; // --tolerance D
     std::optional<std::string> csv;       // --csv FILE
     std::optional<std::string> wait;      // --wait S
+    // The upgrade's and the default set-up's backup of the set-up first.
+    std::optional<std::string> backup; // --backup FILE
 };
 
 struct CliParseResult {

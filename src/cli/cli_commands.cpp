@@ -495,6 +495,9 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
         std::string(command->name) != "check")
         return UsageError(err, std::string(command->name) +
                                    " takes no --load, --tolerance, --csv or --wait");
+    if (inv.backup && std::string(command->name) != "upgrade" &&
+        std::string(command->name) != "default-setup")
+        return UsageError(err, std::string(command->name) + " takes no --backup");
 
     CliContext ctx{inv, services, out, err, nullptr};
     if (command->check) {

@@ -182,6 +182,18 @@ inline constexpr int kCheckSaveTitle = 61754;             // "Save the check rec
 inline constexpr int kCheckReadyQuestion = 61755;         // "Yes reads the scale as soon as ..."
 inline constexpr int kCheckNoScale = 61756;               // "No scale answers at address %1."
 
+// The backup before an upgrade or a default set-up.
+inline constexpr int kUpgradeBackupFirst = 61760;       // "&Back up the set-up first, into ..."
+inline constexpr int kUpgradeCompareBackup = 61761;     // "&Compare set-up with the backup"
+inline constexpr int kUpgradeRestoreBackup = 61762;     // "Re&store the backup"
+inline constexpr int kUpgradeBackupFailed = 61763;      // "The set-up could not be backed up, ..."
+inline constexpr int kUpgradeBackedUp = 61764;          // "The set-up was backed up to %1"
+inline constexpr int kUpgradeBackupFolder = 61765;      // "Backup folder"
+inline constexpr int kUpgradeChangeFolder = 61766;      // "Ch&ange..."
+inline constexpr int kDefaultSetUpBackupFailed = 61767; // "... so no default set-up has been made"
+inline constexpr int kUpgradeSetUpSame = 61768;         // "The set-up is the same as in ..."
+inline constexpr int kUpgradeSetUpDiffers = 61769;      // "The set-up differs from the backup %1:"
+
 // A character the instruments' code page cannot hold (%1 the character).
 inline constexpr int kCharacterNotInCodePage = 61450; // "... cannot be stored in the instrument."
 inline constexpr int kCharacterNotInFile = 61451;     // "... cannot be stored in a set-up file."
