@@ -71,8 +71,9 @@ protected:
                 dialog.NextStep();
             }
             const std::int64_t took = PollUntilTaken(dialog);
-            if (std::abs(masses[step] - previous) > 1.0)
+            if (std::abs(masses[step] - previous) > 1.0) {
                 EXPECT_GE(took, kSettleMs) << "taken only once settled";
+            }
             previous = masses[step];
         }
         dialog.NextStep();
@@ -110,8 +111,8 @@ TEST_F(TestWeightCheckDialogTest, BothRunsSideBySideInTheTableTheCsvAndTheCertif
     ASSERT_TRUE(dialog.SaveCsv(csvPath));
     std::ifstream csv(csvPath);
     std::vector<std::vector<std::string>> rows;
-    for (std::string line; std::getline(csv, line);)
-        rows.push_back(CsvFields(line));
+    for (std::string text; std::getline(csv, text);)
+        rows.push_back(CsvFields(text));
     const auto table = dialog.TableTexts();
     ASSERT_EQ(rows.size(), table.size() + 1);
     for (std::size_t r = 0; r < table.size(); ++r) {
