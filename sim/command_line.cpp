@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -23,6 +24,12 @@ bool ParseInt(const std::string& text, int& value) {
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+bool ParseNumber(const std::string& text, double& value) {
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end && std::isfinite(value);
 }
 
 bool ParseAddress(const std::string& text, int& address) {
@@ -117,6 +124,10 @@ std::string SimUsage() {
            "                          its identification and set-up as the file holds them\n"
            "  --setup ADDR=FILE       the same for the instrument at ADDR (with --demo or\n"
            "                          several instruments)\n"
+           "  --load ADDR:SECONDS:MASS  the scale at ADDR gets the load MASS (in its unit)\n"
+           "                          SECONDS after the first request; it swings and shows\n"
+           "                          motion until it settles (repeat for a schedule)\n"
+           "  --settle MS             how long a load takes to settle (default 2000)\n"
            "  --make-image TYPE FILE  write a program image for TYPE's instruments to FILE\n"
            "                          (24 KB from 0x10000) and stop, serving no line\n"
            "  --program-name NAME     the image's program name (default: TYPE's next)\n"
@@ -190,6 +201,23 @@ SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {
             if (load.path.empty())
                 return Fail("--setup needs a set-up file, or ADDR=FILE.");
             line.setUpFiles.push_back(load);
+        } else if (arg == "--load") {
+            const std::string* text = value();
+            const std::string spec = text != nullptr ? *text : std::string();
+            const auto first = spec.find(':');
+            const auto second = first == std::string::npos ? first : spec.find(':', first + 1);
+            SimCommandLine::Load load;
+            if (second == std::string::npos || !ParseAddress(spec.substr(0, first), load.address) ||
+                !ParseNumber(spec.substr(first + 1, second - first - 1), load.seconds) ||
+                load.seconds < 0.0 || !ParseNumber(spec.substr(second + 1), load.mass))
+                return Fail("--load needs ADDR:SECONDS:MASS (for example 1:5:200), not '" + spec +
+                            "'.");
+            line.loads.push_back(load);
+        } else if (arg == "--settle") {
+            const std::string* text = value();
+            if (text == nullptr || !ParseInt(*text, line.settleMs) || line.settleMs < 0 ||
+                line.settleMs > 600'000)
+                return Fail("--settle needs a time from 0 to 600000 ms.");
         } else if (arg == "--make-image") {
             const std::string* type = value();
             const std::string* path = type ? value() : nullptr;
@@ -257,6 +285,16 @@ SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {
             return Fail("--setup " + std::to_string(load.address) + "=" + load.path +
                         ": no instrument at that address.");
     }
+    for (const auto& load : line.loads) {
+        const auto type =
+            std::find_if(line.instruments.begin(), line.instruments.end(),
+                         [&](const auto& entry) { return entry.address == load.address; });
+        const bool demoScale = line.demo && load.address >= 1 && load.address <= 4;
+        if (!demoScale &&
+            (type == line.instruments.end() || !MakeWeighingInstrument(type->type, load.address)))
+            return Fail("--load " + std::to_string(load.address) +
+                        ": no weighing instrument at that address.");
+    }
     return {true, line, {}};
 }
 
@@ -268,6 +306,10 @@ void BuildBus(const SimCommandLine& line, Bus& bus) {
     for (const int address : line.waitForStart) {
         if (auto instrument = bus.Get<StandardInstrument>(address))
             instrument->SetState(state::kWaitForStart);
+    }
+    for (const auto& load : line.loads) {
+        if (auto scale = bus.Get<WeighingInstrument>(load.address))
+            scale->PlanLoad(std::llround(load.seconds * 1000.0), load.mass, line.settleMs);
     }
 }
 

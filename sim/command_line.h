@@ -33,6 +33,15 @@ struct SimCommandLine {
         std::string path;
     };
     std::vector<SetUpLoad> setUpFiles;
+    // --load ADDR:SECONDS:MASS: the scale at ADDR gets the load MASS (in its unit) at SECONDS
+    // after the first request, settling within --settle MS.
+    struct Load {
+        int address = 0;
+        double seconds = 0.0;
+        double mass = 0.0;
+    };
+    std::vector<Load> loads;
+    int settleMs = 2000;
     std::vector<Entry> instruments;
     // --make-image TYPE FILE: write a program image instead of serving a line.
     std::string imageType;

@@ -279,6 +279,17 @@ public:
     void SetNoise(int digits);
     // A slow sine movement of the load, for demonstrations (amplitude 0: none).
     void SetSwing(double amplitude, int periodMs);
+    // A load put on (or taken off) the scale: the weight swings from where it is to the load as
+    // a damped oscillation that dies out within settleMs (instrument time, which passes as the
+    // bus's clock does), and the motion bit is set until it has. Noise goes on meanwhile.
+    void PutLoad(double gross, int settleMs);
+    // The same at a time to come: atMs after the instrument started. Loads planned this way are
+    // put on in the order of their times.
+    void PlanLoad(std::int64_t atMs, double gross, int settleMs);
+    // The load is still moving to where it was put.
+    bool Settling() const;
+    // Instrument time since the instrument started.
+    std::int64_t TimeMs() const;
     void SetAnalogueVoltage(bool on);
     void SetLevel(int level, float value);
     float Level(int level) const;
@@ -322,6 +333,15 @@ private:
     std::uint16_t TakeTare();
     std::uint16_t SetZero();
     std::uint16_t SwitchToNet();
+    void StartLoad(double gross, int settleMs);
+    double SettlingOffset() const;
+    bool InMotion() const;
+
+    struct PlannedLoad {
+        std::int64_t atMs;
+        double gross;
+        int settleMs;
+    };
 
     double load_ = 0.0; // on the scale, before zero setting
     double zeroOffset_ = 0.0;
@@ -340,6 +360,12 @@ private:
     int swingPeriodMs_ = 60'000;
     std::int64_t timeMs_ = 0;
     std::int64_t sinceNoiseMs_ = 0;
+    // The swing of a load that was put on: its start, its first amplitude (the step from the
+    // old load to the new) and how long it lasts.
+    std::int64_t settleStartMs_ = 0;
+    double settleStep_ = 0.0;
+    int settleMs_ = 0;
+    std::vector<PlannedLoad> plannedLoads_; // by time
     std::minstd_rand random_;
 };
 

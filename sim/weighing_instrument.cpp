@@ -16,6 +16,10 @@ namespace {
 constexpr double kRatedOutputMvPerV = 2.0;
 constexpr double kZeroLimitOfCapacity = 0.02;
 constexpr int kNoisePeriodMs = 100;
+// A load put on the scale swings this many times and dies down to exp(-kSettleDamping) of its
+// first step before it counts as settled.
+constexpr double kSettleSwings = 3.0;
+constexpr double kSettleDamping = 5.0;
 // The extra signal of the connected calibration resistor.
 constexpr double kShuntSignalMvPerV = 1.0;
 // A decimals register no scaled value can have: the value is not valid.
@@ -185,6 +189,53 @@ void WeighingInstrument::SetSwing(double amplitude, int periodMs) {
     swingPeriodMs_ = std::max(1, periodMs);
 }
 
+void WeighingInstrument::PutLoad(double gross, int settleMs) {
+    std::lock_guard lock(mutex_);
+    StartLoad(gross, settleMs);
+}
+
+void WeighingInstrument::PlanLoad(std::int64_t atMs, double gross, int settleMs) {
+    std::lock_guard lock(mutex_);
+    const PlannedLoad planned{atMs, gross, settleMs};
+    const auto later = std::upper_bound(
+        plannedLoads_.begin(), plannedLoads_.end(), atMs,
+        [](std::int64_t time, const PlannedLoad& each) { return time < each.atMs; });
+    plannedLoads_.insert(later, planned);
+}
+
+bool WeighingInstrument::Settling() const {
+    std::lock_guard lock(mutex_);
+    return SettlingOffset() != 0.0;
+}
+
+std::int64_t WeighingInstrument::TimeMs() const {
+    std::lock_guard lock(mutex_);
+    return timeMs_;
+}
+
+// The swing starts from the weight shown now (without noise), so a load put on while another
+// still settles moves on from where the scale is.
+void WeighingInstrument::StartLoad(double gross, int settleMs) {
+    const double before = load_ + SettlingOffset();
+    load_ = gross + zeroOffset_ + calibrationZero_;
+    settleStep_ = before - load_;
+    settleMs_ = std::max(0, settleMs);
+    settleStartMs_ = timeMs_;
+}
+
+double WeighingInstrument::SettlingOffset() const {
+    const std::int64_t since = timeMs_ - settleStartMs_;
+    if (settleStep_ == 0.0 || since >= settleMs_)
+        return 0.0;
+    const double t = static_cast<double>(since) / settleMs_;
+    return settleStep_ * std::exp(-kSettleDamping * t) *
+           std::cos(2.0 * std::numbers::pi * kSettleSwings * t);
+}
+
+bool WeighingInstrument::InMotion() const {
+    return motion_ || SettlingOffset() != 0.0;
+}
+
 void WeighingInstrument::SetAnalogueVoltage(bool on) {
     std::lock_guard lock(mutex_);
     voltage_ = on;
@@ -210,12 +261,23 @@ double WeighingInstrument::GrossNow() const {
             ? 0.0
             : swingAmplitude_ *
                   std::sin(2.0 * std::numbers::pi * static_cast<double>(timeMs_) / swingPeriodMs_);
-    return load_ + swing - zeroOffset_ - calibrationZero_ + noiseSample_ * Digit();
+    return load_ + SettlingOffset() + swing - zeroOffset_ - calibrationZero_ +
+           noiseSample_ * Digit();
 }
 
 void WeighingInstrument::OnAdvance(std::int64_t elapsedMs) {
     StandardInstrument::OnAdvance(elapsedMs);
     timeMs_ += elapsedMs;
+    std::size_t due = 0;
+    while (due < plannedLoads_.size() && plannedLoads_[due].atMs <= timeMs_) {
+        const PlannedLoad& planned = plannedLoads_[due++];
+        // Put on when it was due, even if the bus's time has jumped past it.
+        const std::int64_t now = timeMs_;
+        timeMs_ = std::max(planned.atMs, settleStartMs_);
+        StartLoad(planned.gross, planned.settleMs);
+        timeMs_ = now;
+    }
+    plannedLoads_.erase(plannedLoads_.begin(), plannedLoads_.begin() + static_cast<long>(due));
     sinceNoiseMs_ += elapsedMs;
     if (sinceNoiseMs_ < kNoisePeriodMs)
         return;
@@ -265,7 +327,7 @@ std::uint16_t WeighingInstrument::OnCommand(int coil, bool on) {
 }
 
 std::uint16_t WeighingInstrument::TakeTare() {
-    if (motion_)
+    if (InMotion())
         return command_error::kUnstableWeight;
     const double gross = std::round(GrossNow() / Digit()) * Digit();
     if (gross < 0.0)
@@ -276,7 +338,7 @@ std::uint16_t WeighingInstrument::TakeTare() {
 }
 
 std::uint16_t WeighingInstrument::SetZero() {
-    if (motion_)
+    if (InMotion())
         return command_error::kUnstableWeight;
     if (netMode_)
         return command_error::kInNetMode;
@@ -354,7 +416,7 @@ void WeighingInstrument::RefreshLive() {
         weightBits |= bits::kZero;
     if (netMode_)
         weightBits |= bits::kNetMode;
-    if (motion_)
+    if (InMotion())
         weightBits |= bits::kMotion;
     // A relay test forces the relay while it is set.
     const bool diagnostics = Calibration() != nullptr;

@@ -85,6 +85,16 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
         inv.from = value;
     } else if (name == "to") {
         inv.to = value;
+    } else if (name == "load") {
+        inv.loads.push_back(value);
+    } else if (name == "tolerance") {
+        inv.tolerance = value;
+    } else if (name == "csv") {
+        inv.csv = value;
+    } else if (name == "wait") {
+        inv.wait = value;
+    } else if (name == "backup") {
+        inv.backup = value;
     } else if (name == "format") {
         inv.format = FindCliFormat(value);
         if (!inv.format) {
@@ -96,9 +106,9 @@ bool TakeOption(const std::string& name, const std::string& value, CliParseResul
 }
 
 bool TakesValue(const std::string& name) {
-    static const char* const kValued[] = {"port",   "baud",    "parity", "timeout",  "retries",
-                                          "format", "address", "info",   "interval", "count",
-                                          "from",   "to",      "set"};
+    static const char* const kValued[] = {
+        "port",  "baud", "parity", "timeout", "retries", "format",    "address", "info", "interval",
+        "count", "from", "to",     "set",     "load",    "tolerance", "csv",     "wait", "backup"};
     return std::find(std::begin(kValued), std::end(kValued), name) != std::end(kValued);
 }
 

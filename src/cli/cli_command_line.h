@@ -45,6 +45,13 @@ struct CliInvocation {
     // The live log's options.
     std::optional<std::string> interval; // --interval MS
     std::optional<std::string> count;    // --count N
+    // The check's options.
+    std::vector<std::string> loads;       // --load MASS (given again for each load)
+    std::optional<std::string> tolerance; // --tolerance D
+    std::optional<std::string> csv;       // --csv FILE
+    std::optional<std::string> wait;      // --wait S
+    // The upgrade's and the default set-up's backup of the set-up first.
+    std::optional<std::string> backup; // --backup FILE
 };
 
 struct CliParseResult {

@@ -28,6 +28,11 @@ struct CliArguments {
     std::vector<int> addresses;           // the instruments of the live log
     int intervalMs = 0;
     int rounds = 0; // 0: until stopped
+    // The check with test weights.
+    std::vector<double> loads;
+    double tolerance = 0.0;
+    bool toleranceInDivisions = true;
+    int waitSeconds = 0;
 };
 
 // What a command gets to work with.
@@ -46,6 +51,8 @@ inline constexpr unsigned kCliInfoAndAll = 1U << 0;       // --info TEXT, --all
 inline constexpr unsigned kCliIntervalAndCount = 1U << 1; // --interval MS, --count N
 inline constexpr unsigned kCliAnyLine = 1U << 2;          // --any-line, --from A, --to B
 inline constexpr unsigned kCliSetAndDryRun = 1U << 3;     // --set LABEL=VALUE, --dry-run
+inline constexpr unsigned kCliTestWeights = 1U << 4;      // --load, --tolerance, --csv, --wait
+inline constexpr unsigned kCliBackupFirst = 1U << 5;      // --backup FILE
 
 struct CliCommand {
     const char* name;
@@ -87,5 +94,7 @@ std::vector<CliCommand> UpgradeCliCommands();
 std::vector<CliCommand> SetUpFileCliCommands();
 // log: the live values of instruments as CSV lines.
 std::vector<CliCommand> LogCliCommands();
+// check: a scale checked with test weights (cli_check_command.cpp).
+std::vector<CliCommand> CheckCliCommands();
 
 } // namespace pondix

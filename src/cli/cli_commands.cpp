@@ -382,6 +382,8 @@ std::vector<CliCommand> MakeCommands() {
     const std::vector<CliCommand> log = LogCliCommands();
     commands.insert(commands.end(), files.begin(), files.end());
     commands.insert(commands.end(), log.begin(), log.end());
+    const std::vector<CliCommand> check = CheckCliCommands();
+    commands.insert(commands.end(), check.begin(), check.end());
     return commands;
 }
 
@@ -564,6 +566,9 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
          "--interval or --count"},
         {!inv.sets.empty() || inv.dryRun, (command->options & kCliSetAndDryRun) != 0,
          "--set or --dry-run"},
+        {!inv.loads.empty() || inv.tolerance || inv.csv || inv.wait,
+         (command->options & kCliTestWeights) != 0, "--load, --tolerance, --csv or --wait"},
+        {inv.backup.has_value(), (command->options & kCliBackupFirst) != 0, "--backup"},
     };
     for (const auto& group : optionGroups) {
         if (group.given && !group.taken)

@@ -78,6 +78,8 @@ std::unique_ptr<CSoftwareUpgrade> MakeUpgrade(CliContext& ctx, int address) {
     if (ctx.invocation.demoKeys)
         upgrade->UseKeys(DemoBootLoaderKeys());
     upgrade->address = address;
+    if (ctx.invocation.backup)
+        upgrade->backupFile = *ctx.invocation.backup;
     return upgrade;
 }
 
@@ -124,7 +126,9 @@ std::vector<CliCommand> UpgradeCliCommands() {
         "];\n"
         "--demo-keys uses the demonstration's (the simulator's) for this run. The\n"
         "question before the work is asked on the terminal; --yes answers it Yes, and\n"
-        "without a terminal or --yes the command is refused.\n";
+        "without a terminal or --yes the command is refused. With --backup BAK the\n"
+        "instrument's set-up is backed up into the file BAK after the question; when\n"
+        "that fails, nothing is sent to the instrument and the status is 1.\n";
     static const std::string upgradeDetails =
         "Loads the software file into the instrument at --address (1-247) through its\n"
         "boot loader, as the upgrade dialog does: the file's and the instrument's\n"
@@ -139,12 +143,12 @@ std::vector<CliCommand> UpgradeCliCommands() {
          "Reads FILE as a software upgrade file (a program image or a flash image) and\n"
          "writes its information, one line per line. No line is opened.\n",
          1, 1, false, false, nullptr, RunSoftware},
-        {"upgrade", "upgrade FILE --address N [--yes] [--demo-keys]",
+        {"upgrade", "upgrade FILE --address N [--backup BAK] [--yes] [--demo-keys]",
          "load new software into an instrument", upgradeDetails.c_str(), 1, 1, true, false,
-         CheckAddressOption, RunUpgrade, true},
-        {"default-setup", "default-setup --address N [--yes] [--demo-keys]",
+         CheckAddressOption, RunUpgrade, true, kCliFailed, kCliBackupFirst},
+        {"default-setup", "default-setup --address N [--backup BAK] [--yes] [--demo-keys]",
          "make a default set-up in an instrument", defaultDetails.c_str(), 0, 0, true, false,
-         CheckAddressOption, RunDefaultSetUp, true},
+         CheckAddressOption, RunDefaultSetUp, true, kCliFailed, kCliBackupFirst},
     };
 }
 

@@ -19,6 +19,7 @@ inline constexpr int kGrossNetLabel = 1184;
 inline constexpr int kRename = 1327;      // MIV information
 inline constexpr int kTrendButton = 1410; // "T&rend"
 inline constexpr int kLogButton = 1411;   // "Lo&g...", then "Stop lo&g" while the window logs
+inline constexpr int kCheckButton = 1412; // "Check with test &weights..."
 
 // Main menu commands: the live log of the list (View menu).
 inline constexpr int kStartListLog = 32800;

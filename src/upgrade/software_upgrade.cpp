@@ -9,6 +9,7 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "upgrade/boot_loader_commands.h"
+#include "upgrade/setup_backup.h"
 
 #include <algorithm>
 #include <iterator>
@@ -72,6 +73,13 @@ void CSoftwareUpgrade::OnAddressChanged() {
     instrumentInfoText.clear();
 }
 
+bool CSoftwareUpgrade::BackUpFirst(int failureId, OwnerHandle owner) {
+    lastBackup.clear();
+    if (backupFile.empty() && backupFolder.empty())
+        return true;
+    return BackUpSetUpFirst(comm_, address, backupFile, backupFolder, failureId, owner, lastBackup);
+}
+
 DefaultSetUpResult CSoftwareUpgrade::MakeDefaultSetUp(OwnerHandle owner) {
     Prompter& prompter = comm_.GetPrompter();
     const BootLoaderKeys keys = Keys();
@@ -85,6 +93,8 @@ DefaultSetUpResult CSoftwareUpgrade::MakeDefaultSetUp(OwnerHandle owner) {
     if (prompter.Ask({owner, question, PromptIcon::Warning, PromptButtons::YesNo}) !=
         PromptAnswer::Yes)
         return DefaultSetUpResult::Stopped;
+    if (!BackUpFirst(str::kDefaultSetUpBackupFailed, owner))
+        return DefaultSetUpResult::Failed;
 
     bool done = false;
     {
@@ -126,6 +136,8 @@ CSoftwareUpgrade::StartUpgrade(OwnerHandle owner, const std::function<void()>& s
         LoadString(str::kUpgradeQuestion) + " " + std::to_string(address) + " ?";
     if (prompter.Ask({owner, question, PromptIcon::Warning, PromptButtons::YesNo}) !=
         PromptAnswer::Yes)
+        return nullptr;
+    if (!BackUpFirst(str::kUpgradeBackupFailed, owner))
         return nullptr;
 
     OpenFile open;

@@ -68,8 +68,18 @@ public:
     std::string instrumentInfoText;
     SoftwareFile file;
     InstrumentProgramInfo instrument;
+    // The set-up is backed up before the upgrade or the default set-up goes to the instrument,
+    // right after the question: into backupFile when it is given, else into a time-stamped file
+    // in backupFolder; neither: no backup. A failed backup stops the work with nothing sent to
+    // the boot loader. lastBackup is the file of the last backup made.
+    std::string backupFile;
+    std::string backupFolder;
+    std::string lastBackup;
 
 private:
+    // False when the backup was wanted and failed (shown).
+    bool BackUpFirst(int failureId, OwnerHandle owner);
+
     BootLoaderKeys Keys();
 
     CSerialComm& comm_;

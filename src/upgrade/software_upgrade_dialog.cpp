@@ -2,13 +2,24 @@
 
 #include "comm/bus_address.h"
 #include "comm/serial_comm.h"
+#include "comm/text_arguments.h"
+#include "files/restore.h"
+#include "files/setup_file.h"
+#include "files/setup_file_diff.h"
 #include "instrument/field_entry.h"
+#include "instrument/instrument_ops.h"
+#include "instrument/registers.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "resources/control_ids.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "widgets/procedure_dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -68,6 +79,20 @@ CSoftwareUpgradeDialog::CSoftwareUpgradeDialog(CSerialComm& comm, SettingsStore&
     auto* defaultSetUp = Button(this, ctl::kDefaultSetUp, QStringLiteral("Make default set-up"));
     startUpgrade_ = Button(this, ctl::kStartUpgrade, QStringLiteral("Start upgrade"));
     auto* close = Button(this, ctl::kClose, QStringLiteral("&Close"));
+    // The backup of the set-up before the work, and what can be done with it afterwards.
+    backupFirst_ =
+        new QCheckBox(QString::fromStdString(LoadString(str::kUpgradeBackupFirst)), this);
+    backupFirst_->setChecked(true);
+    backupFolder_ = new QLineEdit(this);
+    backupFolder_->setReadOnly(true);
+    auto* changeFolder =
+        new QPushButton(QString::fromStdString(LoadString(str::kUpgradeChangeFolder)), this);
+    compareBackup_ =
+        new QPushButton(QString::fromStdString(LoadString(str::kUpgradeCompareBackup)), this);
+    restoreBackup_ =
+        new QPushButton(QString::fromStdString(LoadString(str::kUpgradeRestoreBackup)), this);
+    SetBackupFolder(
+        QDir(QDir::homePath()).filePath(QStringLiteral("Pondix backups")).toStdString());
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(path_, 1);
@@ -91,10 +116,19 @@ CSoftwareUpgradeDialog::CSoftwareUpgradeDialog(CSerialComm& comm, SettingsStore&
     commands->addWidget(close);
     bottom->addLayout(commands);
 
+    auto* backupRow = new QHBoxLayout;
+    backupRow->addWidget(backupFirst_);
+    backupRow->addWidget(backupFolder_, 1);
+    backupRow->addWidget(changeFolder);
+    backupRow->addWidget(compareBackup_);
+    backupRow->addWidget(restoreBackup_);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Group(this, QStringLiteral("Selected software file"), fileRow));
     layout->addWidget(Group(this, QStringLiteral("Software file information"), fileInfoRow));
     layout->addWidget(Group(this, QStringLiteral("Instrument program information"), instrumentRow));
+    layout->addWidget(
+        Group(this, QString::fromStdString(LoadString(str::kUpgradeBackupFolder)), backupRow));
     layout->addLayout(bottom);
 
     connect(selectFile_, &QPushButton::clicked, this, &CSoftwareUpgradeDialog::OnSelectFile);
@@ -102,6 +136,16 @@ CSoftwareUpgradeDialog::CSoftwareUpgradeDialog(CSerialComm& comm, SettingsStore&
     connect(defaultSetUp, &QPushButton::clicked, this, &CSoftwareUpgradeDialog::OnMakeDefaultSetUp);
     connect(startUpgrade_, &QPushButton::clicked, this, &CSoftwareUpgradeDialog::OnStartUpgrade);
     connect(close, &QPushButton::clicked, this, &CSoftwareUpgradeDialog::reject);
+    connect(changeFolder, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, QString::fromStdString(LoadString(str::kUpgradeBackupFolder)),
+            backupFolder_->text());
+        if (!folder.isEmpty())
+            SetBackupFolder(folder.toStdString());
+    });
+    connect(compareBackup_, &QPushButton::clicked, this, &CSoftwareUpgradeDialog::OnCompareBackup);
+    connect(restoreBackup_, &QPushButton::clicked, this, &CSoftwareUpgradeDialog::OnRestoreBackup);
+    ShowBackupCommands();
     connect(address_, &QLineEdit::textEdited, this, [this] {
         upgrade_.OnAddressChanged();
         ShowInstrumentInfo();
@@ -135,7 +179,50 @@ bool CSoftwareUpgradeDialog::TakeData() {
         return false;
     }
     upgrade_.address = static_cast<int>(*address);
+    upgrade_.backupFolder = backupFirst_->isChecked() ? backupFolder_->text().toStdString() : "";
     return true;
+}
+
+void CSoftwareUpgradeDialog::SetBackupFolder(const std::string& folder) {
+    backupFolder_->setText(QString::fromStdString(folder));
+    backupFirst_->setChecked(true);
+}
+
+void CSoftwareUpgradeDialog::ShowBackupCommands() {
+    compareBackup_->setEnabled(!upgradedBackup_.empty());
+    restoreBackup_->setEnabled(!upgradedBackup_.empty());
+}
+
+void CSoftwareUpgradeDialog::OnCompareBackup() {
+    if (upgradedBackup_.empty() || !TakeData())
+        return;
+    const OwnerHandle owner = ToOwnerHandle(this);
+    const TypeIndexResult type = ReadTypeIndex(comm_, upgrade_.address, reg::kType, owner);
+    if (!type.ok)
+        return;
+    CSetUpFile file(comm_.GetPrompter());
+    file.SetFileName(upgradedBackup_);
+    std::vector<SetUpDifference> differences;
+    if (!CompareSetUpFile(comm_, file, type.typeIndex, upgrade_.address, owner, differences))
+        return;
+    std::string text =
+        LoadStringWith(differences.empty() ? str::kUpgradeSetUpSame : str::kUpgradeSetUpDiffers,
+                       {upgradedBackup_});
+    for (const SetUpDifference& d : differences)
+        text += "\n" + d.label + "\t" + d.fileText + "\t" + d.instrumentText;
+    comm_.GetPrompter().Ask({owner, text, PromptIcon::Information, PromptButtons::Ok});
+}
+
+void CSoftwareUpgradeDialog::OnRestoreBackup() {
+    if (upgradedBackup_.empty() || !TakeData())
+        return;
+    const OwnerHandle owner = ToOwnerHandle(this);
+    const TypeIndexResult type = ReadTypeIndex(comm_, upgrade_.address, reg::kType, owner);
+    if (!type.ok)
+        return;
+    CSetUpFile file(comm_.GetPrompter());
+    file.SetFileName(upgradedBackup_);
+    RunRestore(comm_, file, type.typeIndex, upgrade_.address, owner);
 }
 
 void CSoftwareUpgradeDialog::ShowData() {
@@ -187,6 +274,8 @@ void CSoftwareUpgradeDialog::OnStartUpgrade() {
         ShowData();
         repaint();
     };
+    upgradedBackup_.clear();
+    ShowBackupCommands();
     const std::unique_ptr<CProgramInstrument> procedure =
         upgrade_.StartUpgrade(ToOwnerHandle(this), showData);
     ShowData();
@@ -198,6 +287,8 @@ void CSoftwareUpgradeDialog::OnStartUpgrade() {
         progress.exec();
     }
     upgrade_.FinishUpgrade(*procedure, ToOwnerHandle(this), showData);
+    upgradedBackup_ = procedure->Succeeded() ? upgrade_.lastBackup : std::string();
+    ShowBackupCommands();
     ShowData();
 }
 

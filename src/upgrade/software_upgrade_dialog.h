@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -25,6 +26,8 @@ public:
     ~CSoftwareUpgradeDialog() override;
 
     CSoftwareUpgrade& Upgrade() { return upgrade_; }
+    // The backup before the work: on, into the folder (the user may change both).
+    void SetBackupFolder(const std::string& folder);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,6 +42,11 @@ private:
     void OnGetInstrumentInfo();
     void OnMakeDefaultSetUp();
     void OnStartUpgrade();
+    // After a successful upgrade with a backup: "Compare set-up with the backup" and "Restore
+    // the backup".
+    void OnCompareBackup();
+    void OnRestoreBackup();
+    void ShowBackupCommands();
 
     CSerialComm& comm_;
     CSoftwareUpgrade upgrade_;
@@ -48,6 +56,11 @@ private:
     QPlainTextEdit* instrumentInfo_ = nullptr;
     QPushButton* selectFile_ = nullptr;
     QPushButton* startUpgrade_ = nullptr;
+    QCheckBox* backupFirst_ = nullptr;
+    QLineEdit* backupFolder_ = nullptr;
+    QPushButton* compareBackup_ = nullptr;
+    QPushButton* restoreBackup_ = nullptr;
+    std::string upgradedBackup_; // the backup of the last successful upgrade
 };
 
 } // namespace pondix

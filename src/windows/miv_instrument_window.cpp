@@ -1,10 +1,13 @@
 #include "windows/miv_instrument_window.h"
 
+#include "calibration/test_weight_check_dialog.h"
 #include "instrument/register_formats.h"
 #include "instrument/registers.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_pictures.h"
 #include "resources/control_ids.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "setup/miv_setup.h"
 #include "setup/miv_setup_sheet.h"
 #include "setup/setup_session.h"
@@ -65,7 +68,15 @@ CMivInstrument::CMivInstrument(CSerialComm& comm, QWidget* parent)
     batching_ = AddButton(tr("Edit &Batching Set-up"), 1188);
     auto* levels = AddButton(tr("&Levels"), 1186);
     auto* info = AddButton(tr("&Instrument Info"), 1187);
-    QVBoxLayout* buttons = BuildCommandButtons({1175, 1185, 1176, 1177}, {batching_, levels, info});
+    // The check with test weights polls by itself, with the window's poll stopped.
+    auto* check = AddButton(QString::fromStdString(LoadString(str::kCheckMenu)), ctl::kCheckButton);
+    connect(check, &QPushButton::clicked, this, [this] {
+        RunWithPollSuspended(kLivePollMs, [this] {
+            RunTestWeightCheck(Comm(), Address(), WindowTypeIndex(), this);
+        });
+    });
+    QVBoxLayout* buttons =
+        BuildCommandButtons({1175, 1185, 1176, 1177}, {batching_, levels, info, check});
     close_ = FindControl<QPushButton>(this, 2);
     // Batching is offered only once a poll has found the option enabled.
     batching_->setEnabled(false);

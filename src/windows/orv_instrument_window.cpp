@@ -1,7 +1,11 @@
 #include "windows/orv_instrument_window.h"
 
+#include "calibration/test_weight_check_dialog.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_pictures.h"
+#include "resources/control_ids.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "setup/orv_setup.h"
 #include "setup/orv_setup_sheet.h"
 
@@ -28,7 +32,14 @@ COrvInstrument::COrvInstrument(CSerialComm& comm, QWidget* parent)
     weight_ = AddField(fields, 2, tr("Weight:"), 1010);
     AddTransmitterRows(fields, 3, tr("Level 1:"), tr("Level 2:"), 1016);
 
-    QVBoxLayout* buttons = BuildCommandButtons({1015, 1018, 1011, 1012});
+    // The check with test weights polls by itself, with the window's poll stopped.
+    auto* check = AddButton(QString::fromStdString(LoadString(str::kCheckMenu)), ctl::kCheckButton);
+    connect(check, &QPushButton::clicked, this, [this] {
+        RunWithPollSuspended(kLivePollMs, [this] {
+            RunTestWeightCheck(Comm(), Address(), WindowTypeIndex(), this);
+        });
+    });
+    QVBoxLayout* buttons = BuildCommandButtons({1015, 1018, 1011, 1012}, {check});
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(picture);

@@ -1,8 +1,11 @@
 #include "windows/zun_instrument_window.h"
 
+#include "calibration/test_weight_check_dialog.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_pictures.h"
 #include "resources/control_ids.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "setup/zun_setup.h"
 #include "setup/zun_setup_sheet.h"
 
@@ -45,7 +48,14 @@ CZunInstrument::CZunInstrument(CSerialComm& comm, QWidget* parent)
     keys->addWidget(zero_);
     keys->addStretch();
 
-    QVBoxLayout* buttons = BuildCommandButtons({1383, 1384, 1379, 1380});
+    // The check with test weights polls by itself, with the window's poll stopped.
+    auto* check = AddButton(QString::fromStdString(LoadString(str::kCheckMenu)), ctl::kCheckButton);
+    connect(check, &QPushButton::clicked, this, [this] {
+        RunWithPollSuspended(kLivePollMs, [this] {
+            RunTestWeightCheck(Comm(), Address(), WindowTypeIndex(), this);
+        });
+    });
+    QVBoxLayout* buttons = BuildCommandButtons({1383, 1384, 1379, 1380}, {check});
 
     auto* middle = new QVBoxLayout;
     middle->addLayout(fields);

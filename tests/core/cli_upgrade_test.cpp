@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -205,6 +206,63 @@ TEST_F(CliUpgrade, LineSilentHalfwayLeavesTheInstrumentInItsBootLoader) {
     EXPECT_NE(err.str().find("(PROGRAM IN INSTRUMENT MAY BE CORRUPT)"), std::string::npos)
         << err.str();
     EXPECT_TRUE(orv->InBootLoader());
+}
+
+// --backup: the set-up is in its file before anything goes to the boot loader, and after the
+// upgrade the instrument's set-up is what the file holds (diff exits 0).
+TEST_F(CliUpgrade, BackupFirstAndTheSetUpIsKeptAcrossTheUpgrade) {
+    const std::string backup = dir.File("before.orv");
+    CuttingClock watching;
+    bool existedBeforeWrites = false;
+    bool writesSeen = false;
+    watching.beforeRequest = [&] {
+        writesSeen = writesSeen || AnyWriteSent();
+        if (!writesSeen)
+            existedBeforeWrites = std::filesystem::exists(backup);
+    };
+    bus.SetClock([&] { return watching.NowMicros() / 1000; });
+    CliServices watched{settings, ports, line, watching, messages};
+    EXPECT_EQ(
+        RunCli({"upgrade", imagePath, "--address", "1", "--yes", "--demo-keys", "--backup", backup},
+               watched, out, err),
+        kCliOk)
+        << err.str();
+    EXPECT_TRUE(writesSeen) << "the boot loader was written to";
+    EXPECT_TRUE(existedBeforeWrites) << "the backup was there before the first write";
+    EXPECT_TRUE(FlashHolds(*orv, image, 0x10000));
+    EXPECT_EQ(RunCli({"diff", backup, "--address", "1"}, watched, out, err), kCliOk)
+        << out.str() << err.str();
+
+    // The default set-up backs up first too.
+    const std::string beforeDefault = dir.File("default.orv");
+    EXPECT_EQ(RunCli({"default-setup", "--address", "1", "--yes", "--demo-keys", "--backup",
+                      beforeDefault},
+                     watched, out, err),
+              kCliOk)
+        << err.str();
+    EXPECT_TRUE(std::filesystem::exists(beforeDefault));
+}
+
+// A backup that cannot be written stops the upgrade and the default set-up before anything is
+// sent to the instrument.
+TEST_F(CliUpgrade, AFailedBackupSendsNothing) {
+    const std::string nowhere = dir.File("missing-folder/before.orv");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"upgrade", imagePath, "--address", "1", "--yes", "--demo-keys",
+                                   "--backup", nowhere},
+          std::vector<std::string>{"default-setup", "--address", "1", "--yes", "--demo-keys",
+                                   "--backup", nowhere}}) {
+        SCOPED_TRACE(args[0]);
+        line.ClearExchanges();
+        EXPECT_EQ(Run(args), kCliFailed);
+        EXPECT_NE(err.str().find("The set-up could not be backed up, so"), std::string::npos)
+            << err.str();
+        EXPECT_FALSE(AnyWriteSent());
+        EXPECT_FALSE(orv->InBootLoader());
+    }
+    EXPECT_FALSE(FlashHolds(*orv, image, 0x10000));
+    EXPECT_EQ(Run({"scan", "--backup", "x"}), kCliUsage);
+    EXPECT_NE(err.str().find("scan takes no --backup"), std::string::npos) << err.str();
 }
 
 TEST_F(CliUpgrade, HelpTellsTheCommands) {

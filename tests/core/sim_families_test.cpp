@@ -165,6 +165,78 @@ TEST_F(SimOrv, WeightMovesWithNoiseAsTimePasses) {
     EXPECT_GE(seen.size(), 3U) << "the weight should move";
 }
 
+// A load put on swings past its mass and back, with the motion bit set, and comes to rest on it
+// within the settling time; then motion clears and only the noise moves the reading.
+TEST_F(SimOrv, PutLoadSwingsWithMotionAndSettles) {
+    std::int64_t now = 0;
+    bus.SetClock([&] { return now; });
+    orv->SetNoise(1);
+    Read(bus, 1, 40001, 17); // the instrument's time starts with the first request
+    orv->PutLoad(500.0, 2000);
+    double highest = 0.0;
+    int movingTicks = 0;
+    for (; now < 1900; now += 100) {
+        const auto live = Read(bus, 1, 40001, 17);
+        SCOPED_TRACE(now);
+        EXPECT_NE(live.registers[At(40010)] & 0x80, 0) << "motion while it settles";
+        highest = std::max(highest, Scaled(live, At(40012)).value);
+        ++movingTicks;
+    }
+    EXPECT_GT(highest, 500.0 + 5.0) << "the load overshoots as a damped swing does";
+    now = 2000;
+    for (int tick = 0; tick < 10; ++tick, now += 100) {
+        const auto live = Read(bus, 1, 40001, 17);
+        EXPECT_EQ(live.registers[At(40010)] & 0x80, 0) << "settled at " << now;
+        EXPECT_LE(std::abs(Scaled(live, At(40012)).value - 500.0), 0.1 + 1e-9) << "noise only";
+    }
+    EXPECT_FALSE(orv->Settling());
+
+    // Taken off again: it swings down from where it is to nothing.
+    orv->PutLoad(0.0, 500);
+    now += 100;
+    const auto off = Read(bus, 1, 40001, 17);
+    EXPECT_NE(off.registers[At(40010)] & 0x80, 0);
+    now += 500;
+    EXPECT_LE(std::abs(Scaled(Read(bus, 1, 40001, 17), At(40012)).value), 0.1 + 1e-9);
+}
+
+// A schedule of loads is put on as the instrument's time reaches each, in the order of their
+// times, however far a single step of the bus's clock jumps.
+TEST_F(SimOrv, PlannedLoadsArePutOnAtTheirTimes) {
+    std::int64_t now = 0;
+    bus.SetClock([&] { return now; });
+    orv->SetWeight(0.0);
+    orv->PlanLoad(3000, 200.0, 1000);
+    orv->PlanLoad(1000, 100.0, 500);
+    Read(bus, 1, 40001, 17);
+    const auto weightAt = [&](std::int64_t ms) {
+        now = ms;
+        return Scaled(Read(bus, 1, 40001, 17), At(40012)).value;
+    };
+    EXPECT_NEAR(weightAt(900), 0.0, 1e-9);
+    EXPECT_NEAR(weightAt(1600), 100.0, 1e-9) << "settled 500 ms after 1 s";
+    EXPECT_NEAR(weightAt(2900), 100.0, 1e-9);
+    EXPECT_NEAR(weightAt(10'000), 200.0, 1e-9) << "a jump past the second load's end";
+    EXPECT_EQ(orv->TimeMs(), 10'000);
+}
+
+// A scale with operator keys refuses tare as unstable while a load put on still settles.
+TEST(SimZun, TareIsRefusedWhileALoadSettles) {
+    Bus bus;
+    std::int64_t now = 0;
+    bus.SetClock([&] { return now; });
+    auto zun = bus.Add(4, MakeWeighingInstrument("zun3", 4));
+    zun->SetNoise(0);
+    Read(bus, 4, 40001, 17);
+    zun->PutLoad(50.0, 1000);
+    now = 500;
+    EXPECT_EQ(Command(bus, 4, 7).exception, 3);
+    EXPECT_EQ(Read(bus, 4, 40007, 1).registers.at(0), 120) << "unstable weight";
+    now = 1000;
+    EXPECT_TRUE(Command(bus, 4, 7).Ok());
+    EXPECT_NEAR(zun->Tare(), 50.0, 1e-9);
+}
+
 TEST_F(SimOrv, LevelEntryIsCheckedAndShownInTheLiveBlock) {
     struct Case {
         int reg;

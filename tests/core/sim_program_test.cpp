@@ -45,6 +45,22 @@ TEST(SimCommandLine, AcceptsInstrumentsAndOptions) {
     EXPECT_EQ(demoBus.Get<StandardInstrument>(1)->State(), 1);
     EXPECT_TRUE(ParseSimCommandLine({"--help"}).line.help);
 
+    // A schedule of loads goes to the scales it names.
+    const auto loads = ParseSimCommandLine(
+        {"orv3@1", "--load", "1:0.5:250", "--settle", "300", "--load", "1:2:0"});
+    ASSERT_TRUE(loads.ok) << loads.error;
+    Bus loadBus;
+    BuildBus(loads.line, loadBus);
+    auto scale = loadBus.Get<WeighingInstrument>(1);
+    scale->SetNoise(0);
+    scale->SetWeight(0.0);
+    scale->SetSwing(0.0, 1000);
+    EXPECT_NEAR(scale->Weight(), 0.0, 1e-9);
+    scale->Advance(800);
+    EXPECT_NEAR(scale->Weight(), 250.0, 1e-9) << "put on at 0.5 s, settled 300 ms later";
+    scale->Advance(1500);
+    EXPECT_NEAR(scale->Weight(), 0.0, 1e-9) << "taken off at 2 s";
+
     const auto tcp = ParseSimCommandLine({"orv3@1", "--tcp", "4001", "--bind", "0.0.0.0"});
     ASSERT_TRUE(tcp.ok) << tcp.error;
     EXPECT_EQ(tcp.line.tcpPort, 4001);
@@ -81,6 +97,12 @@ TEST(SimCommandLine, RefusesBadArgumentsWithAClearMessage) {
         {{"orv3@1", "--wait-for-start", "2"}, "no instrument at that address"},
         {{"orv3@1", "--link"}, "--link needs a path"},
         {{"orv3@1", "--fast"}, "Unknown option '--fast'"},
+        {{"orv3@1", "--load", "1:5"}, "--load needs ADDR:SECONDS:MASS"},
+        {{"orv3@1", "--load", "1:-1:5"}, "--load needs ADDR:SECONDS:MASS"},
+        {{"orv3@1", "--load", "1:1:x"}, "--load needs ADDR:SECONDS:MASS"},
+        {{"orv3@1", "--load", "2:1:5"}, "--load 2: no weighing instrument"},
+        {{"io@10", "--load", "10:1:5"}, "--load 10: no weighing instrument"},
+        {{"orv3@1", "--settle", "-3"}, "--settle needs a time"},
         {{"orv3@1", "--tcp"}, "--tcp needs a TCP port from 0 to 65535"},
         {{"orv3@1", "--tcp", "65536"}, "--tcp needs a TCP port from 0 to 65535"},
         {{"orv3@1", "--tcp", "-1"}, "--tcp needs a TCP port from 0 to 65535"},

@@ -14,6 +14,8 @@
 #include "frame_fixture.h"
 #include "modal_helper.h"
 
+#include <filesystem>
+
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -33,6 +35,7 @@ protected:
         image = test::Orv3ProgramImage();
         imagePath = dir.File("orv3-108.hex");
         test::WriteBytes(imagePath, std::string(image.begin(), image.end()));
+        dialog.SetBackupFolder(dir.File("backups"));
         dialog.show();
         dialog.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -115,15 +118,33 @@ TEST_F(SoftwareUpgradeDialogTest, UpgradeRunsInTheProcedureDialogToItsMessage) {
     });
     Click(1063);
     EXPECT_TRUE(shown);
-    ASSERT_EQ(prompter.Prompts().size(), 2U) << ::testing::PrintToString(prompter.Texts());
-    EXPECT_EQ(prompter.Prompts()[1].text, "Software upgrade operation successful !");
-    EXPECT_EQ(prompter.Prompts()[1].owner, ToOwnerHandle(&dialog));
+    // The question, the backup's message, the outcome.
+    ASSERT_EQ(prompter.Prompts().size(), 3U) << ::testing::PrintToString(prompter.Texts());
+    EXPECT_EQ(prompter.Prompts()[1].text, LoadString(str::kBackupSucceeded));
+    EXPECT_EQ(prompter.Prompts()[2].text, "Software upgrade operation successful !");
+    EXPECT_EQ(prompter.Prompts()[2].owner, ToOwnerHandle(&dialog));
     EXPECT_EQ(Text(1161), "");
     EXPECT_TRUE(FlashHolds(*orv, image, 0x10000));
 
     Click(1162);
     EXPECT_TRUE(Text(1161).contains("Application program: ORV3-108 (V1.08, 01.06.24"))
         << Text(1161).toStdString();
+
+    // The set-up was backed up into a time-stamped file before the upgrade; it compares equal.
+    const std::string backup = dialog.Upgrade().lastBackup;
+    EXPECT_EQ(backup.rfind(dir.File("backups/ORV3_1_"), 0), 0U) << backup;
+    EXPECT_TRUE(std::filesystem::exists(backup));
+    QPushButton* compare = nullptr;
+    for (auto* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text().toStdString() == LoadString(str::kUpgradeCompareBackup))
+            compare = button;
+    }
+    ASSERT_NE(compare, nullptr);
+    ASSERT_TRUE(compare->isEnabled());
+    prompter.Clear();
+    QTest::mouseClick(compare, Qt::LeftButton);
+    ASSERT_EQ(prompter.Texts().size(), 1U);
+    EXPECT_EQ(prompter.Texts()[0], "The set-up is the same as in the backup " + backup + ".");
 }
 
 TEST_F(SoftwareUpgradeDialogTest, LineMessagesDuringTheUpgradeBelongToTheProcedureDialog) {
@@ -141,13 +162,13 @@ TEST_F(SoftwareUpgradeDialogTest, LineMessagesDuringTheUpgradeBelongToTheProcedu
     });
     Click(1063);
     const auto prompts = prompter.Prompts();
-    ASSERT_EQ(prompts.size(), 3U) << ::testing::PrintToString(prompter.Texts());
-    EXPECT_EQ(prompts[1].buttons, PromptButtons::RetryCancel);
-    EXPECT_EQ(prompts[1].owner, progressOwner);
+    ASSERT_EQ(prompts.size(), 4U) << ::testing::PrintToString(prompter.Texts());
+    EXPECT_EQ(prompts[2].buttons, PromptButtons::RetryCancel);
+    EXPECT_EQ(prompts[2].owner, progressOwner);
     EXPECT_NE(progressOwner, kNoOwner);
-    EXPECT_EQ(prompts[2].text,
+    EXPECT_EQ(prompts[3].text,
               "Software upgrade operation failed !\n(PROGRAM IN INSTRUMENT MAY BE CORRUPT)");
-    EXPECT_EQ(prompts[2].owner, ToOwnerHandle(&dialog));
+    EXPECT_EQ(prompts[3].owner, ToOwnerHandle(&dialog));
 }
 
 TEST_F(SoftwareUpgradeDialogTest, RefusedAddressStartsNothing) {
