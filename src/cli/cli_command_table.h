@@ -78,5 +78,7 @@ std::vector<CliCommand> UpgradeCliCommands();
 std::vector<CliCommand> SetUpFileCliCommands();
 // log: the live values of instruments as CSV lines.
 std::vector<CliCommand> LogCliCommands();
+// report: the service report of the line and its instruments into a folder.
+std::vector<CliCommand> ReportCliCommands();
 
 } // namespace pondix

@@ -382,6 +382,8 @@ std::vector<CliCommand> MakeCommands() {
     const std::vector<CliCommand> log = LogCliCommands();
     commands.insert(commands.end(), files.begin(), files.end());
     commands.insert(commands.end(), log.begin(), log.end());
+    const std::vector<CliCommand> report = ReportCliCommands();
+    commands.insert(commands.end(), report.begin(), report.end());
     return commands;
 }
 
@@ -552,8 +554,11 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
     if ((inv.address || inv.yes || inv.demoKeys) && !command->asks)
         return UsageError(err,
                           std::string(command->name) + " takes no --address, --yes or --demo-keys");
-    if ((inv.anyLine || inv.from || inv.to) && std::string(command->name) != "scan")
-        return UsageError(err, std::string(command->name) + " takes no --any-line, --from or --to");
+    if (inv.anyLine && std::string(command->name) != "scan")
+        return UsageError(err, std::string(command->name) + " takes no --any-line");
+    if ((inv.from || inv.to) && std::string(command->name) != "scan" &&
+        std::string(command->name) != "report")
+        return UsageError(err, std::string(command->name) + " takes no --from or --to");
     if ((inv.info || inv.all) && std::string(command->name) != "backup")
         return UsageError(err, std::string(command->name) + " takes no --info or --all");
     if ((inv.interval || inv.count) && std::string(command->name) != "log")
