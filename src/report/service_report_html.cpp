@@ -39,17 +39,18 @@ constexpr int kAddressHeadingId = 62001; // "Address"
 
 // Kept small and plain: a browser shows it, a printer prints it, and the PDF's layout engine
 // knows every rule of it.
-constexpr const char* kStyle = "body { font-family: sans-serif; font-size: 9pt; }\n"
-                               "h1 { font-size: 15pt; }\n"
-                               "h2 { font-size: 12pt; margin-top: 14pt; }\n"
-                               "table { border-collapse: collapse; }\n"
-                               "th, td { border: 1px solid #808080; padding: 2px 4px; "
-                               "vertical-align: top; }\n"
-                               "th { background-color: #e0e0e0; text-align: left; }\n"
-                               "td.number { text-align: right; white-space: nowrap; }\n"
-                               "tr.silent td { color: #a00000; }\n"
-                               "pre { font-family: monospace; font-size: 7pt; }\n"
-                               "@media print { h2 { page-break-after: avoid; } }\n";
+constexpr const char* kStyle =
+    "body { font-family: sans-serif; font-size: 9pt; }\n"
+    "h1 { font-size: 15pt; }\n"
+    "h2 { font-size: 12pt; margin-top: 14pt; }\n"
+    "table { border-collapse: collapse; }\n"
+    "th, td { border: 1px solid #808080; padding: 2px 4px; "
+    "vertical-align: top; }\n"
+    "th { background-color: #e0e0e0; text-align: left; }\n"
+    "td.number { text-align: right; white-space: nowrap; }\n"
+    "tr.silent td { color: #a00000; }\n"
+    "pre { font-family: monospace; font-size: 7pt; white-space: pre-wrap; }\n"
+    "@media print { h2 { page-break-after: avoid; } }\n";
 
 std::string Text(int id) {
     return HtmlEscaped(LoadString(id));

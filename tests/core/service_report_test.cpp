@@ -94,8 +94,8 @@ TEST_F(ServiceReportTest, ReadsEveryAddressBacksUpAndEscapesTheInstrumentsTexts)
         std::string typeName;
         bool backedUp;
     };
-    const Expected expected[] = {{1, 1, true, "ORV 3", true},       {2, 2, false, "", false},
-                                 {3, 3, true, "MIV 3", true},       {4, 5, false, "", false},
+    const Expected expected[] = {{1, 1, true, "ORV 3", true},   {2, 2, false, "", false},
+                                 {3, 3, true, "MIV 3", true},   {4, 5, false, "", false},
                                  {6, 6, true, "HOLM 3", false}, {7, 7, false, "", false}};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Expected& e = expected[i];
