@@ -6,8 +6,10 @@
 #include "comm/text_arguments.h"
 #include "files/view_setup_files_dialog.h"
 #include "platform/qt_control_ids.h"
+#include "platform/qt_html_pdf.h"
 #include "platform/qt_owner.h"
 #include "platform/qt_pictures.h"
+#include "report/service_report.h"
 #include "resources/control_ids.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
@@ -16,18 +18,23 @@
 #include "tester/comm_tester_dialog.h"
 #include "traffic/traffic_window.h"
 #include "upgrade/software_upgrade_dialog.h"
+#include "widgets/procedure_dialog.h"
 #include "windows/miv_instrument_window.h"
 #include "windows/orv_instrument_window.h"
 #include "windows/zun_instrument_window.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <ctime>
 
 namespace pondix {
 namespace {
@@ -40,6 +47,7 @@ enum Command : int {
     kCmdSoftwareUpgrade = 32782,
     kCmdCommTester = 32783,
     kCmdCommTraffic = 32790,
+    kCmdServiceReport = 32799,
     kCmdStartListLog = ctl::kStartListLog,
     kCmdStopListLog = ctl::kStopListLog,
     kCmdAbout = 57664,
@@ -53,6 +61,10 @@ constexpr int kMenuId = 128;
 constexpr int kToolBarId = 128;
 constexpr int kAppIconId = 128;
 constexpr int kCommTrafficTextId = 61001;
+constexpr int kServiceReportTextId = 62501;   // "Service &report..."
+constexpr int kServiceReportPromptId = 62533; // its prompt and tool tip
+constexpr int kReportFolderTitleId = 62529;   // "Choose the folder for the service report"
+constexpr int kReportWrittenId = 62527;       // "The service report has been written to %1."
 
 // The tool bar's buttons in order; 0 is a separator.
 constexpr int kToolBarButtons[] = {
@@ -167,6 +179,9 @@ void CMainFrame::BuildMenu() {
     SetControlId(bar, kMenuId);
 
     QMenu* file = bar->addMenu(tr("&File"));
+    connect(AddCommand(file, kCmdServiceReport, Text(kServiceReportTextId), kServiceReportPromptId),
+            &QAction::triggered, this, &CMainFrame::OnServiceReport);
+    file->addSeparator();
     connect(AddCommand(file, kCmdExit, tr("E&xit")), &QAction::triggered, this, &QWidget::close);
 
     QMenu* view = bar->addMenu(tr("&View"));
@@ -221,6 +236,32 @@ void CMainFrame::BuildMenu() {
         ShowListLogState(view_->ListLogRunning());
     });
     connect(stopLog, &QAction::triggered, this, [this] { view_->OnStopListLog(); });
+}
+
+void CMainFrame::OnServiceReport() {
+    const QString folder = QFileDialog::getExistingDirectory(this, Text(kReportFolderTitleId));
+    if (!folder.isEmpty())
+        RunServiceReport(folder.toStdString());
+}
+
+void CMainFrame::RunServiceReport(const std::string& folder) {
+    ServiceReportInput input;
+    input.folder = folder;
+    const InstrRecords& records = view_->Records();
+    for (int address = kFirstAddress; address <= kLastAddress; ++address) {
+        if (records[static_cast<std::size_t>(address)].selected != 0)
+            input.addresses.push_back(address);
+    }
+    input.programVersion = QCoreApplication::applicationVersion().toStdString();
+    input.time = std::time(nullptr);
+    input.writePdf = WriteHtmlAsPdf;
+    auto procedure = std::make_unique<CServiceReport>(comm_, std::move(input));
+    const std::string htmlPath = procedure->HtmlPath();
+    CProcedureDialog dialog(std::move(procedure), this);
+    dialog.exec();
+    if (dialog.End() == ProcedureEnd::Done || dialog.End() == ProcedureEnd::Stopped)
+        prompter_.Ask({ToOwnerHandle(this), LoadStringWith(kReportWrittenId, {htmlPath}),
+                       PromptIcon::Information, PromptButtons::Ok, PromptCaption::PlatformDefault});
 }
 
 void CMainFrame::BuildToolBar() {

@@ -10,6 +10,7 @@
 #include <QRect>
 
 #include <map>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -62,6 +63,10 @@ public:
     QToolBar* ToolBar() const { return toolBar_; }
     // Enables the commands whose dialogs are wired into the view.
     void UpdateCommands();
+    // Writes the service report of the main list's instruments into the folder, with the
+    // procedure dialog, and says where it is ("File > Service report..." after the folder's
+    // choice).
+    void RunServiceReport(const std::string& folder);
 
 protected:
     // Size, position and the bars' state are kept for the next run.
@@ -76,6 +81,7 @@ private:
     QAction* AddCommand(QMenu* menu, int id, const QString& text, int promptId = 0);
     void WireDialogs();
     void OnAppAbout();
+    void OnServiceReport();
     // The log commands' states and the status bar's hint follow the list's live log.
     void ShowListLogState(bool running);
     // The idle prompt, or that the port has gone and the program waits for it.

@@ -49,10 +49,11 @@ struct CliContext {
 // --format by takesFormat and --address, --yes and --demo-keys by asks.
 inline constexpr unsigned kCliInfoAndAll = 1U << 0;       // --info TEXT, --all
 inline constexpr unsigned kCliIntervalAndCount = 1U << 1; // --interval MS, --count N
-inline constexpr unsigned kCliAnyLine = 1U << 2;          // --any-line, --from A, --to B
+inline constexpr unsigned kCliAnyLine = 1U << 2;          // --any-line
 inline constexpr unsigned kCliSetAndDryRun = 1U << 3;     // --set LABEL=VALUE, --dry-run
 inline constexpr unsigned kCliTestWeights = 1U << 4;      // --load, --tolerance, --csv, --wait
 inline constexpr unsigned kCliBackupFirst = 1U << 5;      // --backup FILE
+inline constexpr unsigned kCliAddressRange = 1U << 6;     // --from A, --to B
 
 struct CliCommand {
     const char* name;
@@ -96,5 +97,7 @@ std::vector<CliCommand> SetUpFileCliCommands();
 std::vector<CliCommand> LogCliCommands();
 // check: a scale checked with test weights (cli_check_command.cpp).
 std::vector<CliCommand> CheckCliCommands();
+// report: the service report of the line and its instruments into a folder.
+std::vector<CliCommand> ReportCliCommands();
 
 } // namespace pondix

@@ -370,7 +370,7 @@ std::vector<CliCommand> MakeCommands() {
          "(two instruments on one address) and exception replies (a gateway answering\n"
          "every address), and the options that choose it. Progress and the time left go\n"
          "to standard error.\n",
-         0, 1, true, false, CheckScan, RunScan, false, kCliFailed, kCliAnyLine},
+         0, 1, true, false, CheckScan, RunScan, false, kCliFailed, kCliAnyLine | kCliAddressRange},
         {"view", "view FILE", "list a set-up file",
          "Writes the listing of a set-up file (.orv, .miv, .pel, .zun) as it is printed:\n"
          "instrument information, optional information and set-up data. No line is opened.\n",
@@ -384,6 +384,8 @@ std::vector<CliCommand> MakeCommands() {
     commands.insert(commands.end(), log.begin(), log.end());
     const std::vector<CliCommand> check = CheckCliCommands();
     commands.insert(commands.end(), check.begin(), check.end());
+    const std::vector<CliCommand> report = ReportCliCommands();
+    commands.insert(commands.end(), report.begin(), report.end());
     return commands;
 }
 
@@ -559,8 +561,8 @@ int RunCli(const std::vector<std::string>& args, CliServices& services, std::ost
     } optionGroups[] = {
         {inv.format.has_value(), command->takesFormat, "--format"},
         {inv.address || inv.yes || inv.demoKeys, command->asks, "--address, --yes or --demo-keys"},
-        {inv.anyLine || inv.from || inv.to, (command->options & kCliAnyLine) != 0,
-         "--any-line, --from or --to"},
+        {inv.anyLine, (command->options & kCliAnyLine) != 0, "--any-line"},
+        {inv.from || inv.to, (command->options & kCliAddressRange) != 0, "--from or --to"},
         {inv.info || inv.all, (command->options & kCliInfoAndAll) != 0, "--info or --all"},
         {inv.interval || inv.count, (command->options & kCliIntervalAndCount) != 0,
          "--interval or --count"},

@@ -11,6 +11,7 @@
 #include "platform/serial_line.h"
 #include "platform/settings_store.h"
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -37,6 +38,11 @@ struct CliServices {
     // Standard output is a terminal: text from files is written with its control characters
     // made visible, so that a file cannot clear or retitle the terminal.
     bool outIsTerminal = false;
+    // The program's version, for the service report.
+    std::string programVersion{};
+    // Lays an HTML page out and writes it as a PDF file (false when it cannot); empty where the
+    // program has no layout engine, and the service report is then written without its PDF.
+    std::function<bool(const std::string& html, const std::string& path)> writePdf{};
 };
 
 // Runs the command line (args without the program name) and returns the exit status. Help and

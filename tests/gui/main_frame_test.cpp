@@ -42,7 +42,7 @@ TEST_F(MainFrameTest, MenuCommandsAndTheirPrompts) {
     Open();
     EXPECT_EQ(
         MenuLines(*frame->menuBar()),
-        (QStringList{"&File: E&xit",
+        (QStringList{"&File: Service &report..., -, E&xit",
                      "&View: &Toolbar, &Status Bar, -, &Instruments...., Communication &traffic, "
                      "-, Start &logging..., Sto&p logging",
                      "&Options: &Communication parameters",
@@ -62,6 +62,7 @@ TEST_F(MainFrameTest, MenuCommandsAndTheirPrompts) {
         {57664, "Display program information, version number and copyright", "About"},
         {57665, "Quit the application", "Exit"},
         {32790, "Show every frame sent and received on the line", "Communication traffic"},
+        {32799, "Write a report of the line and its instruments into a folder", "Service report"},
         {ctl::kStartListLog, "Write the live values of the list to a CSV file, one line per poll",
          "Start logging"},
         {ctl::kStopListLog, "Stop writing the live values to the log file", "Stop logging"},

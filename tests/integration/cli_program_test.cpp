@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -417,6 +419,118 @@ TEST(CliProgram, ScanAnyLineFindsTheSimulatorsBaudRate) {
     }
     EXPECT_EQ(run.out, expected);
     EXPECT_NE(run.err.find("300 baud, parity odd"), std::string::npos) << "every setting tried";
+}
+
+// What a program printed on standard output; "<program failed>" when it did not end with 0.
+std::string ToolOutput(const std::vector<std::string>& args) {
+    const Finished run = RunProgram(args, Environment("/nonexistent"));
+    return run.status == 0 ? run.out : "<" + args[0] + " failed: " + run.err + ">";
+}
+
+std::string FileText(const std::filesystem::path& path) {
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, n);
+        std::fclose(file);
+    }
+    return text;
+}
+
+// The service report of the demonstration's line, with silent addresses in the range and a name
+// that is markup: every instrument is in it, its backups are set-up files, its page parses and
+// shows the name as typed, and its PDF holds the serial numbers.
+TEST(CliProgram, ReportOfTheDemoLineNamesEveryInstrumentAndBacksUpEachSetUp) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::vector<std::string> env = Environment(home.path().toStdString());
+    Simulator sim({"--demo"});
+    ASSERT_FALSE(sim.Device().empty());
+    // The MIV's name register holds "<b>&" and blanks: "<b" ">&" "  " ...
+    const Finished named = RunProgram({kCli, "write", "3", "44696", "15458", "15910", "8224",
+                                       "8224", "8224", "8224", "--port", sim.Device()},
+                                      env);
+    ASSERT_EQ(named.status, 0) << named.err;
+
+    const std::filesystem::path folder = home.path().toStdString() + "/service";
+    const Finished run = RunProgram(
+        {kCli, "report", folder.string(), "--from", "1", "--to", "11", "--port", sim.Device()},
+        env);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    // A line per instrument found: address, type, serial number and its backup where it has one.
+    std::vector<std::string> serials;
+    std::vector<std::string> backups;
+    std::vector<int> addresses;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(folder.string(), 0) == 0)
+            continue; // the report's own files
+        std::istringstream words(line);
+        int address = 0;
+        words >> address;
+        addresses.push_back(address);
+        std::vector<std::string> rest;
+        for (std::string word; words >> word;)
+            rest.push_back(word);
+        ASSERT_GE(rest.size(), 2U) << line;
+        const bool backedUp = rest.back().find('.') != std::string::npos;
+        if (backedUp)
+            backups.push_back(rest.back());
+        serials.push_back(rest[rest.size() - (backedUp ? 2 : 1)]);
+    }
+    EXPECT_EQ(addresses, (std::vector<int>{1, 2, 3, 4, 5, 10})) << run.out;
+    ASSERT_EQ(backups.size(), 4U) << "ORV 3, ORV 5P, MIV 3 and ZUN 3 have a set-up\n" << run.out;
+    for (const std::string& backup : backups) {
+        const Finished view = RunProgram({kCli, "view", (folder / backup).string()}, env);
+        EXPECT_EQ(view.status, 0) << backup << ": " << view.err;
+        EXPECT_NE(view.out.find("INSTRUMENT INFORMATION"), std::string::npos)
+            << backup << ": " << view.out;
+    }
+
+    const std::string html = FileText(folder / "report.html");
+    for (const char* type : {"ORV 3", "ORV 5P", "MIV 3", "ZUN 3", "PEL 3", "HOLM 3"})
+        EXPECT_NE(html.find(type), std::string::npos) << type;
+    EXPECT_NE(html.find("&lt;b&gt;&amp;"), std::string::npos) << "the MIV's name, escaped";
+    EXPECT_EQ(html.find("<b>&"), std::string::npos);
+    EXPECT_NE(html.find("Last 200 lines of traffic"), std::string::npos);
+    // The silent addresses are rows: 6-9 as one, 11 as another.
+    EXPECT_NE(html.find(">6-9</td><td colspan=\"5\">No answer<"), std::string::npos);
+    EXPECT_NE(html.find(">11</td><td colspan=\"5\">No answer<"), std::string::npos);
+    // Well-formed, and nothing outside the folder is linked.
+    const std::string check =
+        "import sys, xml.etree.ElementTree as E\n"
+        "t = E.parse(sys.argv[1])\n"
+        "links = [a.get('href') for a in t.iter('{http://www.w3.org/1999/xhtml}a')]\n"
+        "assert all('/' not in l and ':' not in l for l in links), links\n"
+        "print(len(links))\n";
+    EXPECT_EQ(ToolOutput({"/usr/bin/python3", "-c", check, (folder / "report.html").string()}),
+              "4\n");
+
+    const std::string pdfText =
+        ToolOutput({"/usr/bin/pdftotext", (folder / "report.pdf").string(), "-"});
+    for (const std::string& serial : serials)
+        EXPECT_NE(pdfText.find(serial), std::string::npos) << serial << " in\n" << pdfText;
+    const std::string pdfInfo = ToolOutput({"/usr/bin/pdfinfo", (folder / "report.pdf").string()});
+    EXPECT_NE(pdfInfo.find("Pages:"), std::string::npos) << pdfInfo;
+
+    // Only the report's files went into the folder.
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    std::vector<std::string> expected = backups;
+    expected.push_back("report.html");
+    expected.push_back("report.pdf");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(written, expected);
+
+    // A second report into the same folder is refused, and the folder stays as it is.
+    const Finished again = RunProgram(
+        {kCli, "report", folder.string(), "--from", "1", "--to", "1", "--port", sim.Device()}, env);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("is not empty"), std::string::npos) << again.err;
 }
 
 } // namespace
