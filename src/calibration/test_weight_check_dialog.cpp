@@ -3,6 +3,7 @@
 #include "calibration/check_instrument.h"
 #include "comm/serial_comm.h"
 #include "comm/text_arguments.h"
+#include "platform/qt_html_pdf.h"
 #include "platform/qt_owner.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
@@ -15,8 +16,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageSize>
-#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -162,18 +161,8 @@ bool WriteCheckCertificate(const CheckRecord& record, const QString& path) {
                 .arg(Text(str::kCheckRemarksLabel).toHtmlEscaped(),
                      Escaped(record.remarks).replace(QLatin1Char('\n'), QStringLiteral("<br>")));
 
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(300);
-    writer.setTitle(Text(str::kCheckCaption));
-    writer.setCreator(QStringLiteral("Pondix"));
-    QTextDocument document;
-    document.setHtml(html);
-    document.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
-    document.print(&writer);
-    // The writer reports a file it cannot open only through an empty file.
-    std::ifstream written(path.toStdString(), std::ios::binary | std::ios::ate);
-    return written && written.tellg() > 0;
+    // Laid out as the service report is, in the page's own resolution, so the text keeps its size.
+    return WriteHtmlAsPdf(html.toStdString(), path.toStdString());
 }
 
 CTestWeightCheckDialog::CTestWeightCheckDialog(CSerialComm& comm, int address, int typeIndex,
