@@ -83,6 +83,9 @@ int CliUsageError(std::ostream& err, const std::string& problem);
 // argument ("ADDR must be 1-247, not '0'") has been shown.
 std::optional<int> CliArgument(CliContext& ctx, const std::string& name, const std::string& text,
                                int min, int max, const std::string& condition = "");
+// The address range --from A --to B (1-247 for what is not given) into ctx.arguments' address and
+// last: kCliOk, or kCliUsage with the refusal shown.
+int CheckAddressRange(CliContext& ctx);
 // The check of a command that needs --address N: kCliOk with the address in ctx.arguments, or
 // kCliUsage with the refusal shown.
 int CheckAddressOption(CliContext& ctx);

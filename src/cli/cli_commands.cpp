@@ -234,16 +234,7 @@ int CheckScan(CliContext& ctx) {
     if (inv.anyLine) {
         if (!inv.args.empty())
             return UsageError(ctx.err, "scan --any-line takes its range as --from A --to B");
-        const auto from = inv.from ? Argument(ctx, "--from", *inv.from, kFirstAddress, kLastAddress)
-                                   : std::optional<int>(kFirstAddress);
-        const auto to = !from    ? std::nullopt
-                        : inv.to ? Argument(ctx, "--to", *inv.to, *from, kLastAddress)
-                                 : std::optional<int>(kLastAddress);
-        if (!to)
-            return kCliUsage;
-        ctx.arguments.address = *from;
-        ctx.arguments.last = *to;
-        return kCliOk;
+        return CheckAddressRange(ctx);
     }
     if (inv.from || inv.to)
         return UsageError(ctx.err, "--from and --to go with scan --any-line");
@@ -451,6 +442,20 @@ int CliUsageError(std::ostream& err, const std::string& problem) {
 std::optional<int> CliArgument(CliContext& ctx, const std::string& name, const std::string& text,
                                int min, int max, const std::string& condition) {
     return Argument(ctx, name, text, min, max, condition);
+}
+
+int CheckAddressRange(CliContext& ctx) {
+    const CliInvocation& inv = ctx.invocation;
+    const auto from = inv.from ? Argument(ctx, "--from", *inv.from, kFirstAddress, kLastAddress)
+                               : std::optional<int>(kFirstAddress);
+    const auto to = !from    ? std::nullopt
+                    : inv.to ? Argument(ctx, "--to", *inv.to, *from, kLastAddress)
+                             : std::optional<int>(kLastAddress);
+    if (!to)
+        return kCliUsage;
+    ctx.arguments.address = *from;
+    ctx.arguments.last = *to;
+    return kCliOk;
 }
 
 int CheckAddressOption(CliContext& ctx) {

@@ -11,20 +11,6 @@
 namespace pondix {
 namespace {
 
-int CheckReport(CliContext& ctx) {
-    const CliInvocation& inv = ctx.invocation;
-    const auto from = inv.from ? CliArgument(ctx, "--from", *inv.from, kFirstAddress, kLastAddress)
-                               : std::optional<int>(kFirstAddress);
-    const auto to = !from    ? std::nullopt
-                    : inv.to ? CliArgument(ctx, "--to", *inv.to, *from, kLastAddress)
-                             : std::optional<int>(kLastAddress);
-    if (!to)
-        return kCliUsage;
-    ctx.arguments.address = *from;
-    ctx.arguments.last = *to;
-    return kCliOk;
-}
-
 int RunReport(CliContext& ctx) {
     ServiceReportInput input;
     input.folder = ctx.invocation.args[0];
@@ -76,7 +62,7 @@ std::vector<CliCommand> ReportCliCommands() {
          "and the last 200 lines of traffic; and a set-up backup of every instrument\n"
          "with a set-up, named by type, address and serial number. Writes a line per\n"
          "instrument found and the report's files.\n",
-         1, 1, true, false, CheckReport, RunReport, false, kCliFailed, kCliAddressRange},
+         1, 1, true, false, CheckAddressRange, RunReport, false, kCliFailed, kCliAddressRange},
     };
 }
 
