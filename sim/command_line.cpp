@@ -203,15 +203,16 @@ SimCommandLineResult ParseSimCommandLine(const std::vector<std::string>& args) {
             line.setUpFiles.push_back(load);
         } else if (arg == "--load") {
             const std::string* text = value();
-            const std::string spec = text != nullptr ? *text : std::string();
-            const auto first = spec.find(':');
-            const auto second = first == std::string::npos ? first : spec.find(':', first + 1);
+            const std::string schedule = text != nullptr ? *text : std::string();
+            const auto first = schedule.find(':');
+            const auto second = first == std::string::npos ? first : schedule.find(':', first + 1);
             SimCommandLine::Load load;
-            if (second == std::string::npos || !ParseAddress(spec.substr(0, first), load.address) ||
-                !ParseNumber(spec.substr(first + 1, second - first - 1), load.seconds) ||
-                load.seconds < 0.0 || !ParseNumber(spec.substr(second + 1), load.mass))
-                return Fail("--load needs ADDR:SECONDS:MASS (for example 1:5:200), not '" + spec +
-                            "'.");
+            if (second == std::string::npos ||
+                !ParseAddress(schedule.substr(0, first), load.address) ||
+                !ParseNumber(schedule.substr(first + 1, second - first - 1), load.seconds) ||
+                load.seconds < 0.0 || !ParseNumber(schedule.substr(second + 1), load.mass))
+                return Fail("--load needs ADDR:SECONDS:MASS (for example 1:5:200), not '" +
+                            schedule + "'.");
             line.loads.push_back(load);
         } else if (arg == "--settle") {
             const std::string* text = value();
