@@ -193,13 +193,17 @@ void CSoftwareUpgradeDialog::ShowBackupCommands() {
     restoreBackup_->setEnabled(!upgradedBackup_.empty());
 }
 
-void CSoftwareUpgradeDialog::OnCompareBackup() {
+TypeIndexResult CSoftwareUpgradeDialog::UpgradedInstrumentType() {
     if (upgradedBackup_.empty() || !TakeData())
-        return;
-    const OwnerHandle owner = ToOwnerHandle(this);
-    const TypeIndexResult type = ReadTypeIndex(comm_, upgrade_.address, reg::kType, owner);
+        return {};
+    return ReadTypeIndex(comm_, upgrade_.address, reg::kType, ToOwnerHandle(this));
+}
+
+void CSoftwareUpgradeDialog::OnCompareBackup() {
+    const TypeIndexResult type = UpgradedInstrumentType();
     if (!type.ok)
         return;
+    const OwnerHandle owner = ToOwnerHandle(this);
     CSetUpFile file(comm_.GetPrompter());
     file.SetFileName(upgradedBackup_);
     std::vector<SetUpDifference> differences;
@@ -214,15 +218,12 @@ void CSoftwareUpgradeDialog::OnCompareBackup() {
 }
 
 void CSoftwareUpgradeDialog::OnRestoreBackup() {
-    if (upgradedBackup_.empty() || !TakeData())
-        return;
-    const OwnerHandle owner = ToOwnerHandle(this);
-    const TypeIndexResult type = ReadTypeIndex(comm_, upgrade_.address, reg::kType, owner);
+    const TypeIndexResult type = UpgradedInstrumentType();
     if (!type.ok)
         return;
     CSetUpFile file(comm_.GetPrompter());
     file.SetFileName(upgradedBackup_);
-    RunRestore(comm_, file, type.typeIndex, upgrade_.address, owner);
+    RunRestore(comm_, file, type.typeIndex, upgrade_.address, ToOwnerHandle(this));
 }
 
 void CSoftwareUpgradeDialog::ShowData() {

@@ -2,6 +2,7 @@
 // The software upgrade dialog (dialog 143): the chosen software file and its information, the
 // instrument's program information, the address, the default set-up and the upgrade. The upgrade
 // runs in the procedure dialog, modal over this one.
+#include "instrument/instrument_ops.h"
 #include "upgrade/software_upgrade.h"
 
 #include <QDialog>
@@ -44,6 +45,9 @@ private:
     void OnStartUpgrade();
     // After a successful upgrade with a backup: "Compare set-up with the backup" and "Restore
     // the backup".
+    // The upgraded instrument's type, read again before its backup is compared or restored; not ok
+    // without a backup or when the dialog's data or the read is refused.
+    TypeIndexResult UpgradedInstrumentType();
     void OnCompareBackup();
     void OnRestoreBackup();
     void ShowBackupCommands();
