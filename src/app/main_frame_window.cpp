@@ -4,6 +4,8 @@
 #include "app/pondix_view.h"
 #include "app/splash_window.h"
 #include "comm/text_arguments.h"
+#include "files/setup_file.h"
+#include "files/setup_file_edit_sheet.h"
 #include "files/view_setup_files_dialog.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_html_pdf.h"
@@ -48,6 +50,7 @@ enum Command : int {
     kCmdCommTester = 32783,
     kCmdCommTraffic = 32790,
     kCmdServiceReport = 32799,
+    kCmdEditSetUpFile = 32802,
     kCmdStartListLog = ctl::kStartListLog,
     kCmdStopListLog = ctl::kStopListLog,
     kCmdAbout = 57664,
@@ -179,6 +182,9 @@ void CMainFrame::BuildMenu() {
     SetControlId(bar, kMenuId);
 
     QMenu* file = bar->addMenu(tr("&File"));
+    connect(AddCommand(file, kCmdEditSetUpFile, Text(str::kEditSetUpFileCommand),
+                       str::kEditSetUpFilePrompt),
+            &QAction::triggered, this, &CMainFrame::OnEditSetUpFile);
     connect(AddCommand(file, kCmdServiceReport, Text(kServiceReportTextId), kServiceReportPromptId),
             &QAction::triggered, this, &CMainFrame::OnServiceReport);
     file->addSeparator();
@@ -236,6 +242,14 @@ void CMainFrame::BuildMenu() {
         ShowListLogState(view_->ListLogRunning());
     });
     connect(stopLog, &QAction::triggered, this, [this] { view_->OnStopListLog(); });
+}
+
+void CMainFrame::OnEditSetUpFile() {
+    FileChoice choice;
+    choice.filter = LoadString(kAllSetUpFilesFilterId);
+    std::string path;
+    if (prompter_.ChooseFile(ToOwnerHandle(this), choice, path))
+        (void)EditSetUpFileInSheet(comm_, path, this);
 }
 
 void CMainFrame::OnServiceReport() {
@@ -352,7 +366,7 @@ void CMainFrame::WireDialogs() {
         return true;
     };
     dialogs.setUpFiles = [this](QWidget* parent) {
-        CViewSetUpFiles viewer(parent, prompter_);
+        CViewSetUpFiles viewer(parent, prompter_, &comm_);
         viewer.exec();
     };
     dialogs.commTester = [this](QWidget* parent) {

@@ -81,6 +81,7 @@ private:
     QAction* AddCommand(QMenu* menu, int id, const QString& text, int promptId = 0);
     void WireDialogs();
     void OnAppAbout();
+    void OnEditSetUpFile();
     void OnServiceReport();
     // The log commands' states and the status bar's hint follow the list's live log.
     void ShowListLogState(bool running);

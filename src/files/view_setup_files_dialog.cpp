@@ -1,11 +1,13 @@
 #include "files/view_setup_files_dialog.h"
 
 #include "files/file_text_decoding.h"
+#include "files/setup_file_edit_sheet.h"
 #include "files/text_printer_view.h"
 #include "platform/prompter.h"
 #include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
 #include "resources/control_ids.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 #include <QFontMetricsF>
@@ -32,8 +34,8 @@ QString FileTextForDisplay(const std::string& bytes) {
     return QString::fromStdU32String(WithLineFeeds(DecodeFileText(bytes)));
 }
 
-CViewSetUpFiles::CViewSetUpFiles(QWidget* parent, Prompter& prompter)
-    : QDialog(parent), prompter_(prompter), file_(prompter) {
+CViewSetUpFiles::CViewSetUpFiles(QWidget* parent, Prompter& prompter, CSerialComm* comm)
+    : QDialog(parent), prompter_(prompter), comm_(comm), file_(prompter) {
     setWindowTitle(tr("Set-up files"));
 
     listingEdit_ = SetControlId(new QPlainTextEdit(this), ctl::kListing);
@@ -58,6 +60,14 @@ CViewSetUpFiles::CViewSetUpFiles(QWidget* parent, Prompter& prompter)
     closeButton_ = SetControlId(new QPushButton(tr("&Close"), this), ctl::kClose);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(printButton_);
+    if (comm_ != nullptr) {
+        editButton_ = SetControlId(
+            new QPushButton(QString::fromStdString(LoadString(str::kEditSetUpFileButton)), this),
+            ctl::kEditSetUpFile);
+        editButton_->setEnabled(false);
+        buttons->addWidget(editButton_);
+        connect(editButton_, &QPushButton::clicked, this, &CViewSetUpFiles::OnEdit);
+    }
     buttons->addWidget(closeButton_);
     buttons->addStretch();
 
@@ -102,14 +112,29 @@ void CViewSetUpFiles::OnSelectFile() {
     if (!prompter_.ChooseFile(ToOwnerHandle(this), choice, chosen))
         return;
 
+    ReadListing(chosen);
+}
+
+void CViewSetUpFiles::ReadListing(const std::string& path) {
     const auto wait = prompter_.WaitCursor();
-    file_.SetFileName(chosen);
+    file_.SetFileName(path);
     if (ReadSetUpFileListing(file_, ToOwnerHandle(this), listing_) == SetUpFileResult::Ok)
-        path_ = QString::fromStdString(chosen);
+        path_ = QString::fromStdString(path);
     else
         path_.clear();
     printButton_->setEnabled(file_.IsFileSelected());
+    if (editButton_ != nullptr)
+        editButton_->setEnabled(!path_.isEmpty());
     ShowData();
+}
+
+// The listing shows the file as the sheet left it.
+void CViewSetUpFiles::OnEdit() {
+    if (comm_ == nullptr || path_.isEmpty())
+        return;
+    const std::string path = path_.toStdString();
+    if (EditSetUpFileInSheet(*comm_, path, this))
+        ReadListing(path);
 }
 
 void CViewSetUpFiles::ShowData() {

@@ -1,6 +1,7 @@
 #pragma once
 // CViewSetUpFiles (dialog 130): shows the contents of any set-up file without an instrument, the
-// identification, the optional information and every set-up parameter, and prints them.
+// identification, the optional information and every set-up parameter, and prints them. With the
+// program's line at hand, "Edit..." opens the file in its family's set-up sheet.
 #include "files/setup_file.h"
 #include "files/setup_file_listing.h"
 
@@ -13,6 +14,7 @@ class QPushButton;
 
 namespace pondix {
 
+class CSerialComm;
 class Prompter;
 
 // The text of a set-up file for a text box: each line decoded as UTF-8 or Windows-1252, every
@@ -22,7 +24,8 @@ QString FileTextForDisplay(const std::string& bytes);
 class CViewSetUpFiles : public QDialog {
     Q_OBJECT
 public:
-    CViewSetUpFiles(QWidget* parent, Prompter& prompter);
+    // comm: the line whose prompter the set-up sheet uses; nullptr offers no "Edit...".
+    CViewSetUpFiles(QWidget* parent, Prompter& prompter, CSerialComm* comm = nullptr);
     ~CViewSetUpFiles() override;
 
     // "&Print" writes this PDF file instead of asking for a printer; empty: the print dialog.
@@ -35,12 +38,15 @@ public:
 private slots:
     void OnSelectFile();
     void OnPrint();
+    void OnEdit();
 
 private:
     void ShowData();
+    void ReadListing(const std::string& path);
     int DialogUnitsToPixels(int units) const;
 
     Prompter& prompter_;
+    CSerialComm* comm_;
     CSetUpFile file_;
     SetUpFileListing listing_;
     QString path_;
@@ -51,6 +57,7 @@ private:
     QPlainTextEdit* userEdit_ = nullptr;    // 1058
     QPushButton* selectButton_ = nullptr;   // 1017
     QPushButton* printButton_ = nullptr;    // 1003
+    QPushButton* editButton_ = nullptr;     // ctl::kEditSetUpFile
     QPushButton* closeButton_ = nullptr;    // 2
 };
 

@@ -34,6 +34,11 @@ inline constexpr int kConnectShunt = 1322; // "Connect shunt resistor"
 // The calibration page's live group.
 inline constexpr int kLiveGross = 1082;
 inline constexpr int kLiveSignal = 1004;
+// A set-up sheet on a set-up file: "Save as...", and the page's note on the rows that need the
+// instrument. The set-up file viewer's "Edit...".
+inline constexpr int kSaveSetUpFileAs = 1420;
+inline constexpr int kNeedsInstrumentNote = 1421;
+inline constexpr int kEditSetUpFile = 1422;
 
 // Address selection and the instruments sheet.
 inline constexpr int kAddressField = 1000;

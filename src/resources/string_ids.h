@@ -205,6 +205,19 @@ inline constexpr int kNotAChoice = 61803;        // "\"%1\" is none of the choic
 inline constexpr int kNoSuchLabel = 61804;       // "No parameter ... is labelled \"%1\"."
 inline constexpr int kAmbiguousLabel = 61805;    // "More than one parameter ... \"%1\"."
 inline constexpr int kLabelCandidates = 61806;   // "Candidates:"
+// The set-up sheet on a set-up file.
+inline constexpr int kFileMode = 61810;              // "file" (the caption's mode)
+inline constexpr int kFileHasNoSuchRegister = 61811; // "The set-up file holds no parameter ..."
+inline constexpr int kNeedsInstrumentNote = 61812; // "A \">>\" shown grey needs the instrument ..."
+inline constexpr int kLiveNeedsInstrument = 61813; // "(instrument only)"
+inline constexpr int kDiagnosticsNeedInstrument = 61814; // "The diagnostics show ... instrument."
+inline constexpr int kDiscardFileChanges = 61815;        // "Leave %1 without saving the changes?"
+inline constexpr int kEditSetUpFileCommand = 61816;      // "&Edit set-up file..."
+inline constexpr int kEditSetUpFilePrompt = 61817;       // its prompt and tool tip
+inline constexpr int kSaveSetUpFileAs = 61818;           // "Save &as..."
+inline constexpr int kEditSetUpFileButton = 61819;       // "&Edit..."
+inline constexpr int kSetUpFileSaved = 61820;            // "The set-up file %1 has been saved."
+inline constexpr int kNoSetUpSheetForFile = 61821;       // "Set-up files of this type ..."
 
 // The status bar while the open port has gone.
 inline constexpr int kPortGone = 60020; // "The port %1 is gone: waiting for it to come back"

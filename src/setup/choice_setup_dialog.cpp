@@ -6,6 +6,7 @@
 #include "platform/qt_owner.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
+#include "setup/entry_target.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -69,8 +70,8 @@ void CChoiceSetUp::accept() {
     bool written = false;
     {
         const auto wait = comm_.GetPrompter().WaitCursor();
-        written = WriteFloatValue(comm_, address_, register_, static_cast<float>(selectedIndex_), 0,
-                                  owner);
+        written = EntryTarget{comm_, address_, fileModel_}.WriteFloat(
+            register_, static_cast<float>(selectedIndex_), 0, owner);
     }
     if (written)
         QDialog::accept();

@@ -11,6 +11,7 @@ class QPushButton;
 namespace pondix {
 
 class CSerialComm;
+class CSetUpModel;
 
 class CChoiceSetUp : public QDialog {
     Q_OBJECT
@@ -24,6 +25,9 @@ public:
               int currentIndex, const std::string& warning);
 
     int SelectedIndex() const { return selectedIndex_; }
+    // The entry goes into this model of a set-up file, at the slot of the register, instead of
+    // to the instrument.
+    void WriteIntoFile(CSetUpModel& model) { fileModel_ = &model; }
 
     // OK: asks the warning, then writes the selected position; stays open when the instrument
     // refuses it.
@@ -33,6 +37,7 @@ private:
     void UpdateOkButton();
 
     CSerialComm& comm_;
+    CSetUpModel* fileModel_ = nullptr;
     QComboBox* list_ = nullptr;
     QPushButton* ok_ = nullptr;
     int selectedIndex_ = -1;

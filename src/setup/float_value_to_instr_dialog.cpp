@@ -4,6 +4,7 @@
 #include "instrument/instrument_ops.h"
 #include "instrument/register_formats.h"
 #include "platform/qt_owner.h"
+#include "setup/entry_target.h"
 #include "setup/value_entry_dialog.h"
 
 #include <QLineEdit>
@@ -42,7 +43,8 @@ void CFloatValueToInstr::accept() {
     bool written = false;
     {
         const auto wait = comm_.GetPrompter().WaitCursor();
-        written = WriteFloatValue(comm_, address_, register_, value_, timeoutMs_, owner);
+        written = EntryTarget{comm_, address_, fileModel_}.WriteFloat(register_, value_, timeoutMs_,
+                                                                      owner);
     }
     if (!written) {
         FocusEntry();

@@ -9,6 +9,7 @@ class QLineEdit;
 namespace pondix {
 
 class CSerialComm;
+class CSetUpModel;
 
 class CFloatValueToInstr : public QDialog {
     Q_OBJECT
@@ -21,6 +22,9 @@ public:
               int timeoutMs);
 
     float Value() const { return value_; }
+    // The entry goes into this model of a set-up file, at the slot of the register, instead of
+    // to the instrument.
+    void WriteIntoFile(CSetUpModel& model) { fileModel_ = &model; }
 
     // OK: checks the number and writes it; stays open, focus in the entry, on a bad number or a
     // refused or failed write.
@@ -30,6 +34,7 @@ private:
     void FocusEntry();
 
     CSerialComm& comm_;
+    CSetUpModel* fileModel_ = nullptr;
     QLineEdit* entry_ = nullptr;
     float value_ = 0.0F;
     int timeoutMs_ = 0;

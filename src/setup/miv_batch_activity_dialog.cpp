@@ -130,7 +130,7 @@ void CMivSetUpBatchActivityDialog::OnTimer() {
 }
 
 void CMivSetUpBatchActivityDialog::Refresh(bool reread, bool dashes) {
-    if (reread) {
+    if (reread && !fileMode_) {
         const auto wait = comm_.GetPrompter().WaitCursor();
         model_.ReadBatch(false, true, ToOwnerHandle(this));
     }
@@ -170,6 +170,8 @@ void CMivSetUpBatchActivityDialog::OnButton(std::size_t index) {
         choice.Init(address, model_.GetSlotRegister(key), model_.GetLabel(key, true),
                     model_.GetChoiceFirst(key), model_.GetChoiceLast(key),
                     ChoiceIndex(model_.GetValue(key)), std::string());
+        if (fileMode_)
+            choice.WriteIntoFile(model_);
         result = choice.exec();
         break;
     }
@@ -177,6 +179,8 @@ void CMivSetUpBatchActivityDialog::OnButton(std::size_t index) {
         CFloatValueToInstr number(comm_, this);
         number.Init(address, model_.GetSlotRegister(key), model_.GetLabel(key, true),
                     model_.GetValueText(key), 0);
+        if (fileMode_)
+            number.WriteIntoFile(model_);
         result = number.exec();
         break;
     }
@@ -185,9 +189,11 @@ void CMivSetUpBatchActivityDialog::OnButton(std::size_t index) {
         name.Init(address, model_.GetSlotRegister({SlotGroup::String, shown.stringSlot}),
                   model_.GetLabel({SlotGroup::String, shown.stringSlot}), shown.value,
                   kStringRegisters);
+        if (fileMode_)
+            name.WriteIntoFile(model_);
         if (name.exec() != QDialog::Accepted)
             return;
-        {
+        if (!fileMode_) {
             const auto wait = comm_.GetPrompter().WaitCursor();
             model_.ReadStrings(true, ToOwnerHandle(this));
         }

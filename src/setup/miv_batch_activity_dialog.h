@@ -28,6 +28,13 @@ public:
     CMivSetUpBatchActivityDialog(CSerialComm& comm, CSetUpModel& model, int activity, bool editMode,
                                  QWidget* parent = nullptr);
 
+    // The activity of a set-up file's model: edited, an entry going into the model, nothing read
+    // or written on the line.
+    void EditFile() {
+        editMode_ = true;
+        fileMode_ = true;
+    }
+
     // The rows' values become dashes (failed read), or show the model after re-reading the
     // activity's group first when asked.
     void Refresh(bool reread, bool dashes);
@@ -49,6 +56,7 @@ private:
     CSetUpModel& model_;
     int activity_;
     bool editMode_;
+    bool fileMode_ = false;
     int showStep_ = 1;
     bool shown_ = false;
     QTimer* timer_ = nullptr;

@@ -27,12 +27,33 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
 
 namespace pondix {
 namespace {
+// Whether a row's entry needs the instrument itself: it measures, forces, adjusts or commands.
+bool NeedsInstrument(RowEntry entry) {
+    switch (entry) {
+    case RowEntry::CalibrationPoint:
+    case RowEntry::SetZero:
+    case RowEntry::TestSwitch:
+    case RowEntry::TestNumber:
+    case RowEntry::ShuntSignal:
+    case RowEntry::AnalogueAdjust:
+        return true;
+    case RowEntry::None:
+    case RowEntry::Choice:
+    case RowEntry::Number:
+    case RowEntry::Code:
+    case RowEntry::BatchActivity:
+        return false;
+    }
+    return true;
+}
+
 // The width the label needs for the text.
 int TextWidth(QLabel& label, const std::string& text) {
     const QString before = label.text();
@@ -130,11 +151,18 @@ CSetUpPropPage::CSetUpPropPage(CSetUpPropSheet& sheet, const SetUpPageDef& page,
     }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(halves);
+    if (sheet.FileMode()) {
+        fileNote_ = SetControlId(new QLabel(this), ctl::kNeedsInstrumentNote);
+        fileNote_->setWordWrap(true);
+        fileNote_->hide();
+        layout->addWidget(fileNote_);
+    }
 }
 
 void CSetUpPropPage::OnInitDialog() {
     created_ = true;
     editMode_ = sheet_.EditMode();
+    fileMode_ = sheet_.FileMode();
     SetLabels();
     UpdatePage(false, false);
 }
@@ -148,6 +176,13 @@ void CSetUpPropPage::SetLabels() {
 void CSetUpPropPage::OnSetActive() {
     if (!created_)
         OnInitDialog();
+    if (fileMode_) {
+        // The file's model is all there is: nothing to read, nothing live.
+        if (page_.readsTexts || page_.specials)
+            SetLabels();
+        UpdatePage(false, false);
+        return;
+    }
     if (page_.diagnostics != nullptr) {
         if (rows_.back().unit != nullptr)
             rows_.back().unit->setText(QString::fromStdString(
@@ -183,7 +218,7 @@ void CSetUpPropPage::OnSetActive() {
 
 bool CSetUpPropPage::OnKillActive() {
     StopRefresh();
-    if (page_.diagnostics != nullptr)
+    if (page_.diagnostics != nullptr && !fileMode_)
         EndForcing(sheet_.Comm(), sheet_.Model().GetAddress(), ToOwnerHandle(this));
     return true;
 }
@@ -347,6 +382,52 @@ void CSetUpPropPage::UpdatePage(bool reread, bool dashes) {
     }
     if (info_ != nullptr)
         info_->setText(QString::fromStdString(view.info));
+    if (fileMode_)
+        ShowInstrumentOnlyRows();
+}
+
+void CSetUpPropPage::ShowInstrumentOnlyRows() {
+    const bool diagnostics = page_.diagnostics != nullptr;
+    const QString onSite = QString::fromStdString(LoadString(str::kNeedsInstrumentNote));
+    const QString onlyLive = QString::fromStdString(LoadString(str::kLiveNeedsInstrument));
+    bool any = false;
+    for (std::size_t i = 0; i < rows_.size() && i < view_.rows.size(); ++i) {
+        const RowView& shown = view_.rows[i];
+        const bool needs = diagnostics || NeedsInstrument(shown.entry) || shown.liveWeight;
+        if (!needs || !shown.visible) {
+            // A calibration row follows the method: what it needed before it may not now.
+            if (rows_[i].button != nullptr)
+                rows_[i].button->setToolTip({});
+            continue;
+        }
+        any = true;
+        // The row's stored value stays readable; its ">>" is grey. A live value has no stored
+        // value to show.
+        const SetUpRowControls& controls = rows_[i];
+        if (diagnostics)
+            controls.value->clear();
+        else if (shown.liveWeight)
+            controls.value->setText(onlyLive);
+        const std::array<QWidget*, 4> greyed = {
+            controls.button, diagnostics ? controls.label : nullptr,
+            diagnostics ? controls.value : nullptr, diagnostics ? controls.unit : nullptr};
+        for (QWidget* control : greyed) {
+            if (control == nullptr)
+                continue;
+            control->setEnabled(false);
+            control->setToolTip(onSite);
+        }
+    }
+    if (liveGross_ != nullptr) {
+        for (QLineEdit* live : {liveGross_, liveSignal_}) {
+            live->setText(onlyLive);
+            live->setEnabled(false);
+        }
+        any = true;
+    }
+    fileNote_->setText(QString::fromStdString(
+        LoadString(diagnostics ? str::kDiagnosticsNeedInstrument : str::kNeedsInstrumentNote)));
+    fileNote_->setVisible(any);
 }
 
 void CSetUpPropPage::OnButton(std::size_t index) {
@@ -354,6 +435,8 @@ void CSetUpPropPage::OnButton(std::size_t index) {
         return;
     const PageRow& row = page_.rows[index];
     const RowView& shown = view_.rows[index];
+    if (fileMode_ && NeedsInstrument(shown.entry))
+        return;
     CSetUpModel& model = sheet_.Model();
     CSerialComm& comm = sheet_.Comm();
     const int address = model.GetAddress();
@@ -373,6 +456,8 @@ void CSetUpPropPage::OnButton(std::size_t index) {
         choice.Init(address, reg, label, model.GetChoiceFirst(key), model.GetChoiceLast(key),
                     ChoiceIndex(model.GetValue(key)),
                     row.warningId != 0 ? LoadString(row.warningId) : std::string());
+        if (fileMode_)
+            choice.WriteIntoFile(model);
         result = choice.exec();
         break;
     }
@@ -389,6 +474,8 @@ void CSetUpPropPage::OnButton(std::size_t index) {
             shown.entry == RowEntry::CalibrationPoint || shown.entry == RowEntry::SetZero;
         CFloatValueToInstr number(comm, this);
         number.Init(address, reg, label, initial, measured ? calibrationTimeoutMs : 0);
+        if (fileMode_)
+            number.WriteIntoFile(model);
         result = number.exec();
         break;
     }
@@ -435,6 +522,8 @@ void CSetUpPropPage::OnButton(std::size_t index) {
         const bool refreshing = IsRefreshing();
         StopRefresh();
         CMivSetUpBatchActivityDialog dialog(comm, model, activity, editMode_, this);
+        if (fileMode_)
+            dialog.EditFile();
         dialog.exec();
         UpdatePage(false, false);
         if (refreshing)
@@ -444,8 +533,9 @@ void CSetUpPropPage::OnButton(std::size_t index) {
     case RowEntry::None:
         return;
     }
+    // On a file the model holds the entry already.
     if (result == QDialog::Accepted)
-        UpdatePage(true, false);
+        UpdatePage(!fileMode_, false);
 }
 
 } // namespace pondix

@@ -10,6 +10,11 @@
 // calibration resistor left connected is switched off, and the points not stored yet are
 // marked), and the Diagnostics page shows the instrument's inputs and test outputs every 200 ms
 // in both modes and ends every forcing when it is left.
+//
+// On a set-up file the page shows the file's model as in edit mode, with no read and no timer:
+// an entry goes into the model, and the rows only the instrument can fill (measured calibration
+// points, the shunt and analogue adjustments, the live values, the whole Diagnostics page) are
+// disabled under a note.
 #include "comm/line_requester.h"
 #include "setup/calibration_live.h"
 #include "setup/setup_page_rows.h"
@@ -59,6 +64,8 @@ private:
     void OnButton(std::size_t row);
     void ShowLive(const CalibrationLive& live);
     void RefreshDiagnostics();
+    // The file-mode state of the rows that need the instrument, and the note about them.
+    void ShowInstrumentOnlyRows();
 
     void LiveTick();
     // Stops the timer and drops the read on its way, which is then never shown.
@@ -68,6 +75,7 @@ private:
     CSetUpPropSheet& sheet_;
     const SetUpPageDef& page_;
     bool editMode_ = false;
+    bool fileMode_ = false;
     bool created_ = false;
     int cycleStep_ = 1; // the show-mode group cycle
     // What the calibration page's live reads found.
@@ -75,6 +83,7 @@ private:
     int calibrationStatus_ = 0;
     ResistorGuard resistor_;
     QLabel* info_ = nullptr;
+    QLabel* fileNote_ = nullptr; // on a set-up file
     QTimer* timer_ = nullptr;
     LineRequester requests_;
     std::vector<SetUpRowControls> rows_;

@@ -1,10 +1,18 @@
 #include "setup/setup_sheet.h"
 
+#include "comm/serial_comm.h"
+#include "comm/text_arguments.h"
+#include "instrument/instrument_types.h"
+#include "platform/qt_control_ids.h"
 #include "platform/qt_owner.h"
+#include "resources/control_ids.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "setup/miv_setup_pages.h"
+#include "setup/orv_setup_pages.h"
 #include "setup/setup_page.h"
 #include "setup/setup_session.h"
+#include "setup/zun_setup_pages.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -15,8 +23,47 @@ CSetUpPropSheet::CSetUpPropSheet(CSerialComm& comm, std::unique_ptr<CSetUpModel>
                                  int address, bool edit, QWidget* parent,
                                  const SetUpSheetScheme& scheme)
     : CPropertySheet(QString::fromStdString(LoadString(captionId)), parent), comm_(comm),
-      model_(std::move(model)), captionId_(captionId), typeIndex_(typeIndex), address_(address),
-      edit_(edit), scheme_(scheme) {
+      ownedModel_(std::move(model)), model_(ownedModel_.get()), captionId_(captionId),
+      typeIndex_(typeIndex), address_(address), edit_(edit), scheme_(scheme) {
+    AddPages(pages);
+}
+
+CSetUpPropSheet::CSetUpPropSheet(CSerialComm& comm, CSetUpModel& fileModel,
+                                 std::span<const SetUpPageDef> pages, int captionId, int typeIndex,
+                                 SetUpFileActions actions, QWidget* parent)
+    : CPropertySheet(QString::fromStdString(LoadString(captionId)), parent), comm_(comm),
+      model_(&fileModel), captionId_(captionId), typeIndex_(typeIndex), address_(0), edit_(true),
+      file_(std::move(actions)) {
+    saveAs_ = SetControlId(AddButton(QString::fromStdString(LoadString(str::kSaveSetUpFileAs))),
+                           ctl::kSaveSetUpFileAs);
+    connect(saveAs_, &QPushButton::clicked, this, &CSetUpPropSheet::OnSaveAs);
+    AddPages(pages);
+}
+
+std::unique_ptr<CSetUpPropSheet> CSetUpPropSheet::OnFile(CSerialComm& comm, CSetUpModel& model,
+                                                         int typeIndex, SetUpFileActions actions,
+                                                         QWidget* parent) {
+    struct SheetFamily {
+        int typeIndex;
+        std::span<const SetUpPageDef> (*pages)();
+        int captionId;
+    };
+    static const SheetFamily families[] = {
+        {kTypeOrv3, OrvSetUpPages, str::kOrvSetUpCaption},
+        {kTypeOrv5P, OrvSetUpPages, str::kOrvSetUpCaption},
+        {kTypeZun3, ZunSetUpPages, str::kZunSetUpCaption},
+        {kTypeMiv3, MivSetUpPages, str::kMivSetUpCaption},
+    };
+    for (const SheetFamily& family : families) {
+        if (family.typeIndex == typeIndex)
+            return std::unique_ptr<CSetUpPropSheet>(
+                new CSetUpPropSheet(comm, model, family.pages(), family.captionId, typeIndex,
+                                    std::move(actions), parent));
+    }
+    return nullptr;
+}
+
+void CSetUpPropSheet::AddPages(std::span<const SetUpPageDef> pages) {
     // No system menu and no close box: the sheet is left through OK or Cancel.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     // Every tab in sight, as the sheet's pages are few.
@@ -26,6 +73,9 @@ CSetUpPropSheet::CSetUpPropSheet(CSerialComm& comm, std::unique_ptr<CSetUpModel>
 }
 
 bool CSetUpPropSheet::OpenSession() {
+    // A file's model was loaded from the file.
+    if (FileMode())
+        return true;
     return OpenSetUpSession(*model_, comm_, address_, edit_, ToOwnerHandle(this),
                             scheme_.readsTextsOnOpen);
 }
@@ -54,14 +104,15 @@ void CSetUpPropSheet::KeepPages(const std::function<bool(const SetUpPageDef&)>& 
 }
 
 void CSetUpPropSheet::SetCaption(int modeTextId) {
-    setWindowTitle(QStringLiteral("%1 %2 (%3)")
-                       .arg(QString::fromStdString(LoadString(captionId_)))
-                       .arg(address_)
-                       .arg(QString::fromStdString(LoadString(modeTextId))));
+    setWindowTitle(
+        QStringLiteral("%1 %2 (%3)")
+            .arg(QString::fromStdString(LoadString(captionId_)))
+            .arg(FileMode() ? QString::fromStdString(file_->fileName) : QString::number(address_))
+            .arg(QString::fromStdString(LoadString(modeTextId))));
 }
 
 void CSetUpPropSheet::OnInitSheet() {
-    SetCaption(edit_ ? str::kEditSetUp : str::kShowSetUp);
+    SetCaption(FileMode() ? str::kFileMode : edit_ ? str::kEditSetUp : str::kShowSetUp);
     if (!edit_)
         CancelButton()->hide();
     const int options = model_->GetOptions();
@@ -75,6 +126,8 @@ void CSetUpPropSheet::OnInitSheet() {
 }
 
 bool CSetUpPropSheet::OnOK() {
+    if (FileMode())
+        return OnFileOK();
     // The shown page is left only once the user has agreed to save: after a No it stays as it
     // was, its live values and forced outputs included. A save that fails keeps the sheet open,
     // and the page is shown again as after a change of tab.
@@ -93,12 +146,42 @@ bool CSetUpPropSheet::OnOK() {
 }
 
 bool CSetUpPropSheet::OnCancel() {
+    if (FileMode())
+        return OnFileCancel();
     // The shown page is left as when another tab is chosen, so that a page that forces outputs
     // ends the forcing however the sheet closes.
     return LeaveSetUpWithCancel(comm_, address_, edit_, ToOwnerHandle(this), [this] {
         if (CPropertyPage* page = ActivePage())
             (void)page->OnKillActive();
     });
+}
+
+// OK on a file: the shown page is left, then the file is written; a failed write keeps the sheet.
+bool CSetUpPropSheet::OnFileOK() {
+    if (!LeaveActivePage())
+        return false;
+    if (file_->save(ToOwnerHandle(this)))
+        return true;
+    if (ActivePage() != nullptr)
+        ActivePage()->OnSetActive();
+    return false;
+}
+
+bool CSetUpPropSheet::OnFileCancel() {
+    if (!file_->changed())
+        return true;
+    return comm_.GetPrompter().Ask(
+               {ToOwnerHandle(this), LoadStringWith(str::kDiscardFileChanges, {file_->fileName}),
+                PromptIcon::Question, PromptButtons::YesNo, PromptCaption::AppTitle}) ==
+           PromptAnswer::Yes;
+}
+
+void CSetUpPropSheet::OnSaveAs() {
+    const std::optional<std::string> name = file_->saveAs(ToOwnerHandle(this));
+    if (!name)
+        return;
+    file_->fileName = *name;
+    SetCaption(str::kFileMode);
 }
 
 } // namespace pondix

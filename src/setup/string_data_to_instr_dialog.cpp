@@ -7,6 +7,7 @@
 #include "platform/prompter.h"
 #include "platform/qt_owner.h"
 #include "resources/string_ids.h"
+#include "setup/entry_target.h"
 #include "setup/value_entry_dialog.h"
 
 #include <QLineEdit>
@@ -47,7 +48,8 @@ void CStringDataToInstr::accept() {
     }
     {
         const auto wait = comm_.GetPrompter().WaitCursor();
-        WriteText(comm_, address_, register_, registerCount_, Text(), true, ToOwnerHandle(this));
+        EntryTarget{comm_, address_, fileModel_}.WriteText(register_, registerCount_, Text(),
+                                                           ToOwnerHandle(this));
     }
     QDialog::accept();
 }

@@ -9,6 +9,7 @@ class QLineEdit;
 namespace pondix {
 
 class CSerialComm;
+class CSetUpModel;
 
 class CStringDataToInstr : public QDialog {
     Q_OBJECT
@@ -20,6 +21,9 @@ public:
               int registerCount);
 
     std::string Text() const;
+    // The entry goes into this model of a set-up file, at the slot of the register, instead of
+    // to the instrument.
+    void WriteIntoFile(CSetUpModel& model) { fileModel_ = &model; }
 
     // OK: writes the text blank-padded to the whole register block and closes, also when the
     // write failed (the failure has been shown). A text with a character that the instruments'
@@ -28,6 +32,7 @@ public:
 
 private:
     CSerialComm& comm_;
+    CSetUpModel* fileModel_ = nullptr;
     QLineEdit* entry_ = nullptr;
     int registerCount_ = 0;
     int address_ = 0;

@@ -19,7 +19,7 @@ CPropertySheet::CPropertySheet(const QString& caption, QWidget* parent) : QDialo
     tabs_ = new QTabWidget(this);
     connect(tabs_, &QTabWidget::currentChanged, this, &CPropertySheet::OnTabChanged);
 
-    auto* buttons = new QDialogButtonBox(this);
+    auto* buttons = buttons_ = new QDialogButtonBox(this);
     ok_ =
         SetControlId(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), kOkId);
     cancel_ = SetControlId(
@@ -31,6 +31,12 @@ CPropertySheet::CPropertySheet(const QString& caption, QWidget* parent) : QDialo
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     layout->addWidget(buttons);
+}
+
+QPushButton* CPropertySheet::AddButton(const QString& text) {
+    auto* button = buttons_->addButton(text, QDialogButtonBox::ActionRole);
+    button->setAutoDefault(false);
+    return button;
 }
 
 void CPropertySheet::AddPage(CPropertyPage* page, const QString& title) {

@@ -44,6 +44,8 @@ public:
     QTabWidget* Tabs() const { return tabs_; }
     QPushButton* OkButton() const { return ok_; }
     QPushButton* CancelButton() const { return cancel_; }
+    // A button of the sheet's own beside OK and Cancel (not wired).
+    QPushButton* AddButton(const QString& text);
 
     // OK: OnOK decides whether the sheet closes.
     void accept() override;
@@ -65,6 +67,7 @@ private:
     void OnTabChanged(int index);
 
     QTabWidget* tabs_ = nullptr;
+    QDialogButtonBox* buttons_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     int activeIndex_ = -1;

@@ -42,7 +42,7 @@ TEST_F(MainFrameTest, MenuCommandsAndTheirPrompts) {
     Open();
     EXPECT_EQ(
         MenuLines(*frame->menuBar()),
-        (QStringList{"&File: Service &report..., -, E&xit",
+        (QStringList{"&File: &Edit set-up file..., Service &report..., -, E&xit",
                      "&View: &Toolbar, &Status Bar, -, &Instruments...., Communication &traffic, "
                      "-, Start &logging..., Sto&p logging",
                      "&Options: &Communication parameters",
@@ -63,6 +63,7 @@ TEST_F(MainFrameTest, MenuCommandsAndTheirPrompts) {
         {57665, "Quit the application", "Exit"},
         {32790, "Show every frame sent and received on the line", "Communication traffic"},
         {32799, "Write a report of the line and its instruments into a folder", "Service report"},
+        {32802, "Edit a set-up file without the instrument", "Edit set-up file"},
         {ctl::kStartListLog, "Write the live values of the list to a CSV file, one line per poll",
          "Start logging"},
         {ctl::kStopListLog, "Stop writing the live values to the log file", "Stop logging"},
@@ -75,6 +76,21 @@ TEST_F(MainFrameTest, MenuCommandsAndTheirPrompts) {
         EXPECT_EQ(action->toolTip(), p.toolTip) << p.id;
     }
     EXPECT_EQ(frame->windowTitle(), "Pondix");
+}
+
+// "Edit set-up file..." asks for any set-up file and opens it in the set-up sheet, whose reader
+// refuses a file that is not there.
+TEST_F(MainFrameTest, EditSetUpFileChoosesAFileForTheSheet) {
+    Open();
+    const std::string missing = "/nonexistent/scale.orv";
+    prompter.ExpectFileChoice(missing);
+    frame->Command(32802)->trigger();
+    ASSERT_EQ(prompter.FileChoices().size(), 1U);
+    EXPECT_FALSE(prompter.FileChoices()[0].save);
+    EXPECT_NE(prompter.FileChoices()[0].filter.find("*.orv"), std::string::npos);
+    const std::vector<std::string> texts = prompter.Texts();
+    ASSERT_EQ(texts.size(), 1U);
+    EXPECT_NE(texts[0].find("No such file"), std::string::npos) << texts[0];
 }
 
 TEST_F(MainFrameTest, ToolBarAndStatusBar) {
