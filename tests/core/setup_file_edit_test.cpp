@@ -4,17 +4,12 @@
 // with only the information line added; refused labels and values and broken files change
 // nothing.
 #include "cli/cli_commands.h"
-#include "cli/cli_prompter.h"
 #include "files/setup_file.h"
 #include "files/setup_file_edit.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
-#include "setup/miv_setup.h"
-#include "setup/orv_setup.h"
-#include "setup/zun_setup.h"
-#include "setup_file_test_support.h"
+#include "setup_file_edit_support.h"
 #include "sim/miv_instrument.h"
-#include "sim_upgrade_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,94 +22,25 @@
 namespace pondix {
 namespace {
 
-struct EditedFamily {
-    const char* name;
-    const char* extension;
-    bool mivInstrument; // the MIV simulator, with its batch and string groups
-    const char* key;    // the simulator's type
-    int capacitySlot;
-    int startModeSlot;
-};
+using test::EditedFamily;
+using test::LinesOf;
+using test::LinesWith;
 
-void PrintTo(const EditedFamily& family, std::ostream* os) {
-    *os << family.name;
-}
-
-constexpr int kAddress = 3;
-constexpr const char* kPort = "/dev/ttySIM1";
 // A fixed time for the "Edited" line.
 constexpr std::time_t kEditTime = 1'800'000'000;
 
-// The lines of a file, each with its line end.
-std::vector<std::string> LinesOf(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < bytes.size()) {
-        std::size_t end = bytes.find('\n', from);
-        end = end == std::string::npos ? bytes.size() : end + 1;
-        lines.push_back(bytes.substr(from, end - from));
-        from = end;
-    }
-    return lines;
-}
-
-// The lines of a listing that hold the text.
-std::string LinesWith(const std::string& listing, const std::string& text) {
-    std::string found;
-    for (const std::string& line : LinesOf(listing)) {
-        if (line.find(text) != std::string::npos)
-            found += line;
-    }
-    return found;
-}
-
-class SetUpFileEditing : public test::SimUpgradeFixture,
+class SetUpFileEditing : public test::EditedBackupFixture,
                          public ::testing::WithParamInterface<EditedFamily> {
 protected:
     void SetUp() override {
-        test::SimUpgradeFixture::SetUp();
-        ports.SetPorts({{kPort, "simulated"}});
-        settings.SetText(kCommSection, kComPortValue, kPort);
-        const EditedFamily& family = GetParam();
-        if (family.mivInstrument) {
-            auto miv = bus.Add(kAddress, sim::MakeMivInstrument(kAddress));
-            std::vector<std::string> texts(sim::miv_reg::kStringSetupCount, "");
-            texts[0] = "Fill tank";
-            miv->SetStringGroup(sim::miv_reg::kFirstStringSetup, texts);
-            instrument = miv;
-        } else {
-            instrument = Place(family.key, kAddress);
-        }
-        path = dir.File(std::string("scale.") + family.extension);
-        ASSERT_EQ(Run({"backup", path, "--address", std::to_string(kAddress), "--info", "Tank 1"}),
-                  kCliOk)
-            << err.str();
-        original = test::ReadBytes(path);
+        test::EditedBackupFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Backup(GetParam()));
     }
-
-    int Run(const std::vector<std::string>& args, std::istream* terminal = nullptr) {
-        out.str("");
-        err.str("");
-        services.terminal = terminal;
-        return RunCli(args, services, out, err);
-    }
-
-    int SlotRegister(int slot) const { return instrument->FirstNormalSetup() + 2 * slot; }
-
-    test::TempDir dir;
-    std::ostringstream out;
-    std::ostringstream err;
-    StreamPrompter messages{err};
-    CliServices services{settings, ports, line, clock, messages};
-    std::shared_ptr<sim::StandardInstrument> instrument;
-    std::string path;
-    std::string original;
 };
 
 TEST_P(SetUpFileEditing, EditedFileIsListedRestoredAndThenEqualToTheInstrument) {
     const EditedFamily& family = GetParam();
     const int startModeReg = SlotRegister(family.startModeSlot);
-    const int capacityReg = SlotRegister(family.capacitySlot);
     // Start mode: 0 Command, 1 Auto (the tables' choice texts 14140-14141).
     const int startMode = instrument->Float(startModeReg) == 0.0F ? 1 : 0;
     const std::string startText = LoadString(14140 + startMode);
@@ -144,16 +70,7 @@ TEST_P(SetUpFileEditing, EditedFileIsListedRestoredAndThenEqualToTheInstrument) 
     }
 
     ASSERT_EQ(Run({"diff", path, "--address", std::to_string(kAddress)}), 1);
-    ASSERT_EQ(Run({"restore", path, "--address", std::to_string(kAddress), "--yes"}), kCliOk)
-        << err.str();
-    EXPECT_EQ(instrument->Float(capacityReg), 2345.0F);
-    EXPECT_EQ(instrument->Float(startModeReg), static_cast<float>(startMode));
-    if (family.mivInstrument) {
-        EXPECT_EQ(instrument->SetupString(0).substr(0, 6), "Mixing");
-    }
-    EXPECT_EQ(Run({"diff", path, "--address", std::to_string(kAddress)}), kCliOk)
-        << out.str() << err.str();
-    EXPECT_EQ(out.str(), "");
+    ExpectRestoredAndEqual(family, startMode);
 }
 
 // A save without a change writes the file as it was, but for the information line; a changed
@@ -270,13 +187,10 @@ TEST_F(SetUpFileTextEdits, TextsLongerThanTwelveOrOutsideTheCodePageAreRefused) 
     EXPECT_EQ(model.GetValueText(name), "Caf\u00e9 twelve");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, SetUpFileEditing,
-    ::testing::Values(
-        EditedFamily{"Orv", "orv", false, "orv3", orv_slot::kCapacity, orv_slot::kStartMode},
-        EditedFamily{"Zun", "zun", false, "zun3", zun_slot::kCapacity, zun_slot::kStartMode},
-        EditedFamily{"Miv", "miv", true, "miv3", miv_slot::kCapacity, miv_slot::kStartMode}),
-    [](const ::testing::TestParamInfo<EditedFamily>& family) { return family.param.name; });
+INSTANTIATE_TEST_SUITE_P(Families, SetUpFileEditing, ::testing::ValuesIn(test::kEditedFamilies),
+                         [](const ::testing::TestParamInfo<EditedFamily>& family) {
+                             return family.param.name;
+                         });
 
 } // namespace
 } // namespace pondix

@@ -4,9 +4,7 @@
 // difference, and nothing goes to the line meanwhile. The rows only the instrument can fill are
 // disabled under a note; Cancel after a change asks, Save as leaves the original as it was, and
 // the viewer's "Edit..." and the main frame's command open the same sheet.
-#include "../core/setup_file_test_support.h"
-#include "cli/cli_commands.h"
-#include "cli/cli_prompter.h"
+#include "../core/setup_file_edit_support.h"
 #include "comm/text_arguments.h"
 #include "files/setup_file_edit_sheet.h"
 #include "files/view_setup_files_dialog.h"
@@ -20,14 +18,9 @@
 #include "setup/float_value_to_instr_dialog.h"
 #include "setup/miv_batch_activity.h"
 #include "setup/miv_batch_activity_dialog.h"
-#include "setup/miv_setup.h"
-#include "setup/orv_setup.h"
 #include "setup/setup_page.h"
 #include "setup/setup_sheet.h"
 #include "setup/string_data_to_instr_dialog.h"
-#include "setup/zun_setup.h"
-#include "sim/miv_instrument.h"
-#include "sim_upgrade_fixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -48,40 +41,15 @@
 namespace pondix {
 namespace {
 
+using test::EditedFamily;
+using test::LinesWith;
 using test::OnNextModal;
-
-struct SheetFamily {
-    const char* name;
-    const char* extension;
-    bool mivInstrument; // the MIV simulator, with its batch and string groups
-    const char* key;    // the simulator's type
-    int capacitySlot;
-    int startModeSlot;
-};
-
-void PrintTo(const SheetFamily& family, std::ostream* os) {
-    *os << family.name;
-}
-
-constexpr int kAddress = 3;
-constexpr const char* kPort = "/dev/ttySIM1";
 
 // The page of the sheet that shows a value slot with an entry, and the row's controls.
 struct RowOnSheet {
     CSetUpPropPage* page = nullptr;
     const PageRow* row = nullptr;
 };
-
-// The lines of a listing that hold the text.
-std::string LinesWith(const std::string& listing, const std::string& text) {
-    std::string found;
-    std::istringstream lines(listing);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find(text) != std::string::npos)
-            found += line + "\n";
-    }
-    return found;
-}
 
 RowOnSheet FindRow(CSetUpPropSheet& sheet, int slot) {
     for (int i = 0; i < sheet.PageCount(); ++i) {
@@ -95,41 +63,9 @@ RowOnSheet FindRow(CSetUpPropSheet& sheet, int slot) {
     return {};
 }
 
-class SetUpFileSheetTest : public test::SimUpgradeFixture {
+class SetUpFileSheetTest : public test::EditedBackupFixture {
 protected:
-    void SetUp() override {
-        test::SimUpgradeFixture::SetUp();
-        ports.SetPorts({{kPort, "simulated"}});
-        settings.SetText(kCommSection, kComPortValue, kPort);
-    }
     void TearDown() override { EXPECT_EQ(prompter.UnansweredQuestions(), 0); }
-
-    void Backup(const SheetFamily& family) {
-        if (family.mivInstrument) {
-            auto miv = bus.Add(kAddress, sim::MakeMivInstrument(kAddress));
-            std::vector<std::string> texts(sim::miv_reg::kStringSetupCount, "");
-            texts[0] = "Fill tank";
-            miv->SetStringGroup(sim::miv_reg::kFirstStringSetup, texts);
-            // Activity 1 weighs in, so that its dialog shows its name.
-            miv->SetFloat(sim::miv_reg::kFirstBatchSetup + 2 * miv_batch::Slot(1, 0), 1.0F);
-            instrument = miv;
-        } else {
-            instrument = Place(family.key, kAddress);
-        }
-        path = dir.File(std::string("scale.") + family.extension);
-        ASSERT_EQ(Run({"backup", path, "--address", std::to_string(kAddress), "--info", "Tank 1"}),
-                  kCliOk)
-            << err.str();
-        original = test::ReadBytes(path);
-    }
-
-    int Run(const std::vector<std::string>& args) {
-        out.str("");
-        err.str("");
-        return RunCli(args, services, out, err);
-    }
-
-    int SlotRegister(int slot) const { return instrument->FirstNormalSetup() + 2 * slot; }
 
     // Shows the row's page, presses its ">>" and lets enter act on the entry dialog.
     template <class Entry>
@@ -149,25 +85,15 @@ protected:
                                             : nullptr;
         return value != nullptr ? value->text() : QString();
     }
-
-    test::TempDir dir;
-    std::ostringstream out;
-    std::ostringstream err;
-    StreamPrompter messages{err};
-    CliServices services{settings, ports, line, clock, messages};
-    std::shared_ptr<sim::StandardInstrument> instrument;
-    std::string path;
-    std::string original;
 };
 
 class SetUpFileSheetFamilies : public SetUpFileSheetTest,
-                               public ::testing::WithParamInterface<SheetFamily> {};
+                               public ::testing::WithParamInterface<EditedFamily> {};
 
 TEST_P(SetUpFileSheetFamilies, EntriesGoIntoTheFileWhichRestoresIntoTheInstrument) {
-    const SheetFamily& family = GetParam();
+    const EditedFamily& family = GetParam();
     ASSERT_NO_FATAL_FAILURE(Backup(family));
     const int startModeReg = SlotRegister(family.startModeSlot);
-    const int capacityReg = SlotRegister(family.capacitySlot);
     // Start mode: 0 Command, 1 Auto.
     const int startMode = instrument->Float(startModeReg) == 0.0F ? 1 : 0;
     const std::string startText = LoadString(14140 + startMode);
@@ -238,22 +164,14 @@ TEST_P(SetUpFileSheetFamilies, EntriesGoIntoTheFileWhichRestoresIntoTheInstrumen
         EXPECT_NE(LinesWith(listing, "1: Activity name:").find("Mixing"), std::string::npos)
             << listing;
     }
-    ASSERT_EQ(Run({"restore", path, "--address", std::to_string(kAddress), "--yes"}), kCliOk)
-        << err.str();
-    EXPECT_EQ(instrument->Float(capacityReg), 2345.0F);
-    EXPECT_EQ(instrument->Float(startModeReg), static_cast<float>(startMode));
-    if (family.mivInstrument) {
-        EXPECT_EQ(instrument->SetupString(0).substr(0, 6), "Mixing");
-    }
-    EXPECT_EQ(Run({"diff", path, "--address", std::to_string(kAddress)}), kCliOk)
-        << out.str() << err.str();
+    ExpectRestoredAndEqual(family, startMode);
 }
 
 // Every page of the family is there; none reads the line, and the rows only the instrument can
 // fill are disabled under the note: the live values of a calibration page, the measuring and
 // adjusting rows, the whole Diagnostics page.
 TEST_P(SetUpFileSheetFamilies, PagesShowTheFileAndNothingPretendsToBeLive) {
-    const SheetFamily& family = GetParam();
+    const EditedFamily& family = GetParam();
     ASSERT_NO_FATAL_FAILURE(Backup(family));
     const std::size_t exchanges = line.Exchanges().size();
     const QString note = QString::fromStdString(LoadString(str::kNeedsInstrumentNote));
@@ -309,15 +227,13 @@ TEST_P(SetUpFileSheetFamilies, PagesShowTheFileAndNothingPretendsToBeLive) {
     EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, SetUpFileSheetFamilies,
-    ::testing::Values(
-        SheetFamily{"Orv", "orv", false, "orv3", orv_slot::kCapacity, orv_slot::kStartMode},
-        SheetFamily{"Zun", "zun", false, "zun3", zun_slot::kCapacity, zun_slot::kStartMode},
-        SheetFamily{"Miv", "miv", true, "miv3", miv_slot::kCapacity, miv_slot::kStartMode}),
-    [](const ::testing::TestParamInfo<SheetFamily>& family) { return family.param.name; });
+INSTANTIATE_TEST_SUITE_P(Families, SetUpFileSheetFamilies,
+                         ::testing::ValuesIn(test::kEditedFamilies),
+                         [](const ::testing::TestParamInfo<EditedFamily>& family) {
+                             return family.param.name;
+                         });
 
-const SheetFamily kOrv{"Orv", "orv", false, "orv3", orv_slot::kCapacity, orv_slot::kStartMode};
+const EditedFamily& kOrv = test::kEditedOrv;
 
 // Cancel after a change asks, and No keeps the sheet; a refused number keeps the entry open and
 // the model as it was; Save as writes the other file and leaves the original as it was, and the
