@@ -6,8 +6,9 @@
 // monotonic clock when the first paint of its main window is done and quits; the bench notes the
 // same clock just before it starts the process. The program runs as a user's does, on a line that
 // opens (pondix-sim serving its demo instruments on a pseudo-terminal) with those instruments in
-// the list, from settings of its own in a temporary folder. The two programs take turns, so that
-// a load of the machine meets both alike.
+// the list, from settings of its own in a temporary folder. The programs take turns, so that a
+// load of the machine meets them alike; on a machine busy with other work the spread says how far
+// to trust the medians (a raised priority, nice -n -10 as root, narrows it).
 //
 // Rows: "splash" starts the program as a user does (its splash shows before the main window);
 // "nosplash" starts it with --nosplash. The bare program is the same in both rows.
@@ -245,14 +246,16 @@ int main(int argc, char** argv) {
                                                     : std::vector<const char*>{});
         };
         // One run each first: the files the programs load come into the page cache.
-        for (const Program& program : programs)
+        for (const Program& program : programs) {
+            WriteSettings(configHome, sim.Device());
             run(program);
+        }
         std::vector<std::vector<double>> times(programs.size());
         for (int turn = 0; turn < runs && !failed; ++turn) {
-            // The settings as a user left them: a run that quits writes nothing, but a failed
-            // one might have.
-            WriteSettings(configHome, sim.Device());
             for (std::size_t i = 0; i < programs.size(); ++i) {
+                // Every run starts from the same settings: the program keeps its window's place
+                // when it quits.
+                WriteSettings(configHome, sim.Device());
                 const double ms = run(programs[i]);
                 if (ms < 0) {
                     std::fprintf(stderr, "%s did not paint its main window\n", programs[i].path);
