@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace pondix {
@@ -46,15 +47,18 @@ protected:
     }
 };
 
-// The right side of the view: the program's picture.
+// The right side of the view: the program's picture, read while the window is built.
 class CPicturePane : public QWidget {
 public:
-    CPicturePane(QPixmap picture, QWidget* parent)
-        : QWidget(parent), picture_(std::move(picture)) {}
+    CPicturePane(int bitmapId, QWidget* parent) : QWidget(parent), reading_(bitmapId) {}
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         QWidget::paintEvent(event);
+        if (reading_) {
+            picture_ = reading_->Take();
+            reading_.reset();
+        }
         QPainter painter(this);
         // The offset counts from the list's border, the splitter's handle included.
         const auto* splitter = qobject_cast<const QSplitter*>(parentWidget());
@@ -64,6 +68,7 @@ protected:
     }
 
 private:
+    std::optional<PictureBitmapReading> reading_;
     QPixmap picture_;
 };
 constexpr int kAddressRole = Qt::UserRole;
@@ -152,7 +157,7 @@ CPondixView::CPondixView(CSerialComm& comm, SettingsStore& settings, QWidget* pa
     splitter_->setChildrenCollapsible(false);
     list_ = new CInstrListWidget(splitter_);
     list_->setMinimumWidth(kMinListWidth);
-    auto* pane = new CPicturePane(PictureBitmap(kPictureBitmapId), splitter_);
+    auto* pane = new CPicturePane(kPictureBitmapId, splitter_);
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
     connect(splitter_, &QSplitter::splitterMoved, this, &CPondixView::SaveLayout);

@@ -27,6 +27,8 @@ bool IsSplashButton(const QEvent* event) {
 
 void CSplashWnd::EnableSplashScreen(bool enable) {
     enabled_ = enable;
+    if (enable && !reading_)
+        reading_.emplace(kSplashBitmap);
 }
 
 bool CSplashWnd::IsSplashScreenEnabled() {
@@ -40,7 +42,13 @@ CSplashWnd* CSplashWnd::Current() {
 void CSplashWnd::ShowSplashScreen(QWidget* parentFrame, Clock& clock) {
     if (!enabled_ || current_ != nullptr)
         return;
-    const QPixmap bitmap = PictureBitmap(kSplashBitmap);
+    QPixmap bitmap;
+    if (reading_) {
+        bitmap = reading_->Take();
+        reading_.reset();
+    } else {
+        bitmap = PictureBitmap(kSplashBitmap);
+    }
     if (bitmap.isNull())
         return;
     current_ = new CSplashWnd(parentFrame, bitmap, clock);

@@ -4,11 +4,14 @@
 // or until the user presses a key or a mouse button anywhere in the program. That press only
 // hides the splash; it does nothing else.
 #include "platform/clock.h"
+#include "platform/qt_pictures.h"
 
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 namespace pondix {
 
@@ -16,7 +19,8 @@ class CSplashWnd : public QWidget {
     Q_OBJECT
 
 public:
-    // Whether the splash is wanted at all (off until start-up asks for it).
+    // Whether the splash is wanted at all (off until start-up asks for it). A wanted splash has
+    // its bitmap read at once, on a thread of its own, while the frame is built.
     static void EnableSplashScreen(bool enable = true);
     static bool IsSplashScreenEnabled();
     // Shows the splash owned by parentFrame, unless it is not wanted or one is showing already.
@@ -49,6 +53,8 @@ private:
 
     static inline CSplashWnd* current_ = nullptr;
     static inline bool enabled_ = false;
+    // The bitmap being read for the next splash, if one is.
+    static inline std::optional<PictureBitmapReading> reading_;
 };
 
 } // namespace pondix

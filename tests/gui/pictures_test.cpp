@@ -44,5 +44,28 @@ TEST(Pictures, EveryInstrumentFamilyHasItsOwnIconInBothSizes) {
     EXPECT_EQ(PictureIconPixmap(128, 16).size(), QSize(16, 16));
 }
 
+// The program's icons read their pictures when first drawn; they must draw and measure as an icon
+// that reads them at once (Qt's own, made here from the same files) does, in every mode.
+TEST(Pictures, IconsDrawAsTheirPicturesRead) {
+    for (const int id : {128, 133, 130, 184}) {
+        QIcon read;
+        for (const QSize& size : PictureIcon(id).availableSizes())
+            read.addFile(QStringLiteral(":/pondix/icon/%1-%2.png").arg(id).arg(size.width()), size);
+        ASSERT_FALSE(read.isNull()) << id;
+        for (const int size : {8, 15, 16, 20, 32, 40, 48, 64}) {
+            const QSize asked(size, size);
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Selected}) {
+                const QIcon icon = PictureIcon(id); // unread, for each question
+                EXPECT_EQ(icon.actualSize(asked, mode), read.actualSize(asked, mode))
+                    << id << " at " << size << " mode " << mode;
+                EXPECT_EQ(icon.pixmap(asked, mode).toImage(), read.pixmap(asked, mode).toImage())
+                    << id << " at " << size << " mode " << mode;
+                EXPECT_EQ(icon.availableSizes(mode), read.availableSizes(mode)) << id;
+            }
+        }
+    }
+    EXPECT_TRUE(PictureIcon(999).isNull());
+}
+
 } // namespace
 } // namespace pondix
