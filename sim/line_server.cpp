@@ -133,8 +133,11 @@ ServeEnd LineServer::Serve() {
     // passed, after any reply still going out.
     auto plan = [&](const std::vector<Bytes>& frames) {
         for (const Bytes& frame : frames) {
+            // The frame counts as taken once it is known whether it was heard: whoever waits
+            // for the count may change the line's speed right after.
+            const bool heard = !options_.hears || options_.hears();
             ++counters_.framesReceived;
-            if (options_.hears && !options_.hears())
+            if (!heard)
                 continue;
             if (!outgoing.empty())
                 ++counters_.overlappingRequests;
