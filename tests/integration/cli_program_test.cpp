@@ -230,8 +230,10 @@ TEST(CliProgram, TalksToTheSimulatorProgram) {
 }
 
 // The upgrade's prescribed waits (the boot loader's start, the erase) pass in real time in the
-// program.
-TEST(CliProgramSoak, UpgradesTheSimulatorsInstrumentWithAnImageOfTheSimulator) {
+// program: over a pseudo-terminal and behind a Modbus TCP gateway alike.
+class CliProgramSoak : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(CliProgramSoak, UpgradesTheSimulatorsInstrumentWithAnImageOfTheSimulator) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const auto env = Environment(home.path().toStdString());
@@ -244,10 +246,8 @@ TEST(CliProgramSoak, UpgradesTheSimulatorsInstrumentWithAnImageOfTheSimulator) {
         software.out.rfind("Instrument type: ORV 3 (24Kb)\nApplication program: ORV3-108 (", 0), 0U)
         << software.out;
 
-    // Over a pseudo-terminal and behind a Modbus TCP gateway alike.
-    for (std::vector<std::string> simArgs :
-         {std::vector<std::string>{"orv3@1"}, std::vector<std::string>{"--mbtcp", "0", "orv3@1"}}) {
-        Simulator sim(simArgs);
+    {
+        Simulator sim(GetParam());
         ASSERT_FALSE(sim.Device().empty());
         SCOPED_TRACE(sim.Device());
         const std::vector<std::string> upgrade = {kCli, "upgrade", image,        "--address",
@@ -278,6 +278,13 @@ TEST(CliProgramSoak, UpgradesTheSimulatorsInstrumentWithAnImageOfTheSimulator) {
         QStringList{"orv3-108.hex"})
         << "nothing stored in the settings";
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, CliProgramSoak,
+                         ::testing::Values(std::vector<std::string>{"orv3@1"},
+                                           std::vector<std::string>{"--mbtcp", "0", "orv3@1"}),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& line) {
+                             return line.param.size() == 1 ? "PseudoTerminal" : "ModbusTcp";
+                         });
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
