@@ -7,6 +7,8 @@
 // With PONDIX_FIRST_PAINT set it notes the first paint of its main window as the program does
 // (see src/app/main.cpp): once the paint of the window and its children is done, it prints
 // "first-paint-ns N", N on the monotonic clock, and quits.
+#include "app/first_paint_window.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
@@ -26,30 +28,6 @@
 
 namespace {
 
-class FirstPaintProbe : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!seen_ && event->type() == QEvent::Paint && qobject_cast<QMainWindow*>(watched)) {
-            seen_ = true;
-            QTimer::singleShot(0, [] {
-                const auto now = std::chrono::steady_clock::now().time_since_epoch();
-                std::printf("first-paint-ns %lld\n",
-                            static_cast<long long>(
-                                std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return false;
-    }
-
-private:
-    bool seen_ = false;
-};
-
 void AddMenu(QMenuBar* bar, const char* title, std::initializer_list<const char*> items) {
     QMenu* menu = bar->addMenu(QString::fromUtf8(title));
     for (const char* item : items) {
@@ -65,7 +43,7 @@ void AddMenu(QMenuBar* bar, const char* title, std::initializer_list<const char*
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (std::getenv("PONDIX_FIRST_PAINT") != nullptr)
-        app.installEventFilter(new FirstPaintProbe(&app));
+        app.installEventFilter(new pondix::FirstPaintProbe(&app));
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Bare"));
