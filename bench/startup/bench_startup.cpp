@@ -23,6 +23,7 @@
 //
 // Usage: bench_startup [RUNS per program and row, default 15] [--also PROGRAM]
 //   --also PROGRAM  times another build of pondix beside this one (before and after a change)
+#include "../support/sim_program.h"
 #include "comm/comm_setup.h"
 #include "instrument/instr_to_view_record.h"
 
@@ -58,49 +59,6 @@ std::int64_t MonotonicNs() {
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-// pondix-sim serving the demo line; it prints the device path first.
-class SimProgram {
-public:
-    SimProgram() {
-        int out[2];
-        if (::pipe(out) != 0)
-            std::exit(1);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::close(out[0]);
-            ::close(out[1]);
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            ::dup2(quiet, STDERR_FILENO);
-            ::close(quiet);
-            const std::string rate = std::to_string(kBaudRate);
-            ::execl(PONDIX_SIM_PROGRAM, PONDIX_SIM_PROGRAM, "--demo", "--baud", rate.c_str(),
-                    static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        ::close(out[1]);
-        char c = 0;
-        while (::read(out[0], &c, 1) == 1 && c != '\n')
-            device_ += c;
-        ::close(out[0]);
-        if (device_.empty()) {
-            std::fprintf(stderr, "pondix-sim did not start\n");
-            std::exit(1);
-        }
-    }
-    ~SimProgram() {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    SimProgram(const SimProgram&) = delete;
-    SimProgram& operator=(const SimProgram&) = delete;
-    const std::string& Device() const { return device_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string device_;
-};
 
 // The settings a user of the demo line has: the port, its rate, the instruments to view.
 void WriteSettings(const std::string& configHome, const std::string& device) {
@@ -214,7 +172,7 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const char* platform = std::getenv("QT_QPA_PLATFORM");
 
-    SimProgram sim;
+    SimProgram sim(PONDIX_SIM_PROGRAM, kBaudRate, true);
     WriteSettings(configHome, sim.Device());
 
     std::printf("First paint of the main window, ms from the start of the process (%d runs each, "
