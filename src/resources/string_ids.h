@@ -218,6 +218,7 @@ inline constexpr int kSaveSetUpFileAs = 61818;           // "Save &as..."
 inline constexpr int kEditSetUpFileButton = 61819;       // "&Edit..."
 inline constexpr int kSetUpFileSaved = 61820;            // "The set-up file %1 has been saved."
 inline constexpr int kNoSetUpSheetForFile = 61821;       // "Set-up files of this type ..."
+inline constexpr int kFileSetUpCaption = 61822;          // "%1 set-up, %2" (the type, the file)
 
 // The status bar while the open port has gone.
 inline constexpr int kPortGone = 60020; // "The port %1 is gone: waiting for it to come back"

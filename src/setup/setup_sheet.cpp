@@ -104,11 +104,15 @@ void CSetUpPropSheet::KeepPages(const std::function<bool(const SetUpPageDef&)>& 
 }
 
 void CSetUpPropSheet::SetCaption(int modeTextId) {
+    // On a file: the instrument type and the file's name in place of the caption and address.
+    const QString what =
+        FileMode() ? QString::fromStdString(LoadStringWith(str::kFileSetUpCaption,
+                                                           {TypeName(typeIndex_), file_->fileName}))
+                   : QStringLiteral("%1 %2")
+                         .arg(QString::fromStdString(LoadString(captionId_)))
+                         .arg(address_);
     setWindowTitle(
-        QStringLiteral("%1 %2 (%3)")
-            .arg(QString::fromStdString(LoadString(captionId_)))
-            .arg(FileMode() ? QString::fromStdString(file_->fileName) : QString::number(address_))
-            .arg(QString::fromStdString(LoadString(modeTextId))));
+        QStringLiteral("%1 (%2)").arg(what).arg(QString::fromStdString(LoadString(modeTextId))));
 }
 
 void CSetUpPropSheet::OnInitSheet() {

@@ -8,6 +8,7 @@
 #include "comm/text_arguments.h"
 #include "files/setup_file_edit_sheet.h"
 #include "files/view_setup_files_dialog.h"
+#include "instrument/instrument_types.h"
 #include "modal_helper.h"
 #include "platform/qt_control_ids.h"
 #include "resources/control_ids.h"
@@ -104,9 +105,8 @@ TEST_P(SetUpFileSheetFamilies, EntriesGoIntoTheFileWhichRestoresIntoTheInstrumen
         shown = true;
         EXPECT_TRUE(sheet->FileMode());
         const QString title = sheet->windowTitle();
-        EXPECT_TRUE(title.contains(QStringLiteral("scale.%1").arg(family.extension)))
-            << title.toStdString();
-        EXPECT_TRUE(title.endsWith(QStringLiteral("(file)"))) << title.toStdString();
+        EXPECT_EQ(title.toStdString(), TypeName(sheet->Context().typeIndex) + " set-up, scale." +
+                                           family.extension + " (file)");
 
         EnterOnRow<CFloatValueToInstr>(*sheet, family.capacitySlot, [](CFloatValueToInstr* entry) {
             FindControl<QLineEdit>(entry, ctl::kValueEntry)->setText(QStringLiteral("2345"));
