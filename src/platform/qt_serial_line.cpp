@@ -92,8 +92,6 @@ constexpr int kLateSleepMicros = 300;
 // A reply that comes whole is waited for whole until this many character times after it could
 // have been in; then it is taken as it comes.
 constexpr std::int64_t kLateFrameCharacters = 4;
-// A line that hands replies over whole is checked again every so many replies.
-constexpr unsigned kPartsCheckInterval = 16;
 // A sleep until the expected reply can be whole ends this much earlier (a sleep may end late).
 constexpr std::int64_t kFrameSleepMarginMicros = 100;
 // The largest minimum read a terminal holds (its VMIN is one byte).
@@ -125,6 +123,7 @@ OpenResult QtSerialLine::Open(const std::string& device) {
 #endif
     port_.setPortName(location);
     location_ = location;
+    delivery_ = Delivery::Unknown;
 #ifdef Q_OS_UNIX
     minimumRead_ = -1;
 #endif
@@ -182,6 +181,7 @@ bool QtSerialLine::Configure(const LineSettings& settings, std::string& reason) 
 #ifdef Q_OS_UNIX
     minimumRead_ = -1; // QSerialPort sets the terminal anew
 #endif
+    delivery_ = Delivery::Unknown;
     bool applied = port_.setBaudRate(settings.baudRate);
     applied = port_.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits)) && applied;
     applied = port_.setParity(parity) && applied;
@@ -351,7 +351,7 @@ void QtSerialLine::SetMinimumRead(int fd, std::size_t bytes) {
         minimumRead_ = minimum;
 }
 
-bool QtSerialLine::SleepThroughParts(int fd, std::size_t frame, std::int64_t dueMicros,
+void QtSerialLine::SleepThroughParts(int fd, std::size_t frame, std::int64_t dueMicros,
                                      std::int64_t untilMicros) {
     // The bytes stay on the terminal while the thread sleeps. The reply cannot be whole before
     // dueMicros; what has come of it by then has come by the time it is counted, so the rest
@@ -363,16 +363,20 @@ bool QtSerialLine::SleepThroughParts(int fd, std::size_t frame, std::int64_t due
                 std::chrono::microseconds(std::min(untilMicros, wakeAt) - now));
     };
     sleepUntil(dueMicros - kFrameSleepMarginMicros);
-    if (NowMicros() >= untilMicros)
-        return repliesInParts_; // the read's limit came first: nothing learnt
+    const std::int64_t woke = NowMicros();
     int held = 0;
-    if (::ioctl(fd, FIONREAD, &held) != 0 || held <= 0)
-        return false; // nothing yet: the reply comes whole, late or not at all
-    const std::size_t left =
-        frame > static_cast<std::size_t>(held) ? frame - static_cast<std::size_t>(held) : 0;
-    if (left > 1)
-        sleepUntil(NowMicros() + static_cast<std::int64_t>(left) * charMicros_ - charMicros_ / 2);
-    return true;
+    if (woke >= untilMicros || ::ioctl(fd, FIONREAD, &held) != 0 || held <= 0)
+        return; // nothing yet: the reply is late or does not come
+    const auto in = static_cast<std::size_t>(held);
+    if (in >= frame) {
+        // Whole before it could have been on the wire: the line is faster than its baud rate
+        // (a pseudo-terminal without wire time), and sleeping for replies only delays them.
+        if (woke < dueMicros)
+            delivery_ = Delivery::Whole;
+        return;
+    }
+    if (frame - in > 1)
+        sleepUntil(woke + static_cast<std::int64_t>(frame - in) * charMicros_ - charMicros_ / 2);
 }
 
 bool QtSerialLine::Drain() {
@@ -423,13 +427,20 @@ ReadResult QtSerialLine::ReadDescriptor(std::uint8_t* buffer, std::size_t count,
     };
 
     take();
-    bool waited = false; // a wait or a sleep has passed since the last drain
-    short seen = 0;      // what the last wait saw on the descriptor
+    bool waited = false;        // a wait or a sleep has passed since the last drain
+    short seen = 0;             // what the last wait saw on the descriptor
+    std::size_t learnFrame = 0; // the expected reply whose first part shows how replies come
     while (result.count < count) {
         const auto before = pending_.size();
         if (!Drain()) {
             gone();
             break;
+        }
+        if (learnFrame > 0 && pending_.size() > before) {
+            delivery_ = static_cast<std::size_t>(pending_.size() - before) >= learnFrame
+                            ? Delivery::Whole
+                            : Delivery::Parts;
+            learnFrame = 0;
         }
         // A descriptor that signals a hang-up and has nothing to read has gone (a USB adapter
         // pulled out signals input as well, and then reads nothing).
@@ -461,14 +472,17 @@ ReadResult QtSerialLine::ReadDescriptor(std::uint8_t* buffer, std::size_t count,
         if (frameDueMicros_ > 0) {
             // The first wait for the expected reply, while nothing of it has come: the terminal
             // wakes the thread once the whole reply is in. A line that hands replies over in
-            // parts (byte by byte) would wake it for each, in the kernel: the thread sleeps
-            // until shortly before the reply can be whole, and leaves the parts on the
+            // parts (byte by byte) would wake it for each, in the kernel: there the thread
+            // sleeps until shortly before the reply can be whole, and leaves the parts on the
             // terminal. A reply that is shorter than expected, late or missing is taken as it
-            // comes once the whole would have been in.
+            // comes once the whole would have been in. How the line hands replies over is
+            // learnt from the first reply after it is set up, which is waited for as it comes.
             const std::int64_t due = std::exchange(frameDueMicros_, 0);
-            if (arrived == 0 && result.count == 0) {
-                if (repliesInParts_ || ++wholeReplies_ % kPartsCheckInterval == 0)
-                    repliesInParts_ = SleepThroughParts(fd, missing, due, waitEnd);
+            if (delivery_ == Delivery::Unknown) {
+                learnFrame = missing;
+            } else if (arrived == 0 && result.count == 0) {
+                if (delivery_ == Delivery::Parts)
+                    SleepThroughParts(fd, missing, due, waitEnd);
                 SetMinimumRead(fd, missing);
                 const std::int64_t wholeBy = std::max(due, NowMicros());
                 seen = WaitFor(

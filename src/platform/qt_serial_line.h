@@ -58,9 +58,8 @@ private:
     // Moves what the descriptor holds into pending_; false when the device has gone.
     bool Drain();
     // Sleeps until the expected reply of frame bytes can be whole (dueMicros), and again while
-    // more than a byte of it is still on the wire, at most until untilMicros; true when part of
-    // the reply had come before the whole could have (the line hands replies over in parts).
-    bool SleepThroughParts(int fd, std::size_t frame, std::int64_t dueMicros,
+    // more than a byte of it is still on the wire, at most until untilMicros.
+    void SleepThroughParts(int fd, std::size_t frame, std::int64_t dueMicros,
                            std::int64_t untilMicros);
     // The descriptor reports input once this many bytes are in (0 and 1 alike: any byte).
     void SetMinimumRead(int fd, std::size_t bytes);
@@ -82,9 +81,11 @@ private:
     std::size_t writtenBytes_ = 0;
     // When the expected reply can be whole at the earliest; 0 once its first wait has begun.
     std::int64_t frameDueMicros_ = 0;
-    // Whether the line hands replies over in parts, and the replies it handed over whole since.
-    bool repliesInParts_ = true;
-    unsigned wholeReplies_ = 0;
+    // How the line hands replies over: whole (a simulated line that answers at once or when the
+    // reply is due, an adapter that gathers them) or in parts (byte by byte); learnt from the
+    // first reply after the line is set up.
+    enum class Delivery { Unknown, Whole, Parts };
+    Delivery delivery_ = Delivery::Unknown;
 #ifdef Q_OS_UNIX
     // The minimum read set on the descriptor, -1 when it is not known (opened or configured
     // since), and the terminal settings it was set with.
