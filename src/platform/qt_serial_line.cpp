@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <chrono>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <thread>
@@ -83,6 +85,17 @@ short WaitFor(int fd, short events, std::int64_t untilMicros) {
 constexpr int kRtuCharacterBits = 11;
 // Bytes that came this many character times ago or less belong to a reply still coming in.
 constexpr int kFlowingCharacters = 2;
+// A reader sleeping through a reply wakes this many character times before its last byte is due,
+// and at least this long before: a sleep may end that late.
+constexpr std::int64_t kWakeMarginCharacters = 2;
+constexpr int kLateSleepMicros = 300;
+// A reply that comes whole is waited for whole until this many character times after it could
+// have been in; then it is taken as it comes.
+constexpr std::int64_t kLateFrameCharacters = 4;
+// A sleep until the expected reply can be whole ends this much earlier (a sleep may end late).
+constexpr std::int64_t kFrameSleepMarginMicros = 100;
+// The largest minimum read a terminal holds (its VMIN is one byte).
+constexpr std::size_t kMaxMinimumRead = 255;
 
 } // namespace
 
@@ -110,6 +123,10 @@ OpenResult QtSerialLine::Open(const std::string& device) {
 #endif
     port_.setPortName(location);
     location_ = location;
+    delivery_ = Delivery::Unknown;
+#ifdef Q_OS_UNIX
+    minimumRead_ = -1;
+#endif
     if (port_.open(QIODevice::ReadWrite))
         return {};
     return OpenFailure(location);
@@ -161,6 +178,10 @@ bool QtSerialLine::Configure(const LineSettings& settings, std::string& reason) 
         settings.baudRate > 0 ? std::int64_t{kRtuCharacterBits} * 1'000'000 / settings.baudRate : 0;
 
     port_.clearError();
+#ifdef Q_OS_UNIX
+    minimumRead_ = -1; // QSerialPort sets the terminal anew
+#endif
+    delivery_ = Delivery::Unknown;
     bool applied = port_.setBaudRate(settings.baudRate);
     applied = port_.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits)) && applied;
     applied = port_.setParity(parity) && applied;
@@ -186,6 +207,7 @@ void QtSerialLine::Close() {
     port_.clearError();
     pending_.clear();
     frameLeft_ = 0;
+    frameDueMicros_ = 0;
 }
 
 void QtSerialLine::Lost() {
@@ -199,10 +221,17 @@ void QtSerialLine::Purge() {
     port_.clearError();
     pending_.clear();
     frameLeft_ = 0;
+    frameDueMicros_ = 0;
 }
 
 void QtSerialLine::ExpectFrame(std::size_t bytes) {
     frameLeft_ = bytes;
+    // The reply cannot be whole before the request written last and the reply itself have been
+    // on the wire.
+    frameDueMicros_ =
+        charMicros_ > 0 && bytes > 0 && writtenAtMicros_ > 0
+            ? writtenAtMicros_ + static_cast<std::int64_t>(writtenBytes_ + bytes) * charMicros_
+            : 0;
 }
 
 std::size_t QtSerialLine::Write(const std::uint8_t* data, std::size_t count, int totalTimeoutMs) {
@@ -300,7 +329,54 @@ std::size_t QtSerialLine::WriteDescriptor(const std::uint8_t* data, std::size_t 
     }
     if (done < count && port_.isOpen())
         ::tcflush(fd, TCOFLUSH); // what missed its time must not go out later
+    writtenAtMicros_ = NowMicros();
+    writtenBytes_ = done;
     return done;
+}
+
+void QtSerialLine::SetMinimumRead(int fd, std::size_t bytes) {
+    // A terminal's minimum read (VMIN, with no read timer) is the number of bytes it holds before
+    // it reports input: the thread is woken once they are all in, not for every part. 0 and 1
+    // alike report the first byte.
+    const auto minimum =
+        static_cast<int>(std::min<std::size_t>(std::max<std::size_t>(bytes, 1), kMaxMinimumRead));
+    if (minimum == minimumRead_ || (minimum == 1 && minimumRead_ == 0))
+        return;
+    // The settings are read once after QSerialPort has set them; from then on only this changes.
+    if (minimumRead_ < 0 && ::tcgetattr(fd, &terminal_) != 0)
+        return;
+    terminal_.c_cc[VMIN] = static_cast<cc_t>(minimum);
+    terminal_.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd, TCSANOW, &terminal_) == 0)
+        minimumRead_ = minimum;
+}
+
+void QtSerialLine::SleepThroughParts(int fd, std::size_t frame, std::int64_t dueMicros,
+                                     std::int64_t untilMicros) {
+    // The bytes stay on the terminal while the thread sleeps. The reply cannot be whole before
+    // dueMicros; what has come of it by then has come by the time it is counted, so the rest
+    // cannot come later than its own time on the wire from then on.
+    const auto sleepUntil = [&](std::int64_t wakeAt) {
+        const std::int64_t now = NowMicros();
+        if (wakeAt > now)
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::min(untilMicros, wakeAt) - now));
+    };
+    sleepUntil(dueMicros - kFrameSleepMarginMicros);
+    const std::int64_t woke = NowMicros();
+    int held = 0;
+    if (woke >= untilMicros || ::ioctl(fd, FIONREAD, &held) != 0 || held <= 0)
+        return; // nothing yet: the reply is late or does not come
+    const auto in = static_cast<std::size_t>(held);
+    if (in >= frame) {
+        // Whole before it could have been on the wire: the line is faster than its baud rate
+        // (a pseudo-terminal without wire time), and sleeping for replies only delays them.
+        if (woke < dueMicros)
+            delivery_ = Delivery::Whole;
+        return;
+    }
+    if (frame - in > 1)
+        sleepUntil(woke + static_cast<std::int64_t>(frame - in) * charMicros_ - charMicros_ / 2);
 }
 
 bool QtSerialLine::Drain() {
@@ -351,13 +427,20 @@ ReadResult QtSerialLine::ReadDescriptor(std::uint8_t* buffer, std::size_t count,
     };
 
     take();
-    bool waited = false; // a wait or a sleep has passed since the last drain
-    short seen = 0;      // what the last wait saw on the descriptor
+    bool waited = false;        // a wait or a sleep has passed since the last drain
+    short seen = 0;             // what the last wait saw on the descriptor
+    std::size_t learnFrame = 0; // the expected reply whose first part shows how replies come
     while (result.count < count) {
         const auto before = pending_.size();
         if (!Drain()) {
             gone();
             break;
+        }
+        if (learnFrame > 0 && pending_.size() > before) {
+            delivery_ = static_cast<std::size_t>(pending_.size() - before) >= learnFrame
+                            ? Delivery::Whole
+                            : Delivery::Parts;
+            learnFrame = 0;
         }
         // A descriptor that signals a hang-up and has nothing to read has gone (a USB adapter
         // pulled out signals input as well, and then reads nothing).
@@ -384,19 +467,50 @@ ReadResult QtSerialLine::ReadDescriptor(std::uint8_t* buffer, std::size_t count,
         const std::size_t missing =
             std::max(count - result.count, frameLeft_ > arrived ? frameLeft_ - arrived : 0);
         waited = true;
+        const std::int64_t margin =
+            std::max(kWakeMarginCharacters * charMicros_, std::int64_t{kLateSleepMicros});
+        if (frameDueMicros_ > 0) {
+            // The first wait for the expected reply, while nothing of it has come: the terminal
+            // wakes the thread once the whole reply is in. A line that hands replies over in
+            // parts (byte by byte) would wake it for each, in the kernel: there the thread
+            // sleeps until shortly before the reply can be whole, and leaves the parts on the
+            // terminal. A reply that is shorter than expected, late or missing is taken as it
+            // comes once the whole would have been in. How the line hands replies over is
+            // learnt from the first reply after it is set up, which is waited for as it comes.
+            const std::int64_t due = std::exchange(frameDueMicros_, 0);
+            if (delivery_ == Delivery::Unknown) {
+                learnFrame = missing;
+            } else if (arrived == 0 && result.count == 0) {
+                if (delivery_ == Delivery::Parts)
+                    SleepThroughParts(fd, missing, due, waitEnd);
+                SetMinimumRead(fd, missing);
+                const std::int64_t wholeBy = std::max(due, NowMicros());
+                seen = WaitFor(
+                    fd, POLLIN,
+                    std::min(waitEnd, wholeBy + margin + kLateFrameCharacters * charMicros_));
+                continue;
+            }
+        }
         const bool flowing =
             charMicros_ > 0 &&
             (result.count > 0 || now - lastArrivalMicros_ < kFlowingCharacters * charMicros_);
         if (flowing) {
             // The reply is coming: the bytes still missing need their time on the wire, and
-            // nothing is gained by waking for each of them. A quarter of a character more lets
-            // the last one come in before the thread looks.
-            const std::int64_t sleepEnd = std::min(
-                waitEnd, now + static_cast<std::int64_t>(missing) * charMicros_ + charMicros_ / 4);
-            std::this_thread::sleep_for(std::chrono::microseconds(sleepEnd - now));
-            seen = 0;
+            // nothing is gained by waking for each of them. The thread sleeps through all but
+            // the last of them (a sleep may end late), then the terminal wakes it once they are
+            // all in; a reply shorter than expected is taken when the whole would have come.
+            const std::int64_t wireEnd = now + static_cast<std::int64_t>(missing) * charMicros_;
+            if (wireEnd - margin > now) {
+                const std::int64_t sleepEnd = std::min(waitEnd, wireEnd - margin);
+                std::this_thread::sleep_for(std::chrono::microseconds(sleepEnd - now));
+                seen = 0;
+                continue;
+            }
+            SetMinimumRead(fd, missing);
+            seen = WaitFor(fd, POLLIN, std::min(waitEnd, wireEnd + margin));
             continue;
         }
+        SetMinimumRead(fd, 1);
         seen = WaitFor(fd, POLLIN, waitEnd);
     }
     return result;

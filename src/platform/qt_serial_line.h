@@ -7,11 +7,16 @@
 //
 // On Unix the bytes go through the port's descriptor directly. A read sleeps while the bytes it
 // waits for are still on the wire (their time at the configured baud rate) instead of waking for
-// every byte, so that waiting for a reply costs next to no processor time.
+// every byte, so that waiting for a reply costs next to no processor time; the terminal's minimum
+// read (VMIN) then wakes it as soon as the last byte of the expected reply is in.
 #include "platform/serial_line.h"
 
 #include <QSerialPort>
 #include <QString>
+
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#endif
 
 namespace pondix {
 
@@ -52,6 +57,12 @@ private:
                               int totalTimeoutMs);
     // Moves what the descriptor holds into pending_; false when the device has gone.
     bool Drain();
+    // Sleeps until the expected reply of frame bytes can be whole (dueMicros), and again while
+    // more than a byte of it is still on the wire, at most until untilMicros.
+    void SleepThroughParts(int fd, std::size_t frame, std::int64_t dueMicros,
+                           std::int64_t untilMicros);
+    // The descriptor reports input once this many bytes are in (0 and 1 alike: any byte).
+    void SetMinimumRead(int fd, std::size_t bytes);
 #endif
 
     QSerialPort port_;
@@ -65,6 +76,22 @@ private:
     // Bytes of the expected reply the reader has not taken yet.
     std::size_t frameLeft_ = 0;
     std::int64_t lastArrivalMicros_ = 0;
+    // When the last write ended and how many bytes it wrote.
+    std::int64_t writtenAtMicros_ = 0;
+    std::size_t writtenBytes_ = 0;
+    // When the expected reply can be whole at the earliest; 0 once its first wait has begun.
+    std::int64_t frameDueMicros_ = 0;
+    // How the line hands replies over: whole (a simulated line that answers at once or when the
+    // reply is due, an adapter that gathers them) or in parts (byte by byte); learnt from the
+    // first reply after the line is set up.
+    enum class Delivery { Unknown, Whole, Parts };
+    Delivery delivery_ = Delivery::Unknown;
+#ifdef Q_OS_UNIX
+    // The minimum read set on the descriptor, -1 when it is not known (opened or configured
+    // since), and the terminal settings it was set with.
+    int minimumRead_ = -1;
+    termios terminal_{};
+#endif
 };
 
 } // namespace pondix

@@ -120,6 +120,86 @@ TEST_F(QtSerialLineTest, ReadsInTwoStepsFromOneReply) {
     EXPECT_EQ(buffer, reply);
 }
 
+// With the reply's length announced, the line sleeps while the reply is on the wire and lets the
+// terminal hold the bytes until the whole reply is in (its minimum read). Whatever way the reply
+// comes, the master's two reads get every byte of it in order; a shorter reply than announced is
+// still delivered; and the next exchange, announced or not, reads its bytes too.
+TEST_F(QtSerialLineTest, AnnouncedReplyIsReadWholeHoweverItComes) {
+    const Bytes request{0x11, 0x03, 0x00, 0x00, 0x00, 0x02, 0xC6, 0x9B};
+    const Bytes reply{0x11, 0x03, 0x04, 0xAA, 0xBB, 0xCC, 0xDD, 0x01, 0x02};
+    const Bytes exception{0x11, 0x83, 0x02, 0xC1, 0x34};
+    struct Case {
+        const char* name;
+        Bytes sent;
+        std::chrono::microseconds byteGap; // 0: all bytes in one write
+    };
+    // 9600 baud: a character takes 1146 us; the gaps of 1.2 ms and 3 ms come byte by byte at the
+    // line's pace and behind it.
+    const Case cases[] = {
+        {"whole", reply, std::chrono::microseconds(0)},
+        {"byte by byte", reply, std::chrono::microseconds(1200)},
+        {"behind the line's pace", reply, std::chrono::microseconds(3000)},
+        {"shorter than announced", exception, std::chrono::microseconds(0)},
+        {"whole again", reply, std::chrono::microseconds(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line_.Purge();
+        ASSERT_EQ(line_.Write(request.data(), request.size(), 500), request.size());
+        ASSERT_EQ(pty_.Receive(request.size()), request);
+        line_.ExpectFrame(reply.size());
+        std::thread sender([&] {
+            if (c.byteGap.count() == 0) {
+                pty_.Send(c.sent);
+                return;
+            }
+            for (const std::uint8_t byte : c.sent) {
+                std::this_thread::sleep_for(c.byteGap);
+                pty_.Send({byte});
+            }
+        });
+        Bytes buffer(reply.size());
+        const ReadResult head = line_.Read(buffer.data(), 5, 250, 3000);
+        std::size_t got = head.count;
+        if (got == 5 && c.sent.size() > 5) {
+            const ReadResult rest = line_.Read(buffer.data() + 5, 4, 250, 3000);
+            EXPECT_FALSE(rest.failed);
+            got += rest.count;
+        }
+        sender.join();
+        EXPECT_FALSE(head.failed);
+        ASSERT_EQ(got, c.sent.size());
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got)), c.sent);
+    }
+
+    // An exchange that announces nothing still reads a single byte.
+    pty_.Send({0x42});
+    std::uint8_t one = 0;
+    EXPECT_EQ(line_.Read(&one, 1, 250, 3000).count, 1u);
+    EXPECT_EQ(one, 0x42);
+}
+
+// The far side goes while the line waits for an announced reply: what came is delivered and the
+// read reports the loss, rather than the terminal holding the bytes until the limit.
+TEST_F(QtSerialLineTest, FarSideGoneDuringAnAnnouncedReplyIsALoss) {
+    const Bytes request{0x11, 0x03, 0x00, 0x00, 0x00, 0x02, 0xC6, 0x9B};
+    ASSERT_EQ(line_.Write(request.data(), request.size(), 500), request.size());
+    ASSERT_EQ(pty_.Receive(request.size()), request);
+    line_.ExpectFrame(9);
+    pty_.Send({0x11, 0x03, 0x04});
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pty_.CloseMaster();
+    });
+    Bytes buffer(5);
+    const ReadResult read = line_.Read(buffer.data(), 5, 250, 3000);
+    closer.join();
+    EXPECT_TRUE(read.failed);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(read.count)),
+              (Bytes{0x11, 0x03, 0x04}));
+    EXPECT_FALSE(line_.IsOpen());
+}
+
 TEST_F(QtSerialLineTest, AcceptsEveryLineSettingOnAPseudoTerminal) {
     for (const int baud : {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}) {
         for (const char parity : {'N', 'E', 'O'}) {
