@@ -8,6 +8,7 @@
 // on the user-interface thread, every transaction inside the event loop, for comparison.
 //
 // Usage: bench_poll [SECONDS per row, default 5] [BAUD] [thread|inline]
+#include "../support/sim_program.h"
 #include "app/application_window.h"
 #include "app/main_frame_window.h"
 #include "app/splash_window.h"
@@ -94,46 +95,8 @@ struct Figures {
     double quietCpuShare = 0;
 };
 
-// pondix-sim serving the demo line with wire timing; it prints the device path first.
-class SimProgram {
-public:
-    explicit SimProgram(int baud) {
-        int out[2];
-        if (::pipe(out) != 0)
-            std::exit(1);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::close(out[0]);
-            ::close(out[1]);
-            const std::string rate = std::to_string(baud);
-            ::execl(PONDIX_SIM_PROGRAM, PONDIX_SIM_PROGRAM, "--demo", "--baud", rate.c_str(),
-                    static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        ::close(out[1]);
-        char c = 0;
-        while (::read(out[0], &c, 1) == 1 && c != '\n')
-            device_ += c;
-        ::close(out[0]);
-        if (device_.empty()) {
-            std::fprintf(stderr, "pondix-sim did not start\n");
-            std::exit(1);
-        }
-    }
-    ~SimProgram() {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    const std::string& Device() const { return device_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string device_;
-};
-
 Figures RunRow(int baud, bool lineThread, int seconds) {
-    SimProgram sim(baud);
+    SimProgram sim(PONDIX_SIM_PROGRAM, baud, false);
     BenchSettings settings;
     settings.SetText(kCommSection, kComPortValue, sim.Device());
     settings.SetInt(kCommSection, kBaudValue, baud);
