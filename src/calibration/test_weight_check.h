@@ -116,6 +116,9 @@ private:
 
 enum class CheckRunKind { AsFound, AsLeft };
 
+// How a check record gives its date and time (local).
+inline constexpr const char* kCheckTimeFormat = "%Y-%m-%d %H:%M";
+
 // What a check record says of the instrument and the people, as entered and read.
 struct CheckRecord {
     std::string instrumentType;

@@ -3,6 +3,7 @@
 #include "calibration/check_instrument.h"
 #include "comm/serial_comm.h"
 #include "comm/text_arguments.h"
+#include "platform/local_time.h"
 #include "platform/qt_html_pdf.h"
 #include "platform/qt_owner.h"
 #include "resources/string_ids.h"
@@ -39,15 +40,6 @@ constexpr int kCheckBlockCount = 17;
 
 QString Text(int id) {
     return QString::fromStdString(LoadString(id));
-}
-
-std::string LocalDateTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-    return text;
 }
 
 std::string DivisionText(double division) {
@@ -302,7 +294,7 @@ bool CTestWeightCheckDialog::StartRun(CheckRunKind kind) {
     }
     record_.tolerance = {tolerance_->value(), toleranceUnit_->currentIndex() == 0};
     record_.stableRule = {stableCount_->value(), stableSpread_->value()};
-    record_.dateTime = LocalDateTime();
+    record_.dateTime = LocalTimeText(std::time(nullptr), kCheckTimeFormat);
     kind_ = kind;
     (kind == CheckRunKind::AsFound ? record_.asFound : record_.asLeft).clear();
     check_ = std::make_unique<CTestWeightCheck>(loads, record_.stableRule);

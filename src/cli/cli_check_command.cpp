@@ -7,6 +7,7 @@
 #include "comm/serial_comm.h"
 #include "comm/text_arguments.h"
 #include "platform/clock.h"
+#include "platform/local_time.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 
@@ -84,15 +85,6 @@ int CheckCheck(CliContext& ctx) {
     return kCliOk;
 }
 
-std::string LocalDateTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-    return text;
-}
-
 // The step's instruction: the load to put on, or the scale to empty.
 std::string StepText(const CheckRecord& record, const CTestWeightCheck& check) {
     const CheckReadingTexts texts = TextsOf(check.Readings()[check.StepIndex()], record.tolerance);
@@ -129,7 +121,7 @@ int RunCheck(CliContext& ctx) {
         prompter.ShowError(kNoOwner, LoadStringWith(str::kCheckNoScale, {std::to_string(address)}));
         return kCliFailed;
     }
-    record.dateTime = LocalDateTime();
+    record.dateTime = LocalTimeText(std::time(nullptr), kCheckTimeFormat);
     record.tolerance = {arguments.tolerance, arguments.toleranceInDivisions};
     CTestWeightCheck check(arguments.loads, record.stableRule);
 

@@ -1,6 +1,7 @@
 #include "report/service_report_html.h"
 
 #include "comm/text_arguments.h"
+#include "platform/local_time.h"
 #include "resources/string_table.h"
 
 #include <cstdint>
@@ -64,14 +65,6 @@ std::string NumberCell(const std::string& text) {
     return "<td class=\"number\">" + HtmlEscaped(text) + "</td>";
 }
 
-std::string LocalTimeText(std::time_t time) {
-    std::tm local{};
-    localtime_r(&time, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
 std::string Heading(int id) {
     return "<h2>" + Text(id) + "</h2>\n";
 }
@@ -80,7 +73,7 @@ std::string Overview(const ServiceReport& report) {
     std::string html = "<table>\n";
     const std::pair<int, std::string> rows[] = {
         {kProgramVersionId, report.programVersion},
-        {kDateTimeId, LocalTimeText(report.time)},
+        {kDateTimeId, LocalTimeText(report.time, "%Y-%m-%d %H:%M:%S")},
         {kPortId, report.port},
         {kLineParametersId, report.lineParameters},
     };

@@ -1,6 +1,7 @@
 #include "trend/live_log.h"
 
 #include "comm/text_arguments.h"
+#include "platform/local_time.h"
 #include "platform/prompter.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
@@ -91,10 +92,7 @@ void LiveLogFile::Close() {
 
 std::string ProposedLogName(std::chrono::system_clock::time_point time, const std::string& part) {
     const std::time_t whole = std::chrono::system_clock::to_time_t(time);
-    std::tm local{};
-    localtime_r(&whole, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string stamp = LocalTimeText(whole, "%Y%m%d-%H%M%S");
     return "pondix-log-" + (part.empty() ? std::string() : part + "-") + stamp + ".csv";
 }
 

@@ -8,6 +8,7 @@
 #include "instrument/instrument_ops.h"
 #include "instrument/instrument_types.h"
 #include "instrument/registers.h"
+#include "platform/local_time.h"
 #include "resources/string_table.h"
 
 #include <cctype>
@@ -21,10 +22,7 @@ std::string TimeStampedBackupPath(const std::string& folder, int typeIndex, int 
     const SetUpFileFamily* family = FindSetUpFileFamily(typeIndex);
     if (family == nullptr)
         return {};
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string stamp = LocalTimeText(now, "%Y%m%d-%H%M%S");
     std::string name;
     for (const char c : TypeName(typeIndex) + "_" + std::to_string(address) + "_" + stamp) {
         if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')

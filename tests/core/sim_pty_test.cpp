@@ -103,6 +103,17 @@ protected:
     Bus bus;
 };
 
+// The bytes waiting on the descriptor once the first has come (0 after two seconds without).
+int BytesOnceAny(int fd) {
+    int available = 0;
+    for (int wait = 0; wait < 10000 && available == 0; ++wait) {
+        ::ioctl(fd, FIONREAD, &available);
+        if (available == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return available;
+}
+
 TEST_F(SimPty, AnswersARequestAndServesTheLineAgainAfterReopening) {
     PtyHost host(bus);
     std::string error;
@@ -227,12 +238,7 @@ TEST(SimPtyWire, ReplyTricklesInAtTheBaudRate) {
         // Taken before the write: the simulator cannot see the request any sooner.
         const auto sent = std::chrono::steady_clock::now();
         ASSERT_TRUE(port.Send(request));
-        int available = 0;
-        for (int wait = 0; wait < 10000 && available == 0; ++wait) {
-            ::ioctl(port.Fd(), FIONREAD, &available);
-            if (available == 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        (void)BytesOnceAny(port.Fd());
         const auto first = std::chrono::steady_clock::now();
         const auto reply = HexBytes(port.Receive(kReply));
         const auto last = std::chrono::steady_clock::now();
@@ -307,12 +313,7 @@ TEST(SimPtyWire, WholeReplyAtTheRateTheMasterSetsOnTheTerminal) {
     constexpr std::size_t kReply = 5 + 2 * 17;
     const auto sent = std::chrono::steady_clock::now();
     ASSERT_TRUE(port.Send(request));
-    int available = 0;
-    for (int wait = 0; wait < 10000 && available == 0; ++wait) {
-        ::ioctl(port.Fd(), FIONREAD, &available);
-        if (available == 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    const int available = BytesOnceAny(port.Fd());
     const auto first = std::chrono::steady_clock::now();
     EXPECT_EQ(available, static_cast<int>(kReply)) << "the reply came in pieces";
     const auto reply = HexBytes(port.Receive(kReply));
