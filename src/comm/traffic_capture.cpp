@@ -35,9 +35,6 @@ constexpr int kTransactionEndId = 61024; // code, text, attempts
 constexpr int kSuccessTextId = 61025;
 constexpr int kReplyToOtherId = 61026; // slave, function
 
-// The per-address table's column headings (string table 62001-62012).
-constexpr int kFirstColumnId = 62001;
-constexpr int kColumnCount = 12;
 constexpr int kNoTimeText = 62013; // "-"
 constexpr int kSuggestionStepMs = 10;
 constexpr double kSuggestedShare = 1.5;
@@ -411,8 +408,8 @@ std::vector<std::string> AddressTrafficTable(const std::vector<AddressTraffic>& 
         return {};
     std::vector<std::vector<std::string>> cells;
     std::vector<std::string> header;
-    for (int column = 0; column < kColumnCount; ++column)
-        header.push_back(LoadString(kFirstColumnId + column));
+    for (int column = 0; column < str::kTrafficStatsColumnCount; ++column)
+        header.push_back(LoadString(str::kTrafficStatsFirstColumn + column));
     cells.push_back(header);
     for (const AddressTraffic& row : rows) {
         cells.push_back({std::to_string(row.address), std::to_string(row.transactions),
@@ -424,7 +421,7 @@ std::vector<std::string> AddressTrafficTable(const std::vector<AddressTraffic>& 
                          row.suggestedAdditionalMs > 0 ? std::to_string(row.suggestedAdditionalMs)
                                                        : std::string()});
     }
-    std::vector<std::size_t> widths(kColumnCount, 0);
+    std::vector<std::size_t> widths(str::kTrafficStatsColumnCount, 0);
     for (const auto& line : cells) {
         for (std::size_t i = 0; i < line.size(); ++i)
             widths[i] = std::max(widths[i], line[i].size());

@@ -9,6 +9,7 @@
 #include "instrument/live_block.h"
 #include "instrument/register_formats.h"
 #include "instrument/registers.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "upgrade/program_info.h"
 
@@ -22,7 +23,6 @@
 namespace pondix {
 namespace {
 
-constexpr int kTitleId = 62500;        // "Service report"
 constexpr int kLineTextId = 62506;     // "%1, additional receive timeout %2 ms"
 constexpr int kBackupFailedId = 62519; // "Backup failed"
 constexpr int kMessageId = 62521;      // "Reading the instruments ..., please wait !"
@@ -129,7 +129,7 @@ CServiceReport::~CServiceReport() {
 }
 
 std::string CServiceReport::Caption() const {
-    return LoadString(kTitleId);
+    return LoadString(str::kServiceReportTitle);
 }
 
 std::string CServiceReport::Message() const {

@@ -2,6 +2,7 @@
 
 #include "comm/text_arguments.h"
 #include "platform/local_time.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 #include <cstdint>
@@ -10,33 +11,28 @@
 namespace pondix {
 namespace {
 
-constexpr int kTitleId = 62500;            // "Service report"
-constexpr int kProgramVersionId = 62502;   // "Program version"
-constexpr int kDateTimeId = 62503;         // "Date and time"
-constexpr int kPortId = 62504;             // "Port"
-constexpr int kLineParametersId = 62505;   // "Line parameters"
-constexpr int kInstrumentsId = 62507;      // "Instruments"
-constexpr int kTypeId = 62508;             // "Type"
-constexpr int kSerialNumberId = 62509;     // "Serial number"
-constexpr int kNameId = 62510;             // "Name"
-constexpr int kApplicationId = 62511;      // "Application program"
-constexpr int kBootLoaderId = 62512;       // "Boot loader"
-constexpr int kStateId = 62513;            // "State"
-constexpr int kStatusId = 62514;           // "Status"
-constexpr int kGrossId = 62515;            // "Gross"
-constexpr int kNetId = 62516;              // "Net"
-constexpr int kBackupId = 62517;           // "Set-up backup"
-constexpr int kNoAnswerId = 62518;         // "No answer"
-constexpr int kTrafficLinesId = 62520;     // "Last %1 lines of traffic"
-constexpr int kStoppedId = 62528;          // "Stopped: not every address was asked."
-constexpr int kProblemId = 62530;          // "Problem"
-constexpr int kNoAddressId = 62531;        // "No address was asked."
-constexpr int kNoTrafficId = 62532;        // "No traffic."
-constexpr int kStatesId = 62534;           // "State and live values"
-constexpr int kTrafficTitleId = 62000;     // "Response times and errors per address"
-constexpr int kFirstTrafficColumn = 62001; // the per-address table's headings, 12 of them
-constexpr int kTrafficColumns = 12;
-constexpr int kAddressHeadingId = 62001; // "Address"
+constexpr int kProgramVersionId = 62502; // "Program version"
+constexpr int kDateTimeId = 62503;       // "Date and time"
+constexpr int kPortId = 62504;           // "Port"
+constexpr int kLineParametersId = 62505; // "Line parameters"
+constexpr int kInstrumentsId = 62507;    // "Instruments"
+constexpr int kTypeId = 62508;           // "Type"
+constexpr int kSerialNumberId = 62509;   // "Serial number"
+constexpr int kNameId = 62510;           // "Name"
+constexpr int kApplicationId = 62511;    // "Application program"
+constexpr int kBootLoaderId = 62512;     // "Boot loader"
+constexpr int kStateId = 62513;          // "State"
+constexpr int kStatusId = 62514;         // "Status"
+constexpr int kGrossId = 62515;          // "Gross"
+constexpr int kNetId = 62516;            // "Net"
+constexpr int kBackupId = 62517;         // "Set-up backup"
+constexpr int kNoAnswerId = 62518;       // "No answer"
+constexpr int kTrafficLinesId = 62520;   // "Last %1 lines of traffic"
+constexpr int kStoppedId = 62528;        // "Stopped: not every address was asked."
+constexpr int kProblemId = 62530;        // "Problem"
+constexpr int kNoAddressId = 62531;      // "No address was asked."
+constexpr int kNoTrafficId = 62532;      // "No traffic."
+constexpr int kStatesId = 62534;         // "State and live values"
 
 // Kept small and plain: a browser shows it, a printer prints it, and the PDF's layout engine
 // knows every rule of it.
@@ -125,27 +121,27 @@ std::string Instruments(const ServiceReport& report) {
     if (report.rows.empty())
         return html + "<p>" + Text(kNoAddressId) + "</p>\n";
     html += "<table width=\"100%\">\n" +
-            HeadingRow({kAddressHeadingId, kTypeId, kSerialNumberId, kNameId, kApplicationId,
-                        kBootLoaderId, kBackupId});
+            HeadingRow({str::kTrafficStatsFirstColumn, kTypeId, kSerialNumberId, kNameId,
+                        kApplicationId, kBootLoaderId, kBackupId});
     for (const ServiceReportRow& row : report.rows) {
         if (row.answered)
             html += IdentificationRow(row);
     }
-    html +=
-        "</table>\n<h2>" + Text(kStatesId) + "</h2>\n<table width=\"100%\">\n" +
-        HeadingRow({kAddressHeadingId, kTypeId, kStateId, kStatusId, kGrossId, kNetId, kProblemId});
+    html += "</table>\n<h2>" + Text(kStatesId) + "</h2>\n<table width=\"100%\">\n" +
+            HeadingRow({str::kTrafficStatsFirstColumn, kTypeId, kStateId, kStatusId, kGrossId,
+                        kNetId, kProblemId});
     for (const ServiceReportRow& row : report.rows)
         html += StateRow(row);
     return html + "</table>\n";
 }
 
 std::string TrafficTable(const ServiceReport& report) {
-    std::string html = Heading(kTrafficTitleId);
+    std::string html = Heading(str::kTrafficStatsTitle);
     if (report.traffic.empty())
         return html + "<p>" + Text(kNoTrafficId) + "</p>\n";
     html += "<table>\n<tr>";
-    for (int column = 0; column < kTrafficColumns; ++column)
-        html += Cell(LoadString(kFirstTrafficColumn + column), "th");
+    for (int column = 0; column < str::kTrafficStatsColumnCount; ++column)
+        html += Cell(LoadString(str::kTrafficStatsFirstColumn + column), "th");
     html += "</tr>\n";
     for (const AddressTraffic& row : report.traffic) {
         html += "<tr>";
@@ -213,8 +209,9 @@ std::string ServiceReportHtml(const ServiceReport& report) {
     std::string html = "<!DOCTYPE html>\n"
                        "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
                        "<meta charset=\"utf-8\" />\n<title>" +
-                       Text(kTitleId) + "</title>\n<style type=\"text/css\">\n" + kStyle +
-                       "</style>\n</head>\n<body>\n<h1>" + Text(kTitleId) + "</h1>\n";
+                       Text(str::kServiceReportTitle) + "</title>\n<style type=\"text/css\">\n" +
+                       kStyle + "</style>\n</head>\n<body>\n<h1>" + Text(str::kServiceReportTitle) +
+                       "</h1>\n";
     html += Overview(report);
     html += Instruments(report);
     html += TrafficTable(report);

@@ -220,6 +220,14 @@ inline constexpr int kSetUpFileSaved = 61820;            // "The set-up file %1 
 inline constexpr int kNoSetUpSheetForFile = 61821;       // "Set-up files of this type ..."
 inline constexpr int kFileSetUpCaption = 61822;          // "%1 set-up, %2" (the type, the file)
 
+// The response times and errors per address: the title, then the table's 12 column headings
+// (the first is "Address").
+inline constexpr int kTrafficStatsTitle = 62000;
+inline constexpr int kTrafficStatsFirstColumn = 62001;
+inline constexpr int kTrafficStatsColumnCount = 12;
+// The service report's title.
+inline constexpr int kServiceReportTitle = 62500; // "Service report"
+
 // The status bar while the open port has gone.
 inline constexpr int kPortGone = 60020; // "The port %1 is gone: waiting for it to come back"
 

@@ -3,6 +3,7 @@
 #include "comm/serial_comm.h"
 #include "comm/text_arguments.h"
 #include "platform/qt_owner.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 #include <QClipboard>
@@ -37,9 +38,6 @@ constexpr int kCopyId = 61005;
 constexpr int kSaveId = 61006;
 constexpr int kSaveFilterId = 61007;
 constexpr int kSaveFailedId = 61008;
-constexpr int kTableTitleId = 62000;
-constexpr int kFirstColumnId = 62001; // the table's headings, 62001-62012
-constexpr int kColumnCount = 12;
 constexpr int kTimeoutNoteId = 62014; // %1 the suggested additional receive timeout
 constexpr int kRefreshMs = 100;
 constexpr const char* kObjectName = "communicationTraffic";
@@ -100,15 +98,16 @@ CTrafficWindow::CTrafficWindow(CSerialComm& comm, QWidget* parent)
     buttons->addWidget(copy);
     buttons->addWidget(save);
     buttons->addStretch(1);
-    table_ = new QTableWidget(0, kColumnCount, this);
+    table_ = new QTableWidget(0, str::kTrafficStatsColumnCount, this);
     table_->setObjectName("addressTraffic");
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     QStringList headings;
     // The headings go on several lines, so that the table fits beside the frames.
-    for (int column = 0; column < kColumnCount; ++column)
-        headings << Text(kFirstColumnId + column).replace(QLatin1Char(' '), QLatin1Char('\n'));
+    for (int column = 0; column < str::kTrafficStatsColumnCount; ++column)
+        headings << Text(str::kTrafficStatsFirstColumn + column)
+                        .replace(QLatin1Char(' '), QLatin1Char('\n'));
     table_->setHorizontalHeaderLabels(headings);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     note_ = new QLabel(this);
@@ -123,7 +122,7 @@ CTrafficWindow::CTrafficWindow(CSerialComm& comm, QWidget* parent)
     auto* addresses = new QWidget(this);
     auto* addressesLayout = new QVBoxLayout(addresses);
     addressesLayout->setContentsMargins(0, 0, 0, 0);
-    addressesLayout->addWidget(new QLabel(Text(kTableTitleId), addresses));
+    addressesLayout->addWidget(new QLabel(Text(str::kTrafficStatsTitle), addresses));
     addressesLayout->addWidget(table_, 1);
     addressesLayout->addWidget(note_);
     auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -185,7 +184,7 @@ void CTrafficWindow::ShowAddresses() {
     int suggestion = 0;
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         const AddressTraffic& a = rows[static_cast<std::size_t>(row)];
-        const std::string cells[kColumnCount] = {
+        const std::string cells[str::kTrafficStatsColumnCount] = {
             std::to_string(a.address),
             std::to_string(a.transactions),
             std::to_string(a.answers),
@@ -198,7 +197,7 @@ void CTrafficWindow::ShowAddresses() {
             ResponseMsText(a.p95Micros),
             ResponseMsText(a.maxMicros),
             a.suggestedAdditionalMs > 0 ? std::to_string(a.suggestedAdditionalMs) : std::string()};
-        for (int column = 0; column < kColumnCount; ++column) {
+        for (int column = 0; column < str::kTrafficStatsColumnCount; ++column) {
             QTableWidgetItem* item = table_->item(row, column);
             if (item == nullptr) {
                 item = new QTableWidgetItem;
