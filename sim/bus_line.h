@@ -3,9 +3,15 @@
 // request to the bus at once; the reads that follow return the reply. Delays are counted against
 // each read's total timeout instead of being waited for (unless real time is asked for), so a
 // reply later than the read's timeout delivers nothing to that read, as on a real line.
+//
+// In real time the reply is handed over once it would have come: the request, the frame silence
+// and the reply gone over the wire at the configured rate after the write. The thread that reads
+// sleeps once until then, with no other thread and no device between master and bus (the
+// program's demonstration line).
 #include "platform/serial_line.h"
 #include "sim/bus.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,14 +37,18 @@ public:
     // Makes Open fail with this error and reason until set back to OpenError::None.
     void SetOpenFailure(OpenError error, const std::string& reason);
     // An absent device cannot be opened, and an open line to it fails the next write or read and
-    // closes, as when a USB adapter is pulled out. Present again, it can be reopened.
+    // closes, as when a USB adapter is pulled out. Present again, it can be reopened. May be
+    // called from another thread than the one that uses the line.
     void SetPresent(bool present);
     // Replies wait for the request and reply bytes at the configured baud rate.
     void SetWireTiming(bool on) { wireTiming_ = on; }
     // The line hands every request back before its reply, like an adapter that hears itself.
     void SetEcho(bool on) { echo_ = on; }
-    // Delays are really waited (benchmarks), not only counted.
+    // Delays are really waited, not only counted.
     void SetRealTime(bool on) { realTime_ = on; }
+    // Exchanges() keeps every request and its reply (on by default); a line that serves for
+    // hours keeps none.
+    void SetRecordExchanges(bool on) { recordExchanges_ = on; }
 
     const std::vector<Exchange>& Exchanges() const { return exchanges_; }
     void ClearExchanges() { exchanges_.clear(); }
@@ -56,11 +66,16 @@ public:
                     int totalTimeoutMs) override;
 
 private:
+    ReadResult ReadInRealTime(std::uint8_t* buffer, std::size_t count, int interByteMs,
+                              int totalTimeoutMs);
+    ReadResult TakePending(std::uint8_t* buffer, std::size_t count);
+
     Bus& bus_;
     OpenResult openFailure_;
-    bool present_ = true;
+    std::atomic<bool> present_{true};
     bool wireTiming_ = false;
     bool realTime_ = false;
+    bool recordExchanges_ = true;
     bool echo_ = false;
     bool open_ = false;
     int openCount_ = 0;
@@ -68,6 +83,8 @@ private:
     LineSettings settings_;
     Bytes pending_;
     std::int64_t pendingDelayMicros_ = 0;
+    // In real time: when the pending reply has wholly come (steady clock, microseconds).
+    std::int64_t pendingDueMicros_ = 0;
     std::vector<Exchange> exchanges_;
 };
 

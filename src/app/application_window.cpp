@@ -16,7 +16,7 @@
 #include "resources/string_table.h"
 #include "sim/bus.h"
 #include "sim/families.h"
-#include "sim/pty_host.h"
+#include "sim/bus_line.h"
 #include "upgrade/boot_loader_keys.h"
 #include "widgets/progress_dialog.h"
 
@@ -57,26 +57,24 @@ StartOptions ParseStartOptions(const QStringList& arguments) {
     return options;
 }
 
-DemoLine::DemoLine() : bus_(sim::MakeDemoBus()) {}
-
-DemoLine::~DemoLine() {
-    if (host_)
-        host_->Stop();
+DemoLine::DemoLine() : bus_(sim::MakeDemoBus()), line_(std::make_unique<sim::BusLine>(*bus_)) {
+    line_->SetWireTiming(true);
+    line_->SetRealTime(true);
+    line_->SetRecordExchanges(false);
 }
 
-bool DemoLine::Start(std::string& error) {
-    sim::PtyHost::Options options;
-    options.wireBaud = kDemoBaudRate;
-    options.followTerminalBaud = true;
-    // The line is served by a thread of the program itself: a reply goes out whole when its last
-    // byte is due, so that neither side wakes for every byte.
-    options.wholeReplies = true;
-    host_ = std::make_unique<sim::PtyHost>(*bus_, options);
-    return host_->Start(error);
+DemoLine::~DemoLine() = default;
+
+SerialLine& DemoLine::Line() {
+    return *line_;
 }
 
-std::string DemoLine::DevicePath() const {
-    return host_ ? host_->DevicePath() : std::string();
+void DemoLine::Vanish() {
+    line_->SetPresent(false);
+}
+
+void DemoLine::Reappear() {
+    line_->SetPresent(true);
 }
 
 CPondixApp::CPondixApp(AppOverrides overrides) : overrides_(overrides) {}
@@ -92,18 +90,12 @@ CPondixApp::~CPondixApp() {
     lineQueue_.reset();
 }
 
-std::string CPondixApp::SimulatedLinePath() const {
-    return demo_ ? demo_->DevicePath() : std::string();
-}
-
-bool CPondixApp::StartDemo(SettingsStore& userSettings, std::string& error) {
+void CPondixApp::StartDemo(SettingsStore& userSettings) {
     demo_ = std::make_unique<DemoLine>();
-    if (!demo_->Start(error))
-        return false;
     // The demonstration's settings start as the user's own, on the simulated line with its
     // instruments in the list; whatever is changed during the run is forgotten at its end.
     auto overlay = std::make_unique<OverlaySettings>(userSettings);
-    overlay->SetText(kCommSection, kComPortValue, demo_->DevicePath());
+    overlay->SetText(kCommSection, kComPortValue, kSimulatedLineName);
     overlay->SetInt(kCommSection, kBaudValue, kDemoBaudRate);
     overlay->SetText(kCommSection, kParityValue, "N");
     overlay->SetInt(kCommSection, kAdditionalTimeoutValue, 0);
@@ -116,7 +108,6 @@ bool CPondixApp::StartDemo(SettingsStore& userSettings, std::string& error) {
         overlay->SetInt(kInstrToViewSection, std::to_string(address), onBus ? 1 : 0);
     }
     demoSettings_ = std::move(overlay);
-    return true;
 }
 
 bool CPondixApp::InitInstance(const QStringList& arguments) {
@@ -144,14 +135,13 @@ bool CPondixApp::InitInstance(const QStringList& arguments) {
 
     std::vector<PortInfo> extraPorts;
     if (options.demo) {
-        std::string error;
-        if (!StartDemo(*settings, error)) {
-            prompter->ShowError(kNoOwner, "The simulated line cannot be started: " + error,
-                                PromptCaption::AppTitle);
-            return false;
-        }
+        StartDemo(*settings);
         settings = demoSettings_.get();
-        extraPorts.push_back({demo_->DevicePath(), kSimulatedLineDescription});
+        extraPorts.push_back({kSimulatedLineName, kSimulatedLineDescription});
+        // The program's own line opens the simulated one by its name; a line a caller supplies
+        // is used as it is.
+        if (!overrides_.line)
+            static_cast<QtPortLine*>(line)->ServeName(kSimulatedLineName, demo_->Line());
     }
 
     frame_ = std::make_unique<CMainFrame>(

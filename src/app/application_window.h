@@ -1,7 +1,7 @@
 #pragma once
 // The application: reads the command line, creates the main frame over the real serial line,
 // settings, port list, clock and message boxes, and with --demo over a simulated line of
-// instruments served on a pseudo-terminal.
+// instruments served inside the program.
 #include "platform/port_lister.h"
 
 #include <QStringList>
@@ -14,7 +14,7 @@ namespace pondix {
 
 namespace sim {
 class Bus;
-class PtyHost;
+class BusLine;
 } // namespace sim
 
 class CMainFrame;
@@ -31,11 +31,14 @@ struct StartOptions {
 };
 StartOptions ParseStartOptions(const QStringList& arguments);
 
-// The path and description the port list shows for the simulated line.
+// The port name and description the port list shows for the simulated line.
+inline constexpr const char* kSimulatedLineName = "demo";
 inline constexpr const char* kSimulatedLineDescription = "Pondix simulated line";
 
-// The simulated line of a demonstration: the demo bus of instruments, served on a pseudo-terminal
-// so that the program reaches it through the same serial layer as a real port.
+// The simulated line of a demonstration: the demo bus of instruments behind a line of its own,
+// which the program opens by the port name kSimulatedLineName. A reply is handed over when its
+// bytes would have come at the rate the program sets on the line (115200 until then), on the
+// line's own thread: no device and no thread of the simulator's between.
 class DemoLine {
 public:
     DemoLine();
@@ -43,19 +46,18 @@ public:
     DemoLine(const DemoLine&) = delete;
     DemoLine& operator=(const DemoLine&) = delete;
 
-    // Starts serving; false and the reason when no pseudo-terminal can be made.
-    bool Start(std::string& error);
-    std::string DevicePath() const;
     sim::Bus& GetBus() { return *bus_; }
-    // The pseudo-terminal host (to take the line away and give it back); nullptr before Start.
-    sim::PtyHost* Host() { return host_.get(); }
+    SerialLine& Line();
+    // The line goes away as an adapter pulled out, and comes back (from any thread).
+    void Vanish();
+    void Reappear();
 
     // The addresses of the demo bus, which a demonstration watches.
     static constexpr int kAddresses[] = {1, 2, 3, 4, 5, 10};
 
 private:
     std::unique_ptr<sim::Bus> bus_;
-    std::unique_ptr<sim::PtyHost> host_;
+    std::unique_ptr<sim::BusLine> line_;
 };
 
 // Parts of the outside world a caller supplies instead of the real ones (tests); what is left
@@ -78,18 +80,15 @@ public:
     CPondixApp(const CPondixApp&) = delete;
     CPondixApp& operator=(const CPondixApp&) = delete;
 
-    // Start-up; false when it fails (the simulated line cannot be started, or the frame cannot be
-    // created). The main window is shown on success.
+    // Start-up; false when the frame cannot be created. The main window is shown on success.
     bool InitInstance(const QStringList& arguments);
 
     CMainFrame* MainFrame() const { return frame_.get(); }
-    // The device of the simulated line, empty without --demo.
-    std::string SimulatedLinePath() const;
     // The simulated line, for scenario control; nullptr without --demo.
     DemoLine* Demo() const { return demo_.get(); }
 
 private:
-    bool StartDemo(SettingsStore& userSettings, std::string& error);
+    void StartDemo(SettingsStore& userSettings);
 
     AppOverrides overrides_;
     std::unique_ptr<SettingsStore> userSettings_;

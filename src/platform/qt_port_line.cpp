@@ -19,9 +19,19 @@ QtPortLine::QtPortLine(int connectTimeoutMs) : connectTimeoutMs_(connectTimeoutM
 
 QtPortLine::~QtPortLine() = default;
 
+void QtPortLine::ServeName(std::string name, SerialLine& line) {
+    servedName_ = std::move(name);
+    served_ = &line;
+}
+
 OpenResult QtPortLine::Open(const std::string& device) {
-    line_.reset(); // closes the line of the name before
-    line_ = LineFor(device, connectTimeoutMs_);
+    Drop(); // closes the line of the name before
+    if (served_ != nullptr && device == servedName_) {
+        line_ = served_;
+    } else {
+        owned_ = LineFor(device, connectTimeoutMs_);
+        line_ = owned_.get();
+    }
     return line_->Open(device);
 }
 
@@ -42,7 +52,10 @@ void QtPortLine::Close() {
 }
 
 void QtPortLine::Drop() {
-    line_.reset();
+    if (line_ != nullptr && line_ == served_)
+        served_->Close();
+    owned_.reset();
+    line_ = nullptr;
 }
 
 void QtPortLine::Purge() {

@@ -6,11 +6,13 @@
 // command line see one SerialLine.
 //
 // The line for a name is made by Open on the thread that calls it (the line's own thread where
-// the line has one), and used on that thread.
+// the line has one), and used on that thread. A name may also stand for a line the program serves
+// itself (the demonstration's simulated line), which its owner keeps.
 #include "platform/qt_tcp_line.h"
 #include "platform/serial_line.h"
 
 #include <memory>
+#include <string>
 
 namespace pondix {
 
@@ -35,9 +37,16 @@ public:
     // before that thread ends.
     void Drop();
 
+    // Opening name opens line from now on. Set before the first Open; line outlives this object's
+    // use of it and is used on the thread that opens it.
+    void ServeName(std::string name, SerialLine& line);
+
 private:
     int connectTimeoutMs_;
-    std::unique_ptr<SerialLine> line_; // the line of the last name opened
+    std::string servedName_;
+    SerialLine* served_ = nullptr;
+    std::unique_ptr<SerialLine> owned_; // the line of the last name opened, unless served
+    SerialLine* line_ = nullptr;        // the line of the last name opened
 };
 
 } // namespace pondix

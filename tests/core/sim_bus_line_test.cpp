@@ -1,12 +1,15 @@
 // The in-process host: the simulated bus behind the serial line interface.
 #include "scripted_line.h"
 #include "sim/bus_line.h"
+#include "sim/rtu_framer.h"
 #include "sim_wire.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace pondix::sim {
 namespace {
@@ -103,6 +106,76 @@ TEST_F(SimBusLine, OpenFailuresAndAVanishingDevice) {
     Send("01 03 00 00 00 01");
     EXPECT_EQ(Read(7, 400), HexText(HexBytes("01 03 02 07 D1", true)));
     EXPECT_EQ(line.OpenCount(), 3);
+}
+
+// In real time (the demonstration's line) a reply is handed over when its bytes would have come.
+// Only lower bounds of time are asserted: a sleep never ends early, however loaded the machine.
+class SimBusLineInRealTime : public SimBusLine {
+protected:
+    void SetUp() override {
+        SimBusLine::SetUp();
+        line.SetWireTiming(true);
+        line.SetRealTime(true);
+        std::string reason;
+        ASSERT_TRUE(line.Configure({1200, 'N', 8, 2}, reason));
+    }
+
+    static std::int64_t MicrosSince(std::chrono::steady_clock::time_point start) {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(steady_clock::now() - start).count();
+    }
+};
+
+TEST_F(SimBusLineInRealTime, AReplyComesAfterTheRequestTheSilenceAndItsOwnBytes) {
+    const auto start = std::chrono::steady_clock::now();
+    Send("01 03 00 00 00 01");
+    EXPECT_EQ(Read(5, 2000), HexText(HexBytes("01 03 02 07 D1", true)).substr(0, 14));
+    // 8 request and 7 reply bytes at 1200 baud, and the frame silence between them.
+    const std::int64_t due = WireTimeMicros(15, 1200) + FrameSilenceMicros(1200);
+    EXPECT_GE(MicrosSince(start), due);
+    // The rest of the same reply is there at once, and the read after it finds nothing.
+    EXPECT_EQ(Read(2, 2000), HexText(HexBytes("01 03 02 07 D1", true)).substr(15));
+    EXPECT_EQ(Read(5, 1), "");
+}
+
+TEST_F(SimBusLineInRealTime, AReadThatEndsFirstGetsNothingAndALaterReadTheReply) {
+    // The reply is due after about 160 ms; a read of 20 ms gives up before it.
+    Send("01 03 00 00 00 01");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Read(7, 20), "");
+    EXPECT_GE(MicrosSince(start), 20'000) << "a read that gets nothing lasts its whole time";
+    EXPECT_TRUE(line.Exchanges().back().late);
+    EXPECT_EQ(Read(7, 2000), HexText(HexBytes("01 03 02 07 D1", true)));
+
+    // After a purge nothing is on its way.
+    Send("01 03 00 00 00 01");
+    line.Purge();
+    EXPECT_EQ(Read(7, 30), "");
+}
+
+TEST_F(SimBusLineInRealTime, AShortReplyEndsTheReadAfterTheGapBetweenBytes) {
+    bus.InjectFault(Fault::Truncate(4));
+    Send("01 03 00 00 00 01");
+    const auto start = std::chrono::steady_clock::now();
+    Bytes buffer(5);
+    const ReadResult result = line.Read(buffer.data(), buffer.size(), 40, 5000);
+    EXPECT_EQ(result.count, 4U);
+    EXPECT_FALSE(result.failed);
+    EXPECT_GE(MicrosSince(start), 40'000) << "the gap after the last byte is waited out";
+}
+
+TEST_F(SimBusLineInRealTime, ALineThatServesForHoursKeepsNoRecordAndVanishesFromAnyThread) {
+    line.SetRecordExchanges(false);
+    Send("01 03 00 00 00 01");
+    EXPECT_EQ(Read(7, 2000), HexText(HexBytes("01 03 02 07 D1", true)));
+    EXPECT_TRUE(line.Exchanges().empty());
+
+    std::thread([&] { line.SetPresent(false); }).join();
+    const Bytes request = HexBytes("01 03 00 00 00 01", true);
+    EXPECT_EQ(line.Write(request.data(), request.size(), 500), 0U);
+    EXPECT_FALSE(line.IsOpen());
+    std::thread([&] { line.SetPresent(true); }).join();
+    ASSERT_TRUE(line.Open("sim").Ok());
 }
 
 } // namespace

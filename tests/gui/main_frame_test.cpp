@@ -235,7 +235,7 @@ TEST(StartOptions, Switches) {
     EXPECT_TRUE(ParseStartOptions({"pondix", "--unknown", "--demo"}).demo);
 }
 
-// --demo: the real serial layer on the pseudo-terminal of the simulated line.
+// --demo: the program's own line, on its thread, opens the simulated line by its name.
 TEST_F(StartUpTest, DemoShowsTheSimulatedInstrumentsAndLeavesTheSettingsAlone) {
     settings.SetInt(kCommSection, kBaudValue, 4800);
     settings.SetText(kCommSection, kComPortValue, "/dev/ttyUSB7");
@@ -243,8 +243,7 @@ TEST_F(StartUpTest, DemoShowsTheSimulatedInstrumentsAndLeavesTheSettingsAlone) {
 
     ASSERT_TRUE(App(true).InitInstance({"pondix", "--demo", "--nosplash"}));
     CMainFrame& frame = *app->MainFrame();
-    const std::string device = app->SimulatedLinePath();
-    ASSERT_FALSE(device.empty());
+    const std::string device = kSimulatedLineName;
     EXPECT_TRUE(prompter.Prompts().empty());
     EXPECT_EQ(frame.CommSetup().PortName(), device);
     ASSERT_TRUE(frame.Comm().IsPortOpen());
@@ -298,7 +297,7 @@ TEST_F(StartUpTest, DemoShowsTheSimulatedInstrumentsAndLeavesTheSettingsAlone) {
     app.reset();
 }
 
-// The real serial layer on the simulated line: garbled replies and an adapter that goes away
+// The program's own line on the simulated line: garbled replies and an adapter that goes away
 // only empty rows.
 TEST_F(StartUpTest, GarbledRepliesAndAVanishedLineOnlyEmptyRows) {
     ASSERT_TRUE(App(true).InitInstance({"pondix", "--demo", "--nosplash"}));
@@ -318,7 +317,7 @@ TEST_F(StartUpTest, GarbledRepliesAndAVanishedLineOnlyEmptyRows) {
         EXPECT_TRUE(named(0, "  ORV 3")) << static_cast<int>(fault.kind);
     }
 
-    app->Demo()->Host()->Vanish();
+    app->Demo()->Vanish();
     for (int row = 0; row < 6; ++row)
         EXPECT_TRUE(named(row, "")) << row;
     EXPECT_TRUE(frame.isVisible());

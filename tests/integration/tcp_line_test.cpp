@@ -1,7 +1,8 @@
 // The line through a serial device server (tcp://HOST:PORT) as the program opens it: the port name
 // chooses the TCP line; a server that refuses or does not answer, and a name that is not valid,
 // give the system's message with the line's own explanation, the connect timeout ending the wait;
-// a server that goes away gives result codes, and once it is back the master connects again.
+// a server that goes away gives result codes, and once it is back the master connects again. A name
+// the program serves itself opens its own line, and other names their own again.
 #include "comm/comm_setup.h"
 #include "comm/serial_comm.h"
 #include "fixed_port_lister.h"
@@ -11,6 +12,7 @@
 #include "platform/steady_clock.h"
 #include "scripted_prompter.h"
 #include "sim/bus.h"
+#include "sim/bus_line.h"
 #include "sim/instrument.h"
 #include "sim/tcp_host.h"
 
@@ -140,6 +142,45 @@ TEST(DeviceServerLine, NewestConnectionTakesTheServersLine) {
     std::uint16_t value = 0;
     EXPECT_EQ(second.comm.ReadRegisters(kSlave, 40001, 1, Exchange::Silent(), &value), kModbusOk);
     EXPECT_EQ(value, 0x0102);
+}
+
+TEST(ProgramsLine, AServedNameOpensItsLineAndOtherNamesTheirOwn) {
+    sim::Bus bus;
+    auto instrument = std::make_shared<sim::Instrument>();
+    instrument->DefineArea(40001, 10, true);
+    instrument->SetRegister(40001, 0x07D1);
+    bus.Add(kSlave, instrument);
+    sim::BusLine served(bus);
+
+    MasterOnTheProgramsLine master;
+    master.line.ServeName("demo", served);
+    const auto readsTheInstrument = [&] {
+        std::uint16_t value = 0;
+        return master.comm.ReadRegisters(kSlave, 40001, 1, Exchange::Silent(), &value) ==
+                   kModbusOk &&
+               value == 0x07D1;
+    };
+    master.setup.SetPortName("demo");
+    ASSERT_EQ(master.comm.OpenPort(), 1);
+    EXPECT_TRUE(readsTheInstrument());
+    EXPECT_EQ(served.OpenCount(), 1);
+
+    // Another name is a device of its own; the served line is closed, not lost.
+    master.comm.ClosePort();
+    master.setup.SetPortName("/dev/pondix-no-such-port");
+    EXPECT_EQ(master.comm.OpenPort(), 0);
+    EXPECT_FALSE(served.IsOpen());
+    ASSERT_EQ(master.prompter.Texts().size(), 1U);
+    EXPECT_EQ(master.prompter.Texts()[0].rfind("Can not open serial communication port.", 0), 0U)
+        << master.prompter.Texts()[0];
+
+    master.setup.SetPortName("demo");
+    ASSERT_EQ(master.comm.OpenPort(), 1);
+    EXPECT_TRUE(readsTheInstrument());
+    EXPECT_EQ(served.OpenCount(), 2);
+    master.comm.ClosePort();
+    master.line.Drop();
+    EXPECT_FALSE(served.IsOpen());
 }
 
 } // namespace
