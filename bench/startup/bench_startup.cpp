@@ -19,7 +19,7 @@
 // Columns: the spread of each program's times; "x bare" is its median over the bare window's, and
 // "x bare run" the middle half (p25-p75) of its run-by-run ratios to the bare run beside it.
 // "bare+libs" is the bare window linked with the Qt modules the program loads besides Widgets
-// (serial port, network, printing): the share of the start-up that loading them takes.
+// (serial port, printing): the share of the start-up that loading them takes.
 //
 // Usage: bench_startup [RUNS per program and row, default 15] [--also PROGRAM]
 //   --also PROGRAM  times another build of pondix beside this one (before and after a change)

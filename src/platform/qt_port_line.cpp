@@ -9,7 +9,7 @@ namespace {
 
 std::unique_ptr<SerialLine> LineFor(const std::string& device, int connectTimeoutMs) {
     if (IsNetworkPortName(device))
-        return std::make_unique<QtTcpLine>(connectTimeoutMs);
+        return std::make_unique<TcpLine>(connectTimeoutMs);
     return std::make_unique<QtSerialLine>();
 }
 

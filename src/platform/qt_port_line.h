@@ -8,7 +8,7 @@
 // The line for a name is made by Open on the thread that calls it (the line's own thread where
 // the line has one), and used on that thread. A name may also stand for a line the program serves
 // itself (the demonstration's simulated line), which its owner keeps.
-#include "platform/qt_tcp_line.h"
+#include "platform/tcp_line.h"
 #include "platform/serial_line.h"
 
 #include <memory>
@@ -18,7 +18,7 @@ namespace pondix {
 
 class QtPortLine : public SerialLine {
 public:
-    explicit QtPortLine(int connectTimeoutMs = QtTcpLine::kDefaultConnectTimeoutMs);
+    explicit QtPortLine(int connectTimeoutMs = TcpLine::kDefaultConnectTimeoutMs);
     ~QtPortLine() override;
     QtPortLine(const QtPortLine&) = delete;
     QtPortLine& operator=(const QtPortLine&) = delete;

@@ -7,23 +7,20 @@
 // in the system's words. A connection that the server closes closes the line: IsOpen() says so, and
 // the next Open connects again.
 //
-// The socket is made by Open on the thread that calls it, and the line is used on that thread.
+// The line is the operating system's socket itself, used by the thread that opened it: a read
+// waits in the system for what comes, so the thread wakes once a reply is in.
 #include "platform/serial_line.h"
-
-#include <QTcpSocket>
-
-#include <memory>
 
 namespace pondix {
 
-class QtTcpLine : public SerialLine {
+class TcpLine : public SerialLine {
 public:
     static constexpr int kDefaultConnectTimeoutMs = 3000;
 
-    explicit QtTcpLine(int connectTimeoutMs = kDefaultConnectTimeoutMs);
-    ~QtTcpLine() override;
-    QtTcpLine(const QtTcpLine&) = delete;
-    QtTcpLine& operator=(const QtTcpLine&) = delete;
+    explicit TcpLine(int connectTimeoutMs = kDefaultConnectTimeoutMs);
+    ~TcpLine() override;
+    TcpLine(const TcpLine&) = delete;
+    TcpLine& operator=(const TcpLine&) = delete;
 
     OpenResult Open(const std::string& device) override;
     bool Configure(const LineSettings& settings, std::string& reason) override;
@@ -40,7 +37,7 @@ private:
     void Lost();
 
     int connectTimeoutMs_;
-    std::unique_ptr<QTcpSocket> socket_;
+    int fd_ = -1;
 };
 
 } // namespace pondix
