@@ -92,6 +92,8 @@ CMainFrame::CMainFrame(FrameServices services, QWidget* parent)
       setup_(services.settings, services.ports, services.extraPorts),
       comm_(setup_, services.line, services.clock, services.prompter) {
     comm_.SetLineExecutor(services.lineExecutor);
+    // The port opens on the line's thread while the window is built; OnCreate takes the outcome.
+    comm_.BeginOpenPort();
     setWindowTitle(Text(kTitleId));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(InitialFrameGeometry(screen->availableGeometry()));

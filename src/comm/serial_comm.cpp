@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -137,6 +139,9 @@ CSerialComm::CSerialComm(CCommSetup& setup, SerialLine& line, Clock& clock, Prom
     : setup_(setup), line_(line), clock_(clock), prompter_(prompter) {}
 
 CSerialComm::~CSerialComm() {
+    // An open begun on the line's thread works on this object: it ends first.
+    if (begunOpen_.valid())
+        begunOpen_.wait();
     ClosePort();
 }
 
@@ -211,12 +216,48 @@ CSerialComm::OpenStep CSerialComm::OpenLine(std::string& reason, OpenError& erro
     return OpenStep::Opened;
 }
 
+CSerialComm::OpenStep CSerialComm::ReopenLine(std::string& reason, OpenError& error) {
+    if (line_.IsOpen())
+        line_.Close();
+    portOpen_ = false;
+    NoteLineState();
+    return OpenLine(reason, error);
+}
+
+void CSerialComm::BeginOpenPort() {
+    if (executor_ == nullptr || begunOpen_.valid() || setup_.PortName().empty())
+        return;
+    BegunOpen begun;
+    begun.port = setup_.PortName();
+    begun.baudRate = setup_.BaudRate();
+    begun.parity = setup_.ParityLetter();
+    additionalTimeoutMs_ = setup_.AdditionalTimeoutMs();
+    reopenTried_ = false;
+    auto done = std::make_shared<std::promise<BegunOpen>>();
+    begunOpen_ = done->get_future();
+    executor_->Post([this, done, begun]() mutable {
+        begun.step = ReopenLine(begun.reason, begun.error);
+        done->set_value(std::move(begun));
+    });
+}
+
 bool CSerialComm::OpenPort(OwnerHandle mainWindow) {
     const std::string port = setup_.PortName();
+    std::optional<BegunOpen> begun;
+    if (begunOpen_.valid()) {
+        try {
+            begun = begunOpen_.get();
+        } catch (const std::future_error&) {
+            // The line's thread stopped before it came to the open: it is opened here.
+        }
+    }
+    if (begun && (begun->port != port || begun->baudRate != setup_.BaudRate() ||
+                  begun->parity != setup_.ParityLetter()))
+        begun.reset();
     additionalTimeoutMs_ = setup_.AdditionalTimeoutMs();
-    ClosePort();
     reopenTried_ = false;
     if (port.empty()) {
+        ClosePort();
         ShowPortError(mainWindow, kCannotOpenPortId, LoadString(kNoPortChosenId));
         return false;
     }
@@ -224,7 +265,13 @@ bool CSerialComm::OpenPort(OwnerHandle mainWindow) {
     std::string reason;
     OpenError error = OpenError::None;
     OpenStep step = OpenStep::OpenFailed;
-    OnLine([&] { step = OpenLine(reason, error); });
+    if (begun) {
+        step = begun->step;
+        reason = begun->reason;
+        error = begun->error;
+    } else {
+        OnLine([&] { step = ReopenLine(reason, error); });
+    }
     switch (step) {
     case OpenStep::Opened:
         return true;

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <iosfwd>
 #include <string>
 
@@ -112,6 +113,11 @@ public:
     // True when the port is open and configured, false otherwise (the failure has been shown in a
     // box owned by mainWindow).
     bool OpenPort(OwnerHandle mainWindow = kNoOwner);
+    // Starts opening the port on the line's thread and returns at once, so that the program's
+    // window is built meanwhile. The next OpenPort waits for it and takes its outcome, showing a
+    // failure as its own open would, unless the line parameters have changed since (then it
+    // opens again). Without a line thread, or without a port chosen, nothing is started.
+    void BeginOpenPort();
     void ClosePort();
     // False as well when the line has closed under us (a serial adapter pulled out). Such a line
     // is opened again, without a word, by the next exchange after it has gone, at most once a
@@ -198,6 +204,17 @@ private:
     // success, and which step failed.
     enum class OpenStep { Opened, OpenFailed, ConfigureFailed };
     OpenStep OpenLine(std::string& reason, OpenError& error);
+    // An open begun on the line's thread: what it was begun with, and how it ended.
+    struct BegunOpen {
+        std::string port;
+        int baudRate = 0;
+        char parity = 'N';
+        OpenStep step = OpenStep::OpenFailed;
+        std::string reason;
+        OpenError error = OpenError::None;
+    };
+    // Closes whatever is open and opens the line from the parameters (on the line's thread).
+    OpenStep ReopenLine(std::string& reason, OpenError& error);
     int ReceiveTimeoutMs(std::size_t bytes, int timeoutMs) const;
     // Runs work where the line is worked.
     void OnLine(const std::function<void()>& work) const;
@@ -219,6 +236,7 @@ private:
     std::atomic<bool> lineGone_{false};
     TrafficListener* traffic_ = nullptr;
     LineExecutor* executor_ = nullptr;
+    std::future<BegunOpen> begunOpen_; // valid from BeginOpenPort until OpenPort takes it
 };
 
 } // namespace pondix

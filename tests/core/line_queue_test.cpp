@@ -1,6 +1,7 @@
 // The line's own thread: what the user starts goes in front of the background work and waits for
 // it, a hold keeps the background off the line, and a requester that has dropped its requests
-// receives nothing of them.
+// receives nothing of them. A port whose open was begun there is opened once, with the same
+// outcome as an open of its own.
 #include "comm/line_queue.h"
 #include "comm/line_requester.h"
 #include "sim_line_fixture.h"
@@ -132,6 +133,76 @@ TEST_F(LineRequesterTest, DroppedRequestsDeliverNothingAndWaitingOnesAreNotSent)
     user.RunDelivered(1);
     EXPECT_EQ(shown.size(), 1U);
     comm.SetLineExecutor(nullptr);
+}
+
+class BegunOpenTest : public test::SimLineFixture {
+protected:
+    void SetUp() override {
+        // The fixture's own open is not wanted: each case opens as the program starts.
+        setup.SetPortName("sim");
+    }
+};
+
+TEST_F(BegunOpenTest, OpenPortTakesTheBegunOpenAndOpensOnlyOnce) {
+    LineThread lineThread([](std::function<void()> done) { done(); });
+    comm.SetLineExecutor(&lineThread.Queue());
+    comm.BeginOpenPort();
+    EXPECT_TRUE(comm.OpenPort());
+    EXPECT_EQ(line.OpenCount(), 1);
+    EXPECT_EQ(line.Device(), "sim");
+    EXPECT_TRUE(comm.IsPortOpen());
+    EXPECT_TRUE(prompter.Texts().empty());
+
+    // Parameters changed after the begin: OpenPort opens again with the new ones.
+    comm.BeginOpenPort();
+    setup.SetPortName("sim2");
+    EXPECT_TRUE(comm.OpenPort());
+    EXPECT_EQ(line.OpenCount(), 3);
+    EXPECT_EQ(line.Device(), "sim2");
+    comm.SetLineExecutor(nullptr);
+}
+
+TEST_F(BegunOpenTest, ABegunOpenThatFailsShowsWhatAnOpenOfItsOwnShows) {
+    line.SetOpenFailure(OpenError::PermissionDenied, "Permission denied");
+    EXPECT_FALSE(comm.OpenPort());
+    const std::vector<std::string> own = TakeTexts();
+    ASSERT_EQ(own.size(), 1U);
+
+    LineThread lineThread([](std::function<void()> done) { done(); });
+    comm.SetLineExecutor(&lineThread.Queue());
+    comm.BeginOpenPort();
+    EXPECT_TRUE(prompter.Texts().empty()) << "nothing is shown before OpenPort";
+    EXPECT_FALSE(comm.OpenPort());
+    EXPECT_EQ(TakeTexts(), own);
+    EXPECT_FALSE(comm.IsPortOpen());
+    comm.SetLineExecutor(nullptr);
+}
+
+TEST(BegunOpen, AMasterThatGoesFirstWaitsForItsBegunOpen) {
+    sim::Bus bus;
+    sim::BusLine line{bus};
+    test::VirtualClock clock;
+    test::ScriptedPrompter prompter;
+    test::MemorySettings settings;
+    test::FixedPortLister ports;
+    CCommSetup setup{settings, ports};
+    setup.SetPortName("sim");
+    LineThread lineThread([](std::function<void()> done) { done(); });
+    std::thread release;
+    {
+        CSerialComm comm{setup, line, clock, prompter};
+        comm.SetLineExecutor(&lineThread.Queue());
+        // The line is held, so the open waits in the queue while the master goes.
+        lineThread.Queue().Hold();
+        comm.BeginOpenPort();
+        release = std::thread([&] {
+            std::this_thread::sleep_for(20ms);
+            lineThread.Queue().Release();
+        });
+    }
+    release.join();
+    EXPECT_EQ(line.OpenCount(), 1) << "the begun open ran before the master went";
+    EXPECT_FALSE(line.IsOpen()) << "and the master closed the port as it went";
 }
 
 } // namespace
