@@ -99,7 +99,7 @@ std::size_t BusLine::Write(const std::uint8_t* data, std::size_t count, int) {
 }
 
 ReadResult BusLine::Read(std::uint8_t* buffer, std::size_t count, int interByteMs,
-                        int totalTimeoutMs) {
+                         int totalTimeoutMs) {
     if (!present_)
         open_ = false;
     if (!open_)

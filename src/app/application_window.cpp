@@ -15,8 +15,8 @@
 #include "platform/steady_clock.h"
 #include "resources/string_table.h"
 #include "sim/bus.h"
-#include "sim/families.h"
 #include "sim/bus_line.h"
+#include "sim/families.h"
 #include "upgrade/boot_loader_keys.h"
 #include "widgets/progress_dialog.h"
 

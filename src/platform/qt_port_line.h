@@ -8,8 +8,8 @@
 // The line for a name is made by Open on the thread that calls it (the line's own thread where
 // the line has one), and used on that thread. A name may also stand for a line the program serves
 // itself (the demonstration's simulated line), which its owner keeps.
-#include "platform/tcp_line.h"
 #include "platform/serial_line.h"
+#include "platform/tcp_line.h"
 
 #include <memory>
 #include <string>

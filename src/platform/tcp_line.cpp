@@ -186,8 +186,7 @@ ReadResult TcpLine::Read(std::uint8_t* buffer, std::size_t count, int interByteM
     }
     const Deadline total = DeadlineIn(totalTimeoutMs);
     while (result.count < count) {
-        const ssize_t n =
-            ::recv(fd_, buffer + result.count, count - result.count, MSG_DONTWAIT);
+        const ssize_t n = ::recv(fd_, buffer + result.count, count - result.count, MSG_DONTWAIT);
         if (n > 0) {
             result.count += static_cast<std::size_t>(n);
             continue;
