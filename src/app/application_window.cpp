@@ -21,6 +21,7 @@
 #include "widgets/progress_dialog.h"
 
 #include <QCommandLineParser>
+#include <QTimer>
 
 #include <algorithm>
 #include <iterator>
@@ -153,6 +154,10 @@ bool CPondixApp::InitInstance(const QStringList& arguments) {
     frame_->View()->OnInitialUpdate();
     frame_->setWindowTitle(QString::fromStdString(LoadString(kTitleId)));
     frame_->show();
+    // The splash comes over the frame once the frame is up; it is painted with it.
+    QTimer::singleShot(0, frame_.get(), [frame = frame_.get()] {
+        CSplashWnd::ShowSplashScreen(frame, frame->Comm().GetClock());
+    });
     return true;
 }
 

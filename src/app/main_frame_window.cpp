@@ -121,7 +121,6 @@ bool CMainFrame::OnCreate() {
     BuildStatusBar();
     RestoreWindowState();
     comm_.OpenPort(ToOwnerHandle(this));
-    CSplashWnd::ShowSplashScreen(this, comm_.GetClock());
     return true;
 }
 

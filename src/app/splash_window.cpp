@@ -54,7 +54,6 @@ void CSplashWnd::ShowSplashScreen(QWidget* parentFrame, Clock& clock) {
     current_ = new CSplashWnd(parentFrame, bitmap, clock);
     current_->show();
     current_->raise();
-    current_->repaint();
 }
 
 CSplashWnd::CSplashWnd(QWidget* parentFrame, const QPixmap& bitmap, Clock& clock)

@@ -211,8 +211,14 @@ TEST_F(StartUpTest, SplashUnlessSwitchedOff) {
     app.reset();
 
     ASSERT_TRUE(App().InitInstance({"pondix"}));
-    ASSERT_NE(CSplashWnd::Current(), nullptr);
+    // The splash comes over the frame once the frame is up.
+    ASSERT_TRUE(QTest::qWaitFor([] { return CSplashWnd::Current() != nullptr; }, 5000));
     EXPECT_TRUE(CSplashWnd::Current()->isVisible());
+    EXPECT_LE(
+        (CSplashWnd::Current()->geometry().center() - app->MainFrame()->frameGeometry().center())
+            .manhattanLength(),
+        2)
+        << "centred over the frame";
     EXPECT_TRUE(app->MainFrame()->isVisible());
     EXPECT_EQ(app->MainFrame()->windowTitle(), "Pondix");
 }
