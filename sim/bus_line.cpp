@@ -1,7 +1,5 @@
 #include "sim/bus_line.h"
 
-#include "sim/rtu_framer.h"
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -89,12 +87,8 @@ std::size_t BusLine::Write(const std::uint8_t* data, std::size_t count, int) {
         pending_.insert(pending_.end(), data, data + count);
     pending_.insert(pending_.end(), reply.bytes.begin(), reply.bytes.end());
     pendingDelayMicros_ = delay;
-    if (realTime_) {
-        // The instrument answers once the request has been followed by the frame silence.
-        const std::int64_t silence =
-            wireTiming_ && !reply.Silent() ? FrameSilenceMicros(settings_.baudRate) : 0;
-        pendingDueMicros_ = NowMicros() + delay + silence;
-    }
+    if (realTime_)
+        pendingDueMicros_ = NowMicros() + delay;
     return count;
 }
 

@@ -4,10 +4,11 @@
 // each read's total timeout instead of being waited for (unless real time is asked for), so a
 // reply later than the read's timeout delivers nothing to that read, as on a real line.
 //
-// In real time the reply is handed over once it would have come: the request, the frame silence
-// and the reply gone over the wire at the configured rate after the write. The thread that reads
-// sleeps once until then, with no other thread and no device between master and bus (the
-// program's demonstration line).
+// In real time the reply is handed over once it would have come: the request and the reply gone
+// over the wire at the configured rate after the write (an instrument answers a request as soon as
+// its last byte is in, as the pseudo-terminal host does). The thread that reads sleeps once until
+// then, with no other thread and no device between master and bus (the program's demonstration
+// line).
 #include "platform/serial_line.h"
 #include "sim/bus.h"
 

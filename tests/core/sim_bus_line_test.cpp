@@ -1,7 +1,6 @@
 // The in-process host: the simulated bus behind the serial line interface.
 #include "scripted_line.h"
 #include "sim/bus_line.h"
-#include "sim/rtu_framer.h"
 #include "sim_wire.h"
 
 #include <gtest/gtest.h>
@@ -126,13 +125,12 @@ protected:
     }
 };
 
-TEST_F(SimBusLineInRealTime, AReplyComesAfterTheRequestTheSilenceAndItsOwnBytes) {
+TEST_F(SimBusLineInRealTime, AReplyComesAfterTheRequestAndItsOwnBytes) {
     const auto start = std::chrono::steady_clock::now();
     Send("01 03 00 00 00 01");
     EXPECT_EQ(Read(5, 2000), HexText(HexBytes("01 03 02 07 D1", true)).substr(0, 14));
-    // 8 request and 7 reply bytes at 1200 baud, and the frame silence between them.
-    const std::int64_t due = WireTimeMicros(15, 1200) + FrameSilenceMicros(1200);
-    EXPECT_GE(MicrosSince(start), due);
+    // 8 request and 7 reply bytes at 1200 baud.
+    EXPECT_GE(MicrosSince(start), WireTimeMicros(15, 1200));
     // The rest of the same reply is there at once, and the read after it finds nothing.
     EXPECT_EQ(Read(2, 2000), HexText(HexBytes("01 03 02 07 D1", true)).substr(15));
     EXPECT_EQ(Read(5, 1), "");
