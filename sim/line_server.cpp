@@ -191,9 +191,11 @@ ServeEnd LineServer::Serve() {
         if (framer.Holding() && (wakeAt < 0 || framer.SilenceEndsAt() < wakeAt))
             wakeAt = framer.SilenceEndsAt();
         pollfd fds[3] = {{streamFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {callFd_, POLLIN, 0}};
-        const int ready =
-            PollFor(fds, callFd_ >= 0 ? 3 : 2,
-                    wakeAt < 0 ? -1 : std::max<std::int64_t>(wakeAt - MonotonicMicros(), 0));
+        std::int64_t waitMicros =
+            wakeAt < 0 ? -1 : std::max<std::int64_t>(wakeAt - MonotonicMicros(), 0);
+        if (options_.busyWait)
+            waitMicros = 0;
+        const int ready = PollFor(fds, callFd_ >= 0 ? 3 : 2, waitMicros);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0 || (fds[1].revents & POLLIN) != 0)

@@ -28,6 +28,11 @@ struct WireOptions {
     // A reply goes out in one piece when its last byte is due, instead of byte by byte: it ends
     // when it would, and the serving thread and the reader wake once for it, not for every byte.
     bool wholeReplies = false;
+    // The serving thread never sleeps: it looks at the line and the clock all the time, so that
+    // it takes a request and answers within microseconds, as an instrument's own serial port
+    // does, where a thread that sleeps wakes tens of microseconds late. It holds a processor
+    // while it serves (benchmarks that measure the master against the wire).
+    bool busyWait = false;
     // When set, a request is heard only while it says so: a line set to another speed than the
     // instrument's brings it noise, which it does not answer.
     std::function<bool()> hears;

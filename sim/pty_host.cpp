@@ -166,6 +166,7 @@ void PtyHost::Serve(int masterFd, int wakeFd) {
     wire.echo = options_.echo;
     wire.followTerminalBaud = options_.followTerminalBaud;
     wire.wholeReplies = options_.wholeReplies;
+    wire.busyWait = options_.busyWait;
     // The held slave side sees the settings the program gives its own descriptor of the device.
     if (options_.hearOnlyAtWireBaud && options_.wireBaud > 0) {
         const int slaveFd = heldSlaveFd_;

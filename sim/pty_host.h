@@ -27,6 +27,7 @@ public:
         // As WireOptions says; the terminal is made with the rate wireBaud.
         bool followTerminalBaud = false;
         bool wholeReplies = false; // as WireOptions says
+        bool busyWait = false;     // as WireOptions says
     };
 
     explicit PtyHost(Bus& bus);

@@ -1,7 +1,10 @@
 // How close the master's polling read comes to what the serial line allows, and what it costs
 // the processor. The main list reads 17 registers from 40001 of each instrument, over and over;
 // here that read runs for a few seconds through the real serial layer against the simulator on a
-// pseudo-terminal, whose replies come byte by byte at the pace of a line at the baud rate.
+// pseudo-terminal, whose replies come byte by byte at the pace of a line at the baud rate. The
+// simulator's serving thread never sleeps (busyWait), so that it takes each request and sends each
+// byte on time, as an instrument's serial port does; a sleeping thread would add its own late
+// wake-ups (tens of microseconds each on a virtual machine) to what is measured of the master.
 // libmodbus's master does the same read on the same line as a peer.
 //
 // The line's limit per transaction is the request and reply bytes at 11 bits a character, plus
@@ -210,6 +213,7 @@ int main(int argc, char** argv) {
         bus.Add(kSlave, sim::MakeInstrument("orv3", kSlave));
         sim::PtyHost::Options options;
         options.wireBaud = baud;
+        options.busyWait = true;
         sim::PtyHost host(bus, options);
         std::string error;
         if (!host.Start(error)) {

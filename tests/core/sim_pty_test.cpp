@@ -216,41 +216,46 @@ TEST(SimPtyScenario, ChangesWhileServingGiveWholeReplies) {
 
 // With wire timing a reply comes out byte by byte at the pace of the line, as a real
 // instrument's does, never sooner than its request and its own bytes take on the wire.
+// The same whether the serving thread sleeps between bytes or never sleeps (busyWait).
 TEST(SimPtyWire, ReplyTricklesInAtTheBaudRate) {
     constexpr int kBaud = 9600;
-    Bus bus;
-    bus.Add(1, MakeWeighingInstrument("orv3", 1));
-    PtyHost::Options options;
-    options.wireBaud = kBaud;
-    PtyHost host(bus, options);
-    std::string error;
-    ASSERT_TRUE(host.Start(error)) << error;
-    Port port(host.DevicePath());
-    ASSERT_TRUE(port.IsOpen());
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "never sleeps" : "sleeps");
+        Bus bus;
+        bus.Add(1, MakeWeighingInstrument("orv3", 1));
+        PtyHost::Options options;
+        options.wireBaud = kBaud;
+        options.busyWait = busy;
+        PtyHost host(bus, options);
+        std::string error;
+        ASSERT_TRUE(host.Start(error)) << error;
+        Port port(host.DevicePath());
+        ASSERT_TRUE(port.IsOpen());
 
-    const auto request = HexBytes("01 03 00 00 00 11", true);
-    constexpr std::size_t kReply = 5 + 2 * 17;
-    // From the first byte to the last, 38 characters: 43.5 ms on the wire; half of it is asked
-    // for. A reader held up by a busy machine may see less of the spread: three tries.
-    const auto halfTheReply = std::chrono::microseconds(WireTimeMicros(kReply - 1, kBaud) / 2);
-    std::chrono::steady_clock::duration widest{};
-    for (int attempt = 0; attempt < 3 && widest < halfTheReply; ++attempt) {
-        // Taken before the write: the simulator cannot see the request any sooner.
-        const auto sent = std::chrono::steady_clock::now();
-        ASSERT_TRUE(port.Send(request));
-        (void)BytesOnceAny(port.Fd());
-        const auto first = std::chrono::steady_clock::now();
-        const auto reply = HexBytes(port.Receive(kReply));
-        const auto last = std::chrono::steady_clock::now();
-        ASSERT_EQ(reply.size(), kReply);
-        EXPECT_TRUE(ModbusCrcMatches(reply.data(), reply.size()));
-        widest = std::max(widest, last - first);
-        // Never sooner than the bytes take: the request and the first reply byte, then all.
-        EXPECT_GE(first - sent, std::chrono::microseconds(WireTimeMicros(9, kBaud) - 1000));
-        EXPECT_GE(last - sent,
-                  std::chrono::microseconds(WireTimeMicros(request.size() + kReply, kBaud)));
+        const auto request = HexBytes("01 03 00 00 00 11", true);
+        constexpr std::size_t kReply = 5 + 2 * 17;
+        // From the first byte to the last, 38 characters: 43.5 ms on the wire; half of it is
+        // asked for. A reader held up by a busy machine may see less of the spread: three tries.
+        const auto halfTheReply = std::chrono::microseconds(WireTimeMicros(kReply - 1, kBaud) / 2);
+        std::chrono::steady_clock::duration widest{};
+        for (int attempt = 0; attempt < 3 && widest < halfTheReply; ++attempt) {
+            // Taken before the write: the simulator cannot see the request any sooner.
+            const auto sent = std::chrono::steady_clock::now();
+            ASSERT_TRUE(port.Send(request));
+            (void)BytesOnceAny(port.Fd());
+            const auto first = std::chrono::steady_clock::now();
+            const auto reply = HexBytes(port.Receive(kReply));
+            const auto last = std::chrono::steady_clock::now();
+            ASSERT_EQ(reply.size(), kReply);
+            EXPECT_TRUE(ModbusCrcMatches(reply.data(), reply.size()));
+            widest = std::max(widest, last - first);
+            // Never sooner than the bytes take: the request and the first reply byte, then all.
+            EXPECT_GE(first - sent, std::chrono::microseconds(WireTimeMicros(9, kBaud) - 1000));
+            EXPECT_GE(last - sent,
+                      std::chrono::microseconds(WireTimeMicros(request.size() + kReply, kBaud)));
+        }
+        EXPECT_GE(widest, halfTheReply) << "the first byte came with the last";
     }
-    EXPECT_GE(widest, halfTheReply) << "the first byte came with the last";
 }
 
 // An instrument at 19200 baud hears only noise while the program's line is set to another speed:
