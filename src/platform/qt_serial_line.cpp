@@ -92,8 +92,13 @@ constexpr int kLateSleepMicros = 300;
 // A reply that comes whole is waited for whole until this many character times after it could
 // have been in; then it is taken as it comes.
 constexpr std::int64_t kLateFrameCharacters = 4;
-// A sleep until the expected reply can be whole ends this much earlier (a sleep may end late).
+// A sleep until the expected reply can be whole ends earlier by how late such sleeps usually wake
+// (a running mean, eased over this many sleeps), and this much more; the terminal then wakes the
+// reader when the last byte is in. The margin stays within its bounds, so that one late wake on
+// a busy machine does not turn the sleep into a wait for every byte.
 constexpr std::int64_t kFrameSleepMarginMicros = 100;
+constexpr std::int64_t kMaxFrameSleepMarginMicros = 1000;
+constexpr std::int64_t kLateEasing = 8;
 // The largest minimum read a terminal holds (its VMIN is one byte).
 constexpr std::size_t kMaxMinimumRead = 255;
 
@@ -362,16 +367,24 @@ void QtSerialLine::SleepThroughParts(int fd, std::size_t frame, std::int64_t due
             std::this_thread::sleep_for(
                 std::chrono::microseconds(std::min(untilMicros, wakeAt) - now));
     };
-    sleepUntil(dueMicros - kFrameSleepMarginMicros);
+    const std::int64_t wakeAt =
+        dueMicros - std::min(meanLateMicros_ + kFrameSleepMarginMicros, kMaxFrameSleepMarginMicros);
+    const bool slept = wakeAt > NowMicros() && wakeAt < untilMicros;
+    sleepUntil(wakeAt);
     const std::int64_t woke = NowMicros();
+    if (slept)
+        meanLateMicros_ += (std::clamp<std::int64_t>(woke - wakeAt, 0, kMaxFrameSleepMarginMicros) -
+                            meanLateMicros_) /
+                           kLateEasing;
     int held = 0;
     if (woke >= untilMicros || ::ioctl(fd, FIONREAD, &held) != 0 || held <= 0)
         return; // nothing yet: the reply is late or does not come
     const auto in = static_cast<std::size_t>(held);
     if (in >= frame) {
-        // Whole before it could have been on the wire: the line is faster than its baud rate
-        // (a pseudo-terminal without wire time), and sleeping for replies only delays them.
-        if (woke < dueMicros)
+        // Whole long before it could have been on the wire: the line is faster than its baud
+        // rate (a pseudo-terminal without wire time), and sleeping for replies only delays them.
+        // (A reply whole just before its time only says that the write was noted late.)
+        if (woke < dueMicros - static_cast<std::int64_t>(frame) * charMicros_ / 2)
             delivery_ = Delivery::Whole;
         return;
     }

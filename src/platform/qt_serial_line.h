@@ -86,6 +86,8 @@ private:
     // first reply after the line is set up.
     enum class Delivery { Unknown, Whole, Parts };
     Delivery delivery_ = Delivery::Unknown;
+    // How late a sleep through a reply has woken, on the mean.
+    std::int64_t meanLateMicros_ = 0;
 #ifdef Q_OS_UNIX
     // The minimum read set on the descriptor, -1 when it is not known (opened or configured
     // since), and the terminal settings it was set with.
