@@ -5,9 +5,11 @@
 // be handled. The program's processor time over the run gives its share of one core.
 //
 // Rows: "thread" is the program as it runs (the line on its own thread); "inline" works the line
-// on the user-interface thread, every transaction inside the event loop, for comparison.
+// on the user-interface thread, every transaction inside the event loop, for comparison. "demo"
+// is the program started with --demo, on its own simulated line at 115200 baud, with no other
+// process: its "alone %" is what a demonstration costs while it sits idle.
 //
-// Usage: bench_poll [SECONDS per row, default 5] [BAUD] [thread|inline]
+// Usage: bench_poll [SECONDS per row, default 5] [BAUD] [thread|inline|demo]
 #include "../support/sim_program.h"
 #include "app/application_window.h"
 #include "app/main_frame_window.h"
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -95,21 +98,41 @@ struct Figures {
     double quietCpuShare = 0;
 };
 
-Figures RunRow(int baud, bool lineThread, int seconds) {
-    SimProgram sim(PONDIX_SIM_PROGRAM, baud, false);
+enum class Row { Thread, Inline, Demo };
+
+const char* RowName(Row row) {
+    switch (row) {
+    case Row::Thread:
+        return "thread";
+    case Row::Inline:
+        return "inline";
+    case Row::Demo:
+        return "demo";
+    }
+    return "";
+}
+
+Figures RunRow(int baud, Row row, int seconds) {
     BenchSettings settings;
-    settings.SetText(kCommSection, kComPortValue, sim.Device());
-    settings.SetInt(kCommSection, kBaudValue, baud);
-    for (const int address : DemoLine::kAddresses)
-        settings.SetInt(kInstrToViewSection, std::to_string(address), 1);
+    std::optional<SimProgram> sim;
+    if (row != Row::Demo) {
+        sim.emplace(PONDIX_SIM_PROGRAM, baud, false);
+        settings.SetText(kCommSection, kComPortValue, sim->Device());
+        settings.SetInt(kCommSection, kBaudValue, baud);
+        for (const int address : DemoLine::kAddresses)
+            settings.SetInt(kInstrToViewSection, std::to_string(address), 1);
+    }
     NoPorts ports;
     QtSerialLine inlineLine;
     AppOverrides overrides{&settings, &ports};
-    if (!lineThread)
+    if (row == Row::Inline)
         overrides.line = &inlineLine; // worked on the user-interface thread
     CSplashWnd::EnableSplashScreen(false);
     CPondixApp app(overrides);
-    if (!app.InitInstance({"pondix", "--nosplash"})) {
+    QStringList arguments = {"pondix", "--nosplash"};
+    if (row == Row::Demo)
+        arguments << "--demo";
+    if (!app.InitInstance(arguments)) {
         std::fprintf(stderr, "the program did not start\n");
         std::exit(1);
     }
@@ -165,17 +188,22 @@ int main(int argc, char** argv) {
     // Optional: one baud rate, and "thread" or "inline", to run one row (e.g. under a profiler).
     const int onlyBaud = argc > 2 ? std::atoi(argv[2]) : 0;
     const std::string onlyLine = argc > 3 ? argv[3] : "";
-    for (const int baud : {9600, 115200}) {
-        for (const bool thread : {true, false}) {
-            if ((onlyBaud != 0 && baud != onlyBaud) ||
-                (!onlyLine.empty() && onlyLine != (thread ? "thread" : "inline")))
-                continue;
-            const Figures f = RunRow(baud, thread, seconds);
-            std::printf("%-8d %-7s %9.1f %9.1f %9.1f %9.1f %9.1f\n", baud,
-                        thread ? "thread" : "inline", f.p50, f.p90, f.max, f.cpuShare,
-                        f.quietCpuShare);
-            std::fflush(stdout);
-        }
+    const struct {
+        int baud;
+        Row row;
+    } rows[] = {{9600, Row::Thread},
+                {9600, Row::Inline},
+                {115200, Row::Thread},
+                {115200, Row::Inline},
+                {115200, Row::Demo}};
+    for (const auto& r : rows) {
+        if ((onlyBaud != 0 && r.baud != onlyBaud) ||
+            (!onlyLine.empty() && onlyLine != RowName(r.row)))
+            continue;
+        const Figures f = RunRow(r.baud, r.row, seconds);
+        std::printf("%-8d %-7s %9.1f %9.1f %9.1f %9.1f %9.1f\n", r.baud, RowName(r.row), f.p50,
+                    f.p90, f.max, f.cpuShare, f.quietCpuShare);
+        std::fflush(stdout);
     }
     return 0;
 }
