@@ -38,6 +38,15 @@ struct MasterOnTheProgramsLine {
     CSerialComm comm{setup, line, clock, prompter};
 };
 
+// An instrument at kSlave on bus whose register 40001 holds value.
+std::shared_ptr<sim::Instrument> PlaceInstrument(sim::Bus& bus, std::uint16_t value) {
+    auto instrument = std::make_shared<sim::Instrument>();
+    instrument->DefineArea(40001, 10, true);
+    instrument->SetRegister(40001, value);
+    bus.Add(kSlave, instrument);
+    return instrument;
+}
+
 TEST(DeviceServerLine, ServerThatCannotBeReachedOrAWrongNameGivesTheMessage) {
     const test::RefusingPort refusing;
     const test::SilentPort silent;
@@ -83,10 +92,7 @@ TEST(DeviceServerLine, ServerThatCannotBeReachedOrAWrongNameGivesTheMessage) {
 
 TEST(DeviceServerLine, ServerThatGoesAwayGivesCodesAndIsUsedAgainWhenBack) {
     sim::Bus bus;
-    auto instrument = std::make_shared<sim::Instrument>();
-    instrument->DefineArea(40001, 10, true);
-    instrument->SetRegister(40001, 0x07D1);
-    bus.Add(kSlave, instrument);
+    auto instrument = PlaceInstrument(bus, 0x07D1);
     sim::TcpHost::Options options;
     auto host = std::make_unique<sim::TcpHost>(bus, options);
     std::string error;
@@ -123,10 +129,7 @@ TEST(DeviceServerLine, ServerThatGoesAwayGivesCodesAndIsUsedAgainWhenBack) {
 
 TEST(DeviceServerLine, NewestConnectionTakesTheServersLine) {
     sim::Bus bus;
-    auto instrument = std::make_shared<sim::Instrument>();
-    instrument->DefineArea(40001, 10, true);
-    instrument->SetRegister(40001, 0x0102);
-    bus.Add(kSlave, instrument);
+    PlaceInstrument(bus, 0x0102);
     sim::TcpHost host(bus, {});
     std::string error;
     ASSERT_TRUE(host.Start(error)) << error;
@@ -146,10 +149,7 @@ TEST(DeviceServerLine, NewestConnectionTakesTheServersLine) {
 
 TEST(ProgramsLine, AServedNameOpensItsLineAndOtherNamesTheirOwn) {
     sim::Bus bus;
-    auto instrument = std::make_shared<sim::Instrument>();
-    instrument->DefineArea(40001, 10, true);
-    instrument->SetRegister(40001, 0x07D1);
-    bus.Add(kSlave, instrument);
+    PlaceInstrument(bus, 0x07D1);
     sim::BusLine served(bus);
 
     MasterOnTheProgramsLine master;
