@@ -97,7 +97,7 @@ OpenResult TcpLine::Open(const std::string& device) {
         const std::string text = lookup == EAI_SYSTEM ? SystemText(errno) : gai_strerror(lookup);
         return {OpenError::NotFound, text};
     }
-    // Every address the name has, in the order the system gives them, until one connects.
+    // Every address the name resolves to, in the resolver's order, until one connects.
     int error = ETIMEDOUT;
     for (const addrinfo* address = addresses; address != nullptr && fd_ < 0;
          address = address->ai_next)
