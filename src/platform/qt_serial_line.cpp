@@ -92,13 +92,6 @@ constexpr int kLateSleepMicros = 300;
 // A reply that comes whole is waited for whole until this many character times after it could
 // have been in; then it is taken as it comes.
 constexpr std::int64_t kLateFrameCharacters = 4;
-// A sleep until the expected reply can be whole ends earlier by how late such sleeps usually wake
-// (a running mean, eased over this many sleeps), and this much more; the terminal then wakes the
-// reader when the last byte is in. The margin stays within its bounds, so that one late wake on
-// a busy machine does not turn the sleep into a wait for every byte.
-constexpr std::int64_t kFrameSleepMarginMicros = 100;
-constexpr std::int64_t kMaxFrameSleepMarginMicros = 1000;
-constexpr std::int64_t kLateEasing = 8;
 // The largest minimum read a terminal holds (its VMIN is one byte).
 constexpr std::size_t kMaxMinimumRead = 255;
 
@@ -367,15 +360,12 @@ void QtSerialLine::SleepThroughParts(int fd, std::size_t frame, std::int64_t due
             std::this_thread::sleep_for(
                 std::chrono::microseconds(std::min(untilMicros, wakeAt) - now));
     };
-    const std::int64_t wakeAt =
-        dueMicros - std::min(meanLateMicros_ + kFrameSleepMarginMicros, kMaxFrameSleepMarginMicros);
+    const std::int64_t wakeAt = dueMicros - replyLateness_.MarginMicros();
     const bool slept = wakeAt > NowMicros() && wakeAt < untilMicros;
     sleepUntil(wakeAt);
     const std::int64_t woke = NowMicros();
     if (slept)
-        meanLateMicros_ += (std::clamp<std::int64_t>(woke - wakeAt, 0, kMaxFrameSleepMarginMicros) -
-                            meanLateMicros_) /
-                           kLateEasing;
+        replyLateness_.Note(wakeAt, woke);
     int held = 0;
     if (woke >= untilMicros || ::ioctl(fd, FIONREAD, &held) != 0 || held <= 0)
         return; // nothing yet: the reply is late or does not come

@@ -10,6 +10,7 @@
 // every byte, so that waiting for a reply costs next to no processor time; the terminal's minimum
 // read (VMIN) then wakes it as soon as the last byte of the expected reply is in.
 #include "platform/serial_line.h"
+#include "platform/wake_lateness.h"
 
 #include <QSerialPort>
 #include <QString>
@@ -86,8 +87,9 @@ private:
     // first reply after the line is set up.
     enum class Delivery { Unknown, Whole, Parts };
     Delivery delivery_ = Delivery::Unknown;
-    // How late a sleep through a reply has woken, on the mean.
-    std::int64_t meanLateMicros_ = 0;
+    // How late the sleeps through a reply wake. Such a sleep ends earlier by that and 100 us more
+    // (at most 1 ms), and the terminal then wakes the reader when the last byte is in.
+    WakeLateness replyLateness_{0, 100, 100, 1000};
 #ifdef Q_OS_UNIX
     // The minimum read set on the descriptor, -1 when it is not known (opened or configured
     // since), and the terminal settings it was set with.

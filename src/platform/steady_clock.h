@@ -1,8 +1,8 @@
 #pragma once
 // The real clock: the monotonic steady clock of the standard library.
 #include "platform/clock.h"
+#include "platform/wake_lateness.h"
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -36,29 +36,22 @@ public:
         if (wakeAt > NowMicros()) {
             std::this_thread::sleep_until(
                 std::chrono::steady_clock::time_point(std::chrono::microseconds(wakeAt)));
-            const std::int64_t late = std::min(NowMicros() - wakeAt, kMaxMarginMicros);
-            meanLateMicros_ += (late - meanLateMicros_) / kLateEasing;
+            lateness_.Note(wakeAt, NowMicros());
         }
         SpinUntil(end);
     }
     // The time spun at the end of a silence.
-    std::int64_t SpinMarginMicros() const {
-        return std::clamp(meanLateMicros_ + kMarginSlackMicros, kMinMarginMicros, kMaxMarginMicros);
-    }
+    std::int64_t SpinMarginMicros() const { return lateness_.MarginMicros(); }
 
 private:
-    static constexpr std::int64_t kMarginSlackMicros = 20;
-    static constexpr std::int64_t kMinMarginMicros = 20;
-    static constexpr std::int64_t kMaxMarginMicros = 150;
-    static constexpr std::int64_t kLateEasing = 8;
-
     // Measured in the clock's own microseconds, so that NowMicros agrees it was more.
     void SpinUntil(std::int64_t end) {
         while (NowMicros() <= end) {
         }
     }
 
-    std::int64_t meanLateMicros_ = 60;
+    // A mean of 60 us to begin with, 20 us of slack, a spin of 20 to 150 us.
+    WakeLateness lateness_{60, 20, 20, 150};
 };
 
 } // namespace pondix
