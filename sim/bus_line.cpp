@@ -7,17 +7,17 @@
 namespace pondix::sim {
 namespace {
 
-std::int64_t NowMicros() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 void SleepUntilMicros(std::int64_t micros) {
     using namespace std::chrono;
     std::this_thread::sleep_until(steady_clock::time_point(microseconds(micros)));
 }
 
 } // namespace
+
+std::int64_t MonotonicMicros() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 std::int64_t WireTimeMicros(std::size_t count, int baudRate) {
     if (baudRate <= 0)
@@ -88,7 +88,7 @@ std::size_t BusLine::Write(const std::uint8_t* data, std::size_t count, int) {
     pending_.insert(pending_.end(), reply.bytes.begin(), reply.bytes.end());
     pendingDelayMicros_ = delay;
     if (realTime_)
-        pendingDueMicros_ = NowMicros() + delay;
+        pendingDueMicros_ = MonotonicMicros() + delay;
     return count;
 }
 
@@ -114,7 +114,7 @@ ReadResult BusLine::Read(std::uint8_t* buffer, std::size_t count, int interByteM
 
 ReadResult BusLine::ReadInRealTime(std::uint8_t* buffer, std::size_t count, int interByteMs,
                                    int totalTimeoutMs) {
-    const std::int64_t start = NowMicros();
+    const std::int64_t start = MonotonicMicros();
     const std::int64_t giveUpAt = start + std::int64_t{std::max(0, totalTimeoutMs)} * 1000;
     if (pending_.empty() || pendingDueMicros_ > giveUpAt) {
         // Nothing comes within this read's time; a reply still on its way may reach a later read.

@@ -22,6 +22,8 @@ namespace pondix::sim {
 
 // The line time of count bytes at the baud rate, 11 bits a character, in microseconds.
 std::int64_t WireTimeMicros(std::size_t count, int baudRate);
+// The simulated wire's clock: the steady clock, in microseconds.
+std::int64_t MonotonicMicros();
 
 class BusLine : public SerialLine {
 public:

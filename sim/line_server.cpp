@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <deque>
 #include <fcntl.h>
 #include <poll.h>
@@ -26,11 +25,6 @@ int PollFor(pollfd* fds, nfds_t count, std::int64_t micros) {
     timespec timeout{static_cast<time_t>(micros / 1'000'000),
                      static_cast<long>(micros % 1'000'000 * 1000)};
     return ::ppoll(fds, count, &timeout, nullptr);
-}
-
-std::int64_t MonotonicMicros() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // A reply on its way out: byte i is due when it has gone over the wire after start.

@@ -2,7 +2,6 @@
 
 #include "app/about_dialog.h"
 #include "app/pondix_view.h"
-#include "app/splash_window.h"
 #include "comm/text_arguments.h"
 #include "files/setup_file.h"
 #include "files/setup_file_edit_sheet.h"

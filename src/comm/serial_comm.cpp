@@ -231,8 +231,6 @@ void CSerialComm::BeginOpenPort() {
     begun.port = setup_.PortName();
     begun.baudRate = setup_.BaudRate();
     begun.parity = setup_.ParityLetter();
-    additionalTimeoutMs_ = setup_.AdditionalTimeoutMs();
-    reopenTried_ = false;
     auto done = std::make_shared<std::promise<BegunOpen>>();
     begunOpen_ = done->get_future();
     executor_->Post([this, done, begun]() mutable {
